@@ -1,0 +1,42 @@
+# The two commands of the README: `make run` and `make test`.
+.PHONY: all setup build test test-native test-asan test-fuzz bench clean
+
+JOBS ?= $(shell nproc)
+
+all: build
+
+setup:
+	@bash scripts/setup
+
+build: setup
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+# Everything: the normal build, the sanitizer build and the bounded fuzz runs.
+test: setup
+	$(MAKE) --no-print-directory test-native
+	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-fuzz
+
+test-native:
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+	ctest --preset default
+
+test-asan:
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+test-fuzz:
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz
+
+bench: setup
+	cmake --preset default -DCMAKE_BUILD_TYPE=Release
+	cmake --build --preset default -j $(JOBS)
+	@for b in build/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
+
+clean:
+	rm -rf build build-asan build-fuzz build-web
