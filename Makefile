@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: all setup build test test-native test-asan test-fuzz bench clean
+.PHONY: all setup build test test-native test-asan test-fuzz test-web bench clean
 
 JOBS ?= $(shell nproc)
 
@@ -17,6 +17,7 @@ test: setup
 	$(MAKE) --no-print-directory test-native
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-fuzz
+	$(MAKE) --no-print-directory test-web
 
 test-native:
 	cmake --preset default
@@ -32,6 +33,12 @@ test-fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz
+
+# The browser build: the same code compiled with Emscripten, its tests run under Node.js.
+test-web:
+	NODE_PATH=/usr/share/nodejs cmake --preset web
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+	ctest --preset web
 
 bench: setup
 	cmake --preset default -DCMAKE_BUILD_TYPE=Release

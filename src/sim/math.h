@@ -1,0 +1,34 @@
+#pragma once
+// Elementary functions for the simulation, the same to the last bit on every platform.
+//
+// glibc's libm (the server, the desktop client) and musl (the browser client built with
+// Emscripten) round sin, atan2, exp and friends differently in the last place, and one
+// ulp grows into a different room after a few thousand steps. Everything under src/sim
+// calls these instead of <cmath>'s transcendental functions. sqrt, floor, ceil, fabs,
+// fmod, trunc and round are exact in IEEE arithmetic and may come from <cmath>.
+//
+// Accuracy is within a few ulps of the true value over the ranges the game uses.
+
+namespace sim::math {
+
+inline constexpr double PI = 3.14159265358979323846;
+inline constexpr double TAU = 6.28318530717958647692;
+
+double sin(double x);
+double cos(double x);
+double tan(double x);
+double atan(double x);
+double atan2(double y, double x);
+double asin(double x);
+double acos(double x);
+double exp(double x);
+double log(double x);
+double pow(double x, double y);
+double hypot(double x, double y);
+
+// Floor modulo: a real taken modulo m lies in [0, m) (m > 0).
+double wrap(double x, double m);
+// An angle wrapped into [-PI, PI).
+double wrap_angle(double a);
+
+}  // namespace sim::math
