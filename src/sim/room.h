@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/flight.h"  // Sortie
 #include "sim/vec.h"
 
 namespace sim {
@@ -64,15 +65,6 @@ struct Boom {
     double angle = 0.0;
     double reach = 0.0;
     bool spent = false;
-};
-
-// A plane's take-off path (`sortie`); absent when the plane is not on a sortie.
-struct Sortie {
-    Vec2 from;
-    Vec2 a;
-    Vec2 b;
-    Vec2 end;
-    double time = 0.0;
 };
 
 // The damage state a car keeps for a vehicle kind it is not driving now (`bays`).
