@@ -1,0 +1,78 @@
+#pragma once
+// The scene tree: every drawn thing hangs under one root. A node owns its children; its transform is
+// local to its parent (non-uniform scale allowed), and the global one is the product up the chain.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/vec.h"
+
+namespace engine {
+
+class Node {
+public:
+    explicit Node(std::string name = {});
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    std::string name;
+    Transform transform;  // local, relative to the parent
+    bool visible = true;
+    // Beyond visibility_range_end metres from the camera the renderer hides this node's own drawing;
+    // 0 means no limit. The margin is a hysteresis band: the state flips only once the camera is
+    // margin metres past the threshold, so nodes do not flicker at the edge.
+    float visibility_range_end = 0.0f;
+    float visibility_range_end_margin = 0.0f;
+
+    // Called by propagate_frame / propagate_fixed before the node's children.
+    std::function<void(Node&, double dt)> on_frame;
+    std::function<void(Node&, double step)> on_fixed;
+
+    // Takes ownership; a node that already has a parent is refused (nullptr).
+    Node* add_child(std::unique_ptr<Node> child);
+    template <class T, class... Args>
+    T* add(Args&&... args) {
+        return static_cast<T*>(add_child(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    // Gives the child back to the caller, or nullptr when it is not a child of this node.
+    std::unique_ptr<Node> remove_child(Node* child);
+    Node* parent() const { return _parent; }
+    const std::vector<std::unique_ptr<Node>>& children() const { return _children; }
+    int child_count() const { return int(_children.size()); }
+    Node* child_at(int index) const;
+    // The first direct child with this name.
+    Node* child(std::string_view child_name) const;
+    // A path of child names separated by '/', relative to this node.
+    Node* find(std::string_view path) const;
+
+    Transform global_transform() const;
+    void set_global_transform(const Transform& global);
+    Vec3 global_position() const { return global_transform().origin; }
+
+    // Visible and every ancestor visible.
+    bool is_visible_in_tree() const;
+    // The range test with its hysteresis; updates the remembered state.
+    bool update_range(Vec3 camera_position) { return update_range(camera_position, global_position()); }
+    // The same with the node's global position already known (the renderer walks the tree with it).
+    bool update_range(Vec3 camera_position, Vec3 node_position);
+    // The result of the last update_range (true before any).
+    bool in_range() const { return !_out_of_range; }
+
+    void propagate_frame(double dt);
+    void propagate_fixed(double step);
+
+protected:
+    virtual void _frame(double) {}
+    virtual void _fixed(double) {}
+
+private:
+    Node* _parent = nullptr;
+    std::vector<std::unique_ptr<Node>> _children;
+    bool _out_of_range = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#pragma once
+// A custom GLSL ES 3.00 program given as text. Both stages are written without the #version line
+// (the renderer prepends it). An empty vertex stage takes the standard one, so a fragment stage can
+// read the standard varyings v_world, v_normal, v_color and v_uv. Uniforms the renderer sets when
+// the program declares them: u_model, u_view, u_projection, u_normal_matrix, u_camera_position,
+// u_time; every material parameter is set on the uniform of the same name.
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Shader {
+public:
+    std::string vertex;
+    std::string fragment;
+
+    static std::shared_ptr<Shader> from_source(std::string vertex, std::string fragment);
+    // Reads path + ".vert" (optional) and path + ".frag"; nullptr when the fragment file is missing.
+    static std::shared_ptr<Shader> load(const std::string& path);
+
+    // Bumped whenever the text changes so the renderer recompiles.
+    unsigned revision = 0;
+};
+
+}  // namespace engine

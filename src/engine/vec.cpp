@@ -1,0 +1,94 @@
+#include "engine/vec.h"
+
+namespace engine {
+
+float srgb_to_linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+float linear_to_srgb(float c) {
+    if (c <= 0.0f) return 0.0f;
+    if (c >= 1.0f) return 1.0f;
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+Basis Basis::inverse() const {
+    float det = determinant();
+    if (det == 0.0f) return {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    // Rows of the inverse are the cross products of the columns, over the determinant.
+    Vec3 r0 = y.cross(z) / det;
+    Vec3 r1 = z.cross(x) / det;
+    Vec3 r2 = x.cross(y) / det;
+    return Basis{r0, r1, r2}.transposed();
+}
+
+Basis Basis::rotation(Vec3 axis, float angle) {
+    Vec3 a = axis.normalized();
+    float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
+    return {{t * a.x * a.x + c, t * a.x * a.y + s * a.z, t * a.x * a.z - s * a.y},
+            {t * a.x * a.y - s * a.z, t * a.y * a.y + c, t * a.y * a.z + s * a.x},
+            {t * a.x * a.z + s * a.y, t * a.y * a.z - s * a.x, t * a.z * a.z + c}};
+}
+
+Transform Transform::inverse() const {
+    Basis inv = basis.inverse();
+    return {inv, -(inv * origin)};
+}
+
+Transform Transform::looking_at(Vec3 eye, Vec3 target, Vec3 up) {
+    Vec3 back = (eye - target).normalized();
+    Vec3 right = up.cross(back).normalized();
+    if (right.is_zero()) right = Vec3{1, 0, 0};
+    Vec3 true_up = back.cross(right);
+    return {{right, true_up, back}, eye};
+}
+
+Mat4 Mat4::operator*(const Mat4& o) const {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k) s += m[k * 4 + row] * o.m[c * 4 + k];
+            r.m[c * 4 + row] = s;
+        }
+    return r;
+}
+
+Vec4 Mat4::operator*(Vec4 v) const {
+    float in[4] = {v.x, v.y, v.z, v.w}, out[4];
+    for (int row = 0; row < 4; ++row) {
+        out[row] = 0.0f;
+        for (int k = 0; k < 4; ++k) out[row] += m[k * 4 + row] * in[k];
+    }
+    return {out[0], out[1], out[2], out[3]};
+}
+
+Mat4 Mat4::from(const Transform& t) {
+    const Basis& b = t.basis;
+    return {{b.x.x, b.x.y, b.x.z, 0, b.y.x, b.y.y, b.y.z, 0, b.z.x, b.z.y, b.z.z, 0, t.origin.x, t.origin.y,
+             t.origin.z, 1}};
+}
+
+Mat4 Mat4::perspective(float fov_y_degrees, float aspect, float near, float far) {
+    float f = 1.0f / std::tan(fov_y_degrees * 3.14159265358979f / 360.0f);
+    Mat4 r;
+    r.m[0] = f / aspect;
+    r.m[5] = f;
+    r.m[10] = (far + near) / (near - far);
+    r.m[11] = -1.0f;
+    r.m[14] = 2.0f * far * near / (near - far);
+    r.m[15] = 0.0f;
+    return r;
+}
+
+Mat4 Mat4::orthographic(float size_y, float aspect, float near, float far) {
+    float half_h = size_y / 2.0f, half_w = half_h * aspect;
+    Mat4 r;
+    r.m[0] = 1.0f / half_w;
+    r.m[5] = 1.0f / half_h;
+    r.m[10] = -2.0f / (far - near);
+    r.m[14] = -(far + near) / (far - near);
+    return r;
+}
+
+}  // namespace engine
