@@ -1,0 +1,180 @@
+#include "engine/node.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/camera.h"
+#include "engine/draw_list.h"
+#include "engine/material.h"
+#include "engine/mesh_node.h"
+#include "engine/multi_mesh_node.h"
+
+using namespace engine;
+
+namespace {
+
+void expect_near(Vec3 a, Vec3 b, float eps = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+std::shared_ptr<Mesh> unit_quad(std::shared_ptr<Material> material = nullptr) {
+    Surface s;
+    s.positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    s.indices = {0, 2, 1, 0, 3, 2};
+    s.material = std::move(material);
+    auto m = std::make_shared<Mesh>();
+    m->add_surface(std::move(s));
+    return m;
+}
+
+}  // namespace
+
+TEST(Node, TreeNamesAndOwnership) {
+    Node root("Root");
+    Node* a = root.add<Node>("A");
+    Node* b = a->add<Node>("B");
+    a->add<Node>("B");  // a second child of the same name: lookups return the first
+    EXPECT_EQ(root.child("A"), a);
+    EXPECT_EQ(root.find("A/B"), b);
+    EXPECT_EQ(root.find("A//B"), b);
+    EXPECT_EQ(root.find("A/C"), nullptr);
+    EXPECT_EQ(root.find(""), &root);
+    EXPECT_EQ(b->parent(), a);
+    EXPECT_EQ(a->child_at(1)->name, "B");
+    EXPECT_EQ(a->child_at(2), nullptr);
+
+    auto owned = std::make_unique<Node>("X");
+    Node* x = root.add_child(std::move(owned));
+    EXPECT_EQ(root.add_child(nullptr), nullptr);
+    std::unique_ptr<Node> back = root.remove_child(x);
+    ASSERT_EQ(back.get(), x);
+    EXPECT_EQ(x->parent(), nullptr);
+    EXPECT_EQ(root.remove_child(x), nullptr);
+    EXPECT_EQ(root.child_count(), 1);
+}
+
+TEST(Node, GlobalTransformsWithNonUniformScale) {
+    Node root;
+    Node* arm = root.add<Node>("Arm");
+    arm->transform = {Basis::rotation({0, 1, 0}, 1.5707963f).scaled({2, 1, 3}), {10, 0, 0}};
+    Node* hand = arm->add<Node>("Hand");
+    hand->transform = Transform::at({1, 2, 1});
+    // Local x scaled 2 then turned onto -z; local z scaled 3 then turned onto +x.
+    expect_near(hand->global_position(), {10 + 3, 2, -2});
+    expect_near(arm->global_transform().xform({0, 0, 1}), {13, 0, 0});
+
+    // Setting the global transform back gives the same world placement under a scaled parent.
+    Transform want{Basis::rotation({1, 0, 0}, 0.3f), {-4, 5, 6}};
+    hand->set_global_transform(want);
+    Transform got = hand->global_transform();
+    expect_near(got.origin, want.origin, 1e-4f);
+    expect_near(got.basis.y, want.basis.y, 1e-4f);
+
+    // The inverse transpose keeps normals perpendicular to scaled surfaces.
+    Basis b = Basis::from_scale({4, 1, 1}) * Basis::rotation({0, 0, 1}, 0.5f);
+    Vec3 tangent = b * Vec3{1, 1, 0}.normalized();
+    Vec3 normal = b.inverse().transposed() * Vec3{1, -1, 0}.normalized();
+    EXPECT_NEAR(tangent.dot(normal), 0.0f, 1e-5f);
+    EXPECT_LT(Basis::from_scale({-1, 1, 1}).determinant(), 0.0f);
+}
+
+TEST(Node, VisibilityInTreeAndRanges) {
+    Node root;
+    Node* a = root.add<Node>("A");
+    Node* b = a->add<Node>("B");
+    EXPECT_TRUE(b->is_visible_in_tree());
+    a->visible = false;
+    EXPECT_FALSE(b->is_visible_in_tree());
+    EXPECT_TRUE(b->visible);
+    a->visible = true;
+    root.visible = false;
+    EXPECT_FALSE(b->is_visible_in_tree());
+    root.visible = true;
+
+    // The range is measured from the node's global position.
+    a->transform = Transform::at({100, 0, 0});
+    b->visibility_range_end = 20;
+    b->visibility_range_end_margin = 2;
+    EXPECT_TRUE(b->update_range({100, 0, 21}));   // inside the band, keeps shown
+    EXPECT_FALSE(b->update_range({100, 0, 22.5f}));
+    EXPECT_FALSE(b->in_range());
+    EXPECT_FALSE(b->update_range({100, 0, 19}));  // inside the band, keeps hidden
+    EXPECT_TRUE(b->update_range({100, 0, 17.5f}));
+    b->visibility_range_end = 0;
+    EXPECT_TRUE(b->update_range({1e6f, 0, 0}));
+}
+
+TEST(Node, FrameAndFixedCallbacksRunParentsFirst) {
+    Node root("R");
+    std::string order;
+    root.on_frame = [&](Node& n, double) { order += n.name; };
+    Node* a = root.add<Node>("a");
+    a->on_frame = [&](Node& n, double dt) {
+        order += n.name;
+        EXPECT_DOUBLE_EQ(dt, 0.5);
+        if (n.child_count() == 0) n.add<Node>("c")->on_frame = [&](Node& c, double) { order += c.name; };
+    };
+    root.add<Node>("b")->on_fixed = [&](Node& n, double step) { order += n.name + std::to_string(int(step * 30)); };
+    root.propagate_frame(0.5);
+    EXPECT_EQ(order, "Rac");  // a child added during the walk runs in the same walk
+    order.clear();
+    root.propagate_fixed(1.0 / 30);
+    EXPECT_EQ(order, "b1");
+}
+
+TEST(DrawList, CullsRangesSortsAndFlips) {
+    Node root;
+    auto cam = std::make_unique<Camera>("Cam");
+    cam->transform = Transform::at({0, 0, 10});  // looking down -z toward the origin
+    Camera* camera = static_cast<Camera*>(root.add_child(std::move(cam)));
+
+    auto opaque_a = Material::lit();
+    auto opaque_b = Material::unlit();
+    auto glass = Material::lit();
+    glass->blend = Blend::Alpha;
+    auto quad_a = unit_quad(opaque_a), quad_b = unit_quad(opaque_b), quad_glass = unit_quad(glass);
+
+    root.add<MeshNode>("A1", quad_a)->transform = Transform::at({0, 0, 0});
+    root.add<MeshNode>("B1", quad_b)->transform = Transform::at({1, 0, 0});
+    root.add<MeshNode>("A2", quad_a)->transform = Transform::at({-1, 0, -2});
+    root.add<MeshNode>("Behind", quad_a)->transform = Transform::at({0, 0, 20});
+    MeshNode* far = root.add<MeshNode>("Far", quad_a);
+    far->transform = Transform::at({0, 0, -40});
+    far->visibility_range_end = 30;
+    root.add<MeshNode>("G1", quad_glass)->transform = Transform::at({0, 1, 2});
+    root.add<MeshNode>("G2", quad_glass)->transform = Transform::at({0, 1, -3});
+    MeshNode* mirror = root.add<MeshNode>("Mirror", quad_a);
+    mirror->transform = {Basis::from_scale({-1, 1, 1}), {0, -1, -1}};
+    Node* hidden = root.add<Node>("Hidden");
+    hidden->visible = false;
+    hidden->add<MeshNode>("Inside", quad_a);
+    root.add<MeshNode>("NoMesh");
+
+    DrawList list;
+    list.build(root, *camera, 4.0f / 3.0f);
+    std::vector<std::string> opaque, transparent;
+    for (const auto& it : list.opaque) opaque.push_back(it.node->name);
+    for (const auto& it : list.transparent) transparent.push_back(it.node->name);
+    EXPECT_EQ(list.culled, 1);  // Behind
+    ASSERT_EQ(opaque.size(), 4u);
+    // Grouped by shading then material; front to back within a material.
+    EXPECT_EQ(opaque[3], "B1");
+    EXPECT_EQ(opaque[0], "A1");
+    EXPECT_EQ(transparent, (std::vector<std::string>{"G2", "G1"}));
+    for (const auto& it : list.opaque) EXPECT_EQ(it.flip_winding, it.node == mirror);
+
+    // An instanced mesh is one item whatever its count, and nothing with zero drawn instances.
+    auto multi = std::make_shared<MultiMesh>();
+    multi->mesh = quad_a;
+    multi->set_instance_count(1000);
+    for (int i = 0; i < 1000; ++i) multi->set_transform(i, Transform::at({float(i % 10), float(i / 10), -5}));
+    root.add<MultiMeshNode>("Many", multi);
+    list.build(root, *camera, 1.0f);
+    EXPECT_EQ(list.draw_calls(), 7);
+    multi->set_visible_count(0);
+    list.build(root, *camera, 1.0f);
+    EXPECT_EQ(list.draw_calls(), 6);
+    multi->set_visible_count(5000);
+    EXPECT_EQ(multi->drawn_count(), 1000);
+}
