@@ -1,0 +1,798 @@
+// World snapshot: writer (`world`, `personal`, `compact`) and reader (`decode`) side by side.
+
+#include "net/wire.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "sim/math.h"
+#include "sim/workshop.h"
+
+namespace net::wire {
+
+namespace {
+
+using sim::Car;
+using sim::Pulse;
+using sim::Site;
+using sim::Vec2;
+using sim::Vec3;
+
+constexpr double PI = sim::math::PI;
+constexpr double TAU = sim::math::TAU;
+
+// Excavator arm reach range and module codes, as the arm and the weapon modules define them.
+constexpr double MIN_REACH = 1.92;
+constexpr double MAX_REACH = 4.56;
+constexpr int ROCKET = 4;
+constexpr int LAST_MODULE = 5;  // COMPACT
+constexpr int EXCAVATOR = 55;
+constexpr int LASER_KIND = 24;
+constexpr int AIR_KIND = 100;
+constexpr int MAX_TUBES = 4;
+constexpr int LAST_MISSION = 5;
+constexpr int LAST_BAY = 3;
+
+// -- Quantisation ---------------------------------------------------------------------------
+
+// Nearest integer, halves away from zero. NaN gives 0 and huge values saturate, so a bad
+// record can never reach undefined behaviour in a conversion.
+int64_t nearest(double v) {
+    if (std::isnan(v)) return 0;
+    v = std::clamp(v, -1e15, 1e15);
+    return int64_t(std::round(v));
+}
+
+int64_t ceil_i(double v) {
+    if (std::isnan(v)) return 0;
+    v = std::clamp(v, -1e15, 1e15);
+    return int64_t(std::ceil(v));
+}
+
+int64_t clampi(int64_t v, int64_t lo, int64_t hi) { return std::clamp(v, lo, hi); }
+
+// Positions, heights and speeds past the 16-bit range are clamped, never wrapped.
+int16_t s16(double v, int64_t lo = -32768) { return int16_t(clampi(nearest(v), lo, 32767)); }
+uint8_t s8(double v) { return uint8_t(int8_t(clampi(nearest(v), -127, 127))); }
+uint8_t u8(int64_t v) { return uint8_t(clampi(v, 0, 255)); }
+uint32_t u32(int64_t v) { return uint32_t(clampi(v, 0, int64_t(UINT32_MAX))); }
+uint8_t bits2(int v) { return uint8_t(std::clamp(v, 0, 3)); }
+
+double wrap_angle(double a) { return std::isfinite(a) ? sim::math::wrap_angle(a) : 0.0; }
+double fposmod(double v, double m) { return std::isfinite(v) ? sim::math::wrap(v, m) : 0.0; }
+
+uint8_t pack4(const std::array<int, 4>& a) {
+    return uint8_t(bits2(a[0]) | bits2(a[1]) << 2 | bits2(a[2]) << 4 | bits2(a[3]) << 6);
+}
+
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+int16_t gets16(const uint8_t* p) { return int16_t(get16(p)); }
+uint32_t get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+int clamp_int(uint32_t v) { return int(std::min<uint32_t>(v, INT_MAX)); }
+
+// -- Repair figures of a car ------------------------------------------------------------------
+
+int dent_bits(const Car& c) {
+    if (c.wear_time <= 0.0) return 0;
+    int bits = 0;
+    for (int i = 0; i < 8; ++i)
+        if (c.wear[i] > 0.0) bits |= 1 << i;
+    return bits & ~c.mask & 255;
+}
+
+double repair_rate(const Car& c) { return sim::workshop::MOVING * (c.service ? 3.0 : 1.0); }
+
+double repair_seconds(const Car& c) { return c.repair / repair_rate(c); }
+
+double pod_seconds(const Car& c) {
+    if (c.pod_damage == 0) return 0.0;
+    const double n = (c.pod_damage & 3) == 3 ? 2.0 : 1.0;
+    return c.pod_wait + (n - c.pod_repair) * 4.5 / (c.service ? 3.0 : 1.0);
+}
+
+double repair_total_seconds(const Car& c) {
+    const int broken = std::popcount(unsigned(c.mask & 255));
+    if (broken == 0) return pod_seconds(c);
+    if (c.air) return c.repair;
+    return c.repair_wait + (c.repair + 0.62 * c.recovery * (broken - 1)) / repair_rate(c) +
+           pod_seconds(c);
+}
+
+// -- Layout-derived sizes ---------------------------------------------------------------------
+
+struct Shape {
+    int buildings = 0;
+    int sites = 0;
+    int trees = 0;
+    int tree_bytes = 0;
+    int storeys = 0;
+    int mills = 0;
+    int extra = 0;       // storeys + 1 + ceil(mills / 2)
+    int site_bytes = 0;  // 2 * buildings + extra + tree_bytes
+};
+
+Shape shape_of(int site_count) {
+    Shape s;
+    s.buildings = sim::Map::buildings;
+    s.sites = site_count;
+    s.trees = std::max(0, site_count - s.buildings);
+    s.tree_bytes = (s.trees + 7) / 8;
+    s.storeys = int(sim::Map::storeys.size());
+    s.mills = int(sim::Map::mills.size());
+    s.extra = s.storeys + 1 + (s.mills + 1) / 2;
+    s.site_bytes = 2 * s.buildings + s.extra + s.tree_bytes;
+    return s;
+}
+
+const Shape& layout_shape() {
+    static const Shape s = (layout(), shape_of(int(layout().sites.size())));
+    return s;
+}
+
+bool intact(const Site& h) {
+    return h.sections == 0 && !h.roof_lost && h.upper.value_or(0) == 0 && h.blades.value_or(0) == 0;
+}
+
+uint8_t state_byte(const Site& h) {
+    if (!h.built) return uint8_t(clampi(nearest(h.progress * 253), 0, 253));
+    if (intact(h)) return h.grace > 0.0 ? 254 : 255;
+    return uint8_t(clampi(nearest(h.progress * 126), 0, 126) + (h.roof_lost ? 127 : 0));
+}
+
+uint8_t mill_phase(double clock) {
+    return uint8_t(nearest(fposmod(clock * sim::Map::OMEGA, TAU) * 256 / TAU) & 255);
+}
+
+// -- Car entries ----------------------------------------------------------------------------
+
+struct Form {
+    int form = VERSION;
+    int width = WIDTH;
+    int optional = PEOPLE;  // slots 0..optional-1 have an entry only for a human
+};
+
+Form form_of(const sim::Room& room) {
+    // Only the shared career room has 36 player seats.
+    if (room.driver_slots() == SHARED_PEOPLE) return {CASCADE, WIDTH + 2, 0};
+    if (room.earning_bots) return {ATTITUDE, WIDTH + 2, PEOPLE};
+    return {VERSION, WIDTH, PEOPLE};
+}
+
+bool has_entry(const Form& f, const Car& c, int slot) { return slot >= f.optional || !c.bot; }
+bool empty_entry(const Form& f, const Car& c) { return f.form == CASCADE && c.bot && c.park; }
+
+// Writes one car entry of `width` bytes. The wound and beam counts are read back from the
+// written bytes, so writer and reader can never disagree about them.
+void write_entry(uint8_t* e, const Car& c, int width) {
+    const bool foot = c.walk;
+    const Vec2 at = foot ? c.foot : c.pos;
+    put16(e + 0, uint16_t(s16(at.x * 128)));
+    put16(e + 2, uint16_t(s16(at.y * 128)));
+    put16(e + 4, uint16_t(s16(c.z * 128)));
+    put16(e + 6, uint16_t(s16(c.v * 128)));
+    e[8] = foot ? s8(c.pitch * 100) : s8(c.u * 4);
+    e[9] = u8(c.kind);
+    e[10] = pack4(c.levels);
+    e[11] = uint8_t(c.mask & 255);
+    e[12] = uint8_t(c.fired & 255);
+    uint8_t b13 = uint8_t((c.bot ? 1 : 0) | (c.park ? 2 : 0) | (foot ? 4 : 0) | (c.boost > 0 ? 8 : 0));
+    if (!foot) {
+        b13 |= uint8_t(clampi(nearest(c.push_time * 15 / 1.2), 0, 15) << 4);
+    } else if (c.launched) {
+        b13 |= uint8_t(0x10 | clampi(nearest(c.airtime * 10) - 5, 0, 7) << 5);
+    }
+    e[13] = b13;
+    put16(e + 14, uint16_t(s16(wrap_angle(foot ? c.look : c.yaw) * 10000)));
+    if (!foot) {
+        uint8_t b16 = uint8_t((c.crew & 3) | (c.seat & 3) << 2);
+        for (int j = 0; j < 4; ++j)
+            if (c.wounds[j] > 0) b16 |= uint8_t(1 << (4 + j));
+        e[16] = b16;
+        e[17] = uint8_t(bits2(c.levels[3]) | bits2(c.loadout[1]) << 2 | bits2(c.loadout[2]) << 4 |
+                        bits2(c.loadout[3]) << 6);
+    } else {
+        e[16] = uint8_t((c.mode > 0 ? 0x80 : 0) | clampi(ceil_i(c.out * 20), 0, 127));
+        e[17] = uint8_t(clampi(nearest(c.floor_y * 60), 0, 255));
+    }
+    e[18] = uint8_t((c.firing_mask & 15) | (c.ejected & 15) << 4);
+    e[19] = uint8_t((c.hit_part & 7) | clampi(nearest(c.hit_flash * 7), 0, 7) << 3 | (c.core & 3) << 6);
+    e[20] = pack4(c.skills);
+    const bool human_trooper = foot && c.trooper && !c.bot;
+    if (human_trooper)
+        e[21] = uint8_t(clampi(ceil_i(c.rocket_wait * 30), 0, 254));
+    else
+        e[21] = c.single ? 255 : uint8_t(clampi(nearest(c.rack * 254), 0, 254));
+    if (foot && c.trooper) {
+        const bool shown = c.bot ? ((c.rocket_wait <= 0.38 && c.shield <= 0) || c.launch_flash > 0)
+                                 : c.mode == 0;
+        e[22] = uint8_t(0x80 | (c.vest & 3) | (shown ? 4 : 0) | (c.launch_flash > 0 ? 8 : 0) |
+                        (c.tubes & 7) << 4);
+    } else {
+        uint8_t b22 = uint8_t((c.pod_damage & 3) | (c.pod_active & 3) << 2 |
+                              clampi(nearest(c.pod_repair * 15), 0, 15) << 4);
+        // Bit 7 marks a trooper on foot: a walker that kept pod state must not read as one.
+        if (foot) b22 &= 0x7F;
+        e[22] = b22;
+    }
+    e[23] = uint8_t(dent_bits(c));
+    e[24] = uint8_t((c.side_fired & 15) | (c.rebuilding ? 0x10 : 0) | (c.pinch_by >= 0 ? 0x20 : 0) |
+                    (c.pinch_target >= 0 ? 0x40 : 0) | (c.beam_touch ? 0x80 : 0));
+    if (width > WIDTH) {
+        e[25] = s8(c.lean.x * 140);
+        e[26] = s8(c.lean.y * 140);
+    }
+    if (foot) return;
+    if (e[9] == EXCAVATOR && c.boom) {
+        const sim::Boom& b = *c.boom;
+        const int phase7 = int(clampi(nearest(b.phase * 127), 0, 127));
+        const int reach3 = int(clampi(nearest((b.reach - MIN_REACH) / (MAX_REACH - MIN_REACH) * 7), 0, 7));
+        const int angle6 = int(clampi(nearest((b.angle + PI) * 63 / TAU), 0, 63));
+        e[17] = uint8_t((e[17] & 3) | angle6 << 2);
+        e[18] = uint8_t((e[18] & 0x11) | (phase7 & 7) << 1 | reach3 << 5);
+        e[20] = uint8_t(bits2(c.skills[0]) | (b.mode & 3) << 2 | (phase7 >> 3) << 4);
+    } else if (e[9] == LASER_KIND && (e[10] >> 6) == 3 && c.hand_event) {
+        const Vec2 h = *c.hand_event;
+        const int yaw6 = int(nearest(fposmod(h.x, TAU) * 64 / TAU) & 63);
+        const int pitch6 = 1 + int(clampi(nearest((h.y + 1.15) * 62 / 2.3), 0, 62));
+        e[17] = uint8_t((e[17] & 3) | yaw6 << 2);
+        e[20] = uint8_t(bits2(c.skills[0]) | pitch6 << 2);
+    }
+}
+
+bool entry_on_foot(const uint8_t* e) { return (e[13] & 4) != 0; }
+bool entry_laser(const uint8_t* e) { return !entry_on_foot(e) && e[9] == LASER_KIND && (e[10] >> 6) == 3; }
+int entry_wounds(const uint8_t* e) { return entry_on_foot(e) ? 0 : std::popcount(unsigned(e[16] >> 4)); }
+
+// -- Pulses ---------------------------------------------------------------------------------
+
+struct PulseList {
+    std::array<const Pulse*, MAX_PULSES> items{};
+    int count = 0;
+    int ended_from = 0;  // entries from here on are impacts or bullet contacts
+    void add(const Pulse* p) {
+        if (count < MAX_PULSES) items[count++] = p;
+    }
+};
+
+PulseList choose_pulses(const sim::Room& room, bool include_bullet_contacts) {
+    PulseList out;
+    const auto& shots = room.shots;
+    if (int(shots.size()) <= MAX_SHOWN_SHOTS) {
+        for (const Pulse& s : shots) out.add(&s);
+    } else {
+        // Rockets always show; the other shots fill up from the newest backwards.
+        for (const Pulse& s : shots)
+            if (s.module == ROCKET && out.count < MAX_SHOWN_SHOTS) out.add(&s);
+        for (auto it = shots.rbegin(); it != shots.rend() && out.count < MAX_SHOWN_SHOTS; ++it)
+            if (it->module != ROCKET) out.add(&*it);
+    }
+    out.ended_from = out.count;
+    for (const Pulse& s : room.impacts) out.add(&s);
+    if (include_bullet_contacts)
+        for (const Pulse& s : room.bullet_contacts) out.add(&s);
+    return out;
+}
+
+void write_pulse(uint8_t* e, const Pulse& s, bool ended) {
+    put16(e + 0, uint16_t(s16(s.pos.x * 100, -32767)));
+    put16(e + 2, uint16_t(s16(s.pos.y * 100, -32767)));
+    put16(e + 4, uint16_t(s16(s.z * 128)));
+    e[6] = uint8_t((s.owner & 63) | (s.mode != 0 ? 0x40 : 0) | (s.foot ? 0x80 : 0));
+    put16(e + 7, uint16_t(s.id & 0xFFFF));
+    const double angle = (std::isfinite(s.dir.x) && std::isfinite(s.dir.y)) ? sim::math::atan2(s.dir.y, s.dir.x) : 0.0;
+    e[9] = uint8_t(nearest(fposmod(angle, TAU) * 256 / TAU) & 255);
+    e[10] = s8(s.pitch * 100);
+    e[11] = uint8_t((s.seat & 3) | (s.module & 7) << 2 | (ended ? 0x20 : 0) | (s.second ? 0x40 : 0) |
+                    (s.auxiliary ? 0x80 : 0));
+}
+
+}  // namespace
+
+const sim::Map& layout() {
+    static const sim::Map map;
+    return map;
+}
+
+int extra_bytes() { return layout_shape().extra; }
+
+// -- Writing --------------------------------------------------------------------------------
+
+Bytes world(const sim::Room& room, uint32_t tick, bool include_bullet_contacts) {
+    layout_shape();  // the fixed layout exists before the first snapshot
+    const Form f = form_of(room);
+    const auto& cars = room.cars;
+    const int slots = std::min<int>(int(cars.size()), COUNT);
+    const Shape sh = shape_of(int(room.houses.size()));
+
+    uint16_t presence = 0;
+    int n = 0;
+    for (int i = 0; i < slots; ++i) {
+        if (!has_entry(f, cars[i], i)) continue;
+        if (i < f.optional) presence |= uint16_t(1u << i);
+        ++n;
+    }
+    const PulseList pulses = choose_pulses(room, include_bullet_contacts);
+
+    // Entries go first into a scratch row: the wound and beam sections depend on their bytes.
+    std::array<uint8_t, COUNT * (WIDTH + 2)> rows{};
+    std::array<int, COUNT> entry_slot{};
+    int wounds = 0, beams = 0, k = 0;
+    for (int i = 0; i < slots; ++i) {
+        if (!has_entry(f, cars[i], i)) continue;
+        uint8_t* e = rows.data() + k * f.width;
+        entry_slot[k++] = i;
+        if (empty_entry(f, cars[i])) {
+            e[13] = 3;  // bot and park: nothing else of a parked bot crosses the wire
+            continue;
+        }
+        write_entry(e, cars[i], f.width);
+        wounds += entry_wounds(e);
+        beams += entry_laser(e) ? 1 : 0;
+    }
+
+    const size_t size = size_t(HEADER) + size_t(n) * f.width + sh.site_bytes + size_t(wounds) +
+                        8 * size_t(beams) + size_t(STREAK) * pulses.count + END;
+    Bytes out(size, 0);
+    uint8_t* p = out.data();
+    p[0] = uint8_t(f.form);
+    p[1] = uint8_t(COUNT);
+    p[2] = u8(sh.sites);
+    p[3] = uint8_t(pulses.count);
+    put32(p + 4, tick);
+    put16(p + 8, presence);
+    p += HEADER;
+    std::memcpy(p, rows.data(), size_t(n) * f.width);
+    p += size_t(n) * f.width;
+
+    // Site bytes.
+    const auto& houses = room.houses;
+    static const Site NONE;
+    auto site = [&](int id) -> const Site& { return id >= 0 && id < int(houses.size()) ? houses[id] : NONE; };
+    for (int i = 0; i < sh.buildings; ++i) p[i] = state_byte(site(i));
+    p += sh.buildings;
+    for (int i = 0; i < sh.buildings; ++i) {
+        const Site& h = site(i);
+        p[i] = h.built ? uint8_t(h.sections & 255) : 255;
+    }
+    p += sh.buildings;
+    for (int id : sim::Map::storeys) *p++ = uint8_t(site(id).upper.value_or(0) & 255);
+    *p++ = mill_phase(room._clock);
+    for (int i = 0; i < sh.mills; ++i)
+        p[i >> 1] |= uint8_t((site(sim::Map::mills[i]).blades.value_or(0) & 15) << ((i & 1) ? 4 : 0));
+    p += (sh.mills + 1) / 2;
+    for (int i = 0; i < sh.trees; ++i)
+        if (site(sh.buildings + i).built) p[i >> 3] |= uint8_t(1 << (i & 7));
+    p += sh.tree_bytes;
+
+    // Wound bytes, then beam entries, in slot order of the entries.
+    for (int j = 0; j < n; ++j) {
+        const uint8_t* e = rows.data() + j * f.width;
+        if (entry_on_foot(e)) continue;
+        const Car& c = cars[entry_slot[j]];
+        for (int s = 0; s < 4; ++s)
+            if (e[16] & (1 << (4 + s))) *p++ = uint8_t(clampi(ceil_i(c.wounds[s] * 20), 1, 255));
+    }
+    for (int j = 0; j < n; ++j) {
+        const uint8_t* e = rows.data() + j * f.width;
+        if (!entry_laser(e)) continue;
+        const Car& c = cars[entry_slot[j]];
+        put16(p, uint16_t(s16(wrap_angle(c.beam_yaw) * 10000)));
+        if (c.beam_end) {
+            put16(p + 2, uint16_t(s16(c.beam_end->x * 100)));
+            put16(p + 4, uint16_t(s16(c.beam_end->y * 100, -32767)));
+            put16(p + 6, uint16_t(s16(c.beam_end->z * 100)));
+        } else {
+            put16(p + 4, uint16_t(int16_t(-32768)));
+        }
+        p += 8;
+    }
+
+    for (int j = 0; j < pulses.count; ++j, p += STREAK) write_pulse(p, *pulses.items[j], j >= pulses.ended_from);
+    return out;
+}
+
+void personal_into(std::span<uint8_t> snapshot, const Car& c, const TailProfile& prof) {
+    if (snapshot.size() < size_t(END)) return;
+    uint8_t* t = snapshot.data() + snapshot.size() - END;
+    for (int j = 0; j < 4; ++j) t[j] = uint8_t(clampi(ceil_i(c.wounds[j] * 20), 0, 255));
+    t[4] = uint8_t(c.records & 255);
+    t[5] = u8(c.off_ticks);
+    t[6] = u8(c.road_pay);
+    t[7] = u8(int64_t(c.push) + 1);
+    t[8] = uint8_t(clampi(nearest(c.push_time * 255 / 1.2), 0, 255));
+    t[9] = s8(c.steer * 127);
+    put16(t + 10, uint16_t(clampi(nearest(fposmod(c.d, sim::Map::LENGTH) * 64), 0, 65535)));
+    t[12] = u8(c.slot);
+    t[13] = u8(prof.selected);
+    t[14] = u8(prof.slot);
+    t[15] = u8(c.mission);
+    t[16] = u8(c.progress);
+    t[17] = u8(int64_t(c.build) + 1);
+    put16(t + 18, uint16_t(c.road_awards & 0xFFFF));
+    put32(t + 20, u32(prof.coins));
+    put32(t + 24, uint32_t(c.stars));
+    put32(t + 28, u32(c.road_best));
+    put32(t + 32, u32(c.road_ticks));
+    t[36] = uint8_t(clampi(ceil_i(repair_seconds(c) * 30), 0, 255));
+    t[37] = uint8_t(clampi(ceil_i(c.repair_wait * 30), 0, 255));
+    const bool lap = c.mission >= 0 && c.mission < 31 && ((c.paid_lap >> c.mission) & 1);
+    t[38] = uint8_t((c.service ? 1 : 0) | (lap ? 2 : 0) | (c.repair_part & 7) << 2 | (c.confirm_pod & 3) << 5);
+    t[39] = uint8_t((c.confirm & 31) << 3 | (c.confirm_part & 7));
+    put32(t + 40, u32(c.damage_silver));
+    put16(t + 44, uint16_t(clampi(ceil_i(repair_total_seconds(c) * 30), 0, 65535)));
+}
+
+Bytes personal(std::span<const uint8_t> snapshot, const Car& c, const TailProfile& p) {
+    Bytes out(snapshot.begin(), snapshot.end());
+    personal_into(out, c, p);
+    return out;
+}
+
+Bytes compact(std::span<const uint8_t> snapshot) {
+    Bytes same(snapshot.begin(), snapshot.end());
+    if (snapshot.size() > size_t(MAX_SNAPSHOT)) return same;
+    Bytes z = gzip(snapshot);
+    if (z.size() < size_t(MIN_GZIP) || z.size() >= snapshot.size()) return same;
+    return z;
+}
+
+// -- Reading --------------------------------------------------------------------------------
+
+namespace {
+
+void decode_entry(CarView& c, const uint8_t* e, int width) {
+    const bool foot = entry_on_foot(e);
+    c.bot = e[13] & 1;
+    c.park = (e[13] & 2) != 0;
+    c.walk = foot;
+    c.boost = (e[13] & 8) ? 1.0 : 0.0;
+    const Vec2 at{gets16(e + 0) / 128.0, gets16(e + 2) / 128.0};
+    c.pos = at;
+    c.foot = at;
+    c.z = gets16(e + 4) / 128.0;
+    c.v = gets16(e + 6) / 128.0;
+    const int8_t b8 = int8_t(e[8]);
+    c.u = foot ? 0.0 : b8 / 4.0;
+    c.pitch = foot ? b8 * 0.01 : 0.0;
+    c.kind = e[9];
+    c.air = c.kind >= AIR_KIND;
+    for (int i = 0; i < 4; ++i) c.levels[i] = (e[10] >> (2 * i)) & 3;
+    c.mask = e[11];
+    c.fired = e[12];
+    c.push_time = foot ? 0.0 : (e[13] >> 4) * 1.2 / 15;
+    c.launched = foot && (e[13] & 0x10);
+    c.airtime = foot ? 0.5 + (e[13] >> 5) * 0.1 : 0.0;
+    const double yaw = gets16(e + 14) / 10000.0;
+    c.yaw = yaw;
+    c.look = yaw;
+    const Vec2 f = sim::Room::forward(yaw);
+    c.vel = f * c.v + sim::Room::right(f) * c.u;
+    if (!foot) {
+        c.crew = e[16] & 3;
+        c.seat = (e[16] >> 2) & 3;
+        c.out = 0.0;
+        c.mode = 0;
+        c.loadout = {(e[17]) & 3, (e[17] >> 2) & 3, (e[17] >> 4) & 3, (e[17] >> 6) & 3};
+        c.floor_y = 0.0;
+    } else {
+        c.crew = 0;
+        c.seat = 0;
+        c.out = (e[16] & 0x7F) / 20.0;
+        c.mode = e[16] >> 7;
+        c.loadout = {0, 0, 0, 0};
+        c.floor_y = e[17] / 60.0;
+    }
+    c.wounds = {0, 0, 0, 0};
+    c.firing_mask = e[18] & 15;
+    c.ejected = e[18] >> 4;
+    c.hit_part = e[19] & 7;
+    c.hit_flash = ((e[19] >> 3) & 7) / 7.0;
+    c.core = e[19] >> 6;
+    for (int i = 0; i < 4; ++i) c.skills[i] = (e[20] >> (2 * i)) & 3;
+    c.rack = std::min(1.0, e[21] / 254.0);
+    c.single = e[21] == 255;
+    c.pod_damage = e[22] & 3;
+    c.pod_active = (e[22] >> 2) & 3;
+    c.pod_repair = (e[22] >> 4) / 15.0;
+    c.dent_mask = e[23];
+    c.side_fired = e[24] & 15;
+    c.rebuilding = (e[24] & 0x10) != 0;
+    c.pinch_by = (e[24] & 0x20) ? 0 : -1;
+    c.pinch_target = (e[24] & 0x40) ? 0 : -1;
+    c.beam_touch = (e[24] & 0x80) != 0;
+    if (width > WIDTH) c.lean = {int8_t(e[25]) / 140.0, int8_t(e[26]) / 140.0};
+
+    if (foot) {
+        if (e[22] & 0x80) {
+            c.trooper = true;
+            c.tubes = std::min((e[22] >> 4) & 7, MAX_TUBES);
+            c.vest = e[22] & 3;
+            c.carrier = (e[22] & 4) != 0;
+            c.launch_flash = (e[22] & 8) ? 1.0 : 0.0;
+            c.pod_damage = 0;
+            c.pod_active = 0;
+            c.pod_repair = 0.0;
+            if (!c.bot) {
+                c.rocket_wait = e[21] / 30.0;
+                c.rack = 1.0;
+            }
+        }
+        return;
+    }
+    if (c.kind == EXCAVATOR && ((e[20] >> 2) & 3) != 0) {
+        sim::Boom b;
+        b.mode = (e[20] >> 2) & 3;
+        b.phase = ((e[20] >> 4) * 8 + ((e[18] >> 1) & 7)) / 127.0;
+        b.angle = (e[17] >> 2) * TAU / 63 - PI;
+        b.reach = MIN_REACH + (MAX_REACH - MIN_REACH) * (e[18] >> 5) / 7.0;
+        c.boom = b;
+        c.loadout = {c.loadout[0], 0, 0, 0};
+        c.skills = {c.skills[0], 0, 0, 0};
+        c.firing_mask &= 1;
+        c.ejected &= 1;
+    } else if (entry_laser(e) && (e[20] >> 2) != 0) {
+        c.hand_event = Vec2{(e[17] >> 2) * TAU / 64, ((e[20] >> 2) - 1) * 2.3 / 62 - 1.15};
+        c.loadout = {c.loadout[0], 0, 0, 0};
+        c.skills = {c.skills[0], 0, 0, 0};
+    }
+}
+
+void decode_pulse(Pulse& s, const uint8_t* e) {
+    s.pos = {gets16(e + 0) / 100.0, gets16(e + 2) / 100.0};
+    s.z = gets16(e + 4) / 128.0;
+    const int owner = e[6] & 63;
+    s.owner = owner < COUNT ? owner : -1;
+    s.mode = (e[6] >> 6) & 1;
+    s.foot = (e[6] & 0x80) != 0;
+    s.id = get16(e + 7);
+    const double a = e[9] * TAU / 256;
+    s.dir = {sim::math::cos(a), sim::math::sin(a)};
+    s.pitch = int8_t(e[10]) * 0.01;
+    s.seat = e[11] & 3;
+    s.module = std::min((e[11] >> 2) & 7, LAST_MODULE);
+    s.second = (e[11] & 0x40) != 0;
+    s.auxiliary = (e[11] & 0x80) != 0;
+}
+
+// Writes the site bytes into the list: the layout gives ids, storeys and mills.
+void decode_sites(std::vector<Site>& list, const uint8_t* b, const Shape& sh) {
+    const uint8_t* state = b;
+    const uint8_t* sections = b + sh.buildings;
+    for (int i = 0; i < sh.buildings; ++i) {
+        Site& h = list[i];
+        const int st = state[i];
+        h.sections = sections[i];
+        h.built = sections[i] != 255;
+        h.roof_lost = !h.built || (st >= 127 && st <= 253);
+        if (st >= 254)
+            h.progress = 1.0;
+        else
+            h.progress = h.built ? (st % 127) / 126.0 : st / 253.0;
+        h.grace = st == 254 ? 1.0 : 0.0;
+    }
+    const uint8_t* p = b + 2 * sh.buildings;
+    for (int id : sim::Map::storeys) list[id].upper = *p++;
+    const uint8_t phase = *p++;
+    for (int i = 0; i < sh.mills; ++i) {
+        Site& h = list[sim::Map::mills[i]];
+        h.blades = (p[i >> 1] >> ((i & 1) ? 4 : 0)) & 15;
+        h.spin = phase * TAU / 256 + h.pos.x;
+    }
+    p += (sh.mills + 1) / 2;
+    for (int i = 0; i < sh.trees; ++i) {
+        Site& h = list[sh.buildings + i];
+        h.built = (p[i >> 3] >> (i & 7)) & 1;
+        h.progress = h.built ? 1.0 : 0.0;
+        h.sections = h.built ? 0 : 255;
+    }
+}
+
+void set_spins(std::vector<Site>& list, uint8_t phase) {
+    for (int id : sim::Map::mills) {
+        Site& h = list[id];
+        h.spin = phase * TAU / 256 + h.pos.x;
+    }
+}
+
+}  // namespace
+
+std::optional<FrameState> decode(std::span<const uint8_t> input, std::shared_ptr<std::vector<Site>> site_buffer,
+                                 bool compact_view, SiteCache* site_cache) {
+    const Shape& sh = layout_shape();
+    // 1. The gzip form, bounded before anything is inflated.
+    Bytes inflated;
+    std::span<const uint8_t> b = input;
+    if (b.size() >= size_t(MIN_GZIP) && b[0] == 31 && b[1] == 139) {
+        const uint32_t claimed = get32(b.data() + b.size() - 4);
+        if (claimed < uint32_t(HEADER + END) || claimed > uint32_t(MAX_SNAPSHOT)) return std::nullopt;
+        auto raw = gunzip(b, claimed);
+        if (!raw || raw->size() != claimed) return std::nullopt;
+        inflated = std::move(*raw);
+        b = inflated;
+    }
+    // 2. Header.
+    if (b.size() < size_t(HEADER)) return std::nullopt;
+    const int form = b[0];
+    if (form != VERSION && form != ATTITUDE && form != CASCADE) return std::nullopt;
+    if (b[1] != COUNT || b[2] != sh.sites) return std::nullopt;
+    // 3. Presence and pulse count.
+    const int optional = form == CASCADE ? 0 : PEOPLE;
+    const uint16_t presence = get16(b.data() + 8);
+    if (presence >> optional) return std::nullopt;
+    const int P = b[3];
+    if (P > MAX_PULSES) return std::nullopt;
+    // 4. Fixed size.
+    const int n = COUNT - optional + std::popcount(unsigned(presence));
+    const int width = form == VERSION ? WIDTH : WIDTH + 2;
+    const size_t fixed = size_t(HEADER) + size_t(n) * width + 2 * sh.buildings + sh.tree_bytes +
+                         size_t(STREAK) * P + END;
+    if (b.size() < fixed) return std::nullopt;
+    // 5. Exact size with the wound bytes and beam entries the entries announce.
+    const uint8_t* entries = b.data() + HEADER;
+    size_t wounds = 0, beams = 0;
+    for (int j = 0; j < n; ++j) {
+        const uint8_t* e = entries + j * width;
+        wounds += entry_wounds(e);
+        beams += entry_laser(e) ? 1 : 0;
+    }
+    if (b.size() != fixed + sh.extra + wounds + 8 * beams) return std::nullopt;
+    // 6. The recipient must hold a human seat with an entry.
+    const uint8_t* tail = b.data() + b.size() - END;
+    const int id = tail[12];
+    std::array<int, COUNT> entry_of{};
+    entry_of.fill(-1);
+    for (int s = 0, j = 0; s < COUNT; ++s)
+        if (s >= optional || (presence >> s & 1)) entry_of[s] = j++;
+    if (form == CASCADE) {
+        if (id >= SHARED_PEOPLE || (entries[entry_of[id] * width + 13] & 1)) return std::nullopt;
+    } else {
+        if (id >= PEOPLE || !(presence >> id & 1)) return std::nullopt;
+    }
+
+    // 7. Everything checks out: decode.
+    FrameState fs;
+    fs.tick = get32(b.data() + 4);
+    fs.id = id;
+    fs.cars.resize(COUNT);
+    for (int s = 0; s < COUNT; ++s) {
+        CarView& c = fs.cars[s];
+        c.slot = s;
+        if (entry_of[s] < 0) {
+            c.bot = true;
+            c.park = true;
+            c.walk = false;
+            c.kind = 0;
+            c.out = 0.0;
+            continue;
+        }
+        decode_entry(c, entries + entry_of[s] * width, width);
+    }
+
+    const uint8_t* site_bytes = entries + size_t(n) * width;
+    const int phase_at = 2 * sh.buildings + sh.storeys;
+    const bool reuse = site_buffer && int(site_buffer->size()) == sh.sites;
+    std::shared_ptr<std::vector<Site>> list =
+        reuse ? site_buffer : std::make_shared<std::vector<Site>>(layout().sites);
+    bool decode_all = true;
+    if (site_cache && site_cache->changed) {
+        if (reuse) {
+            const bool same_list = site_cache->buffer.lock() == list;
+            bool same = same_list && int(site_cache->bytes.size()) == sh.site_bytes;
+            if (same) {
+                for (int i = 0; i < sh.site_bytes && same; ++i)
+                    same = i == phase_at || site_cache->bytes[i] == site_bytes[i];
+            }
+            site_cache->changed = !same;
+            if (same) {
+                decode_all = false;
+                set_spins(*list, site_bytes[phase_at]);
+            } else {
+                site_cache->buffer = list;
+                site_cache->bytes.assign(site_bytes, site_bytes + sh.site_bytes);
+                site_cache->bytes[phase_at] = 0;
+            }
+        } else {
+            site_cache->changed = true;
+        }
+    }
+    if (decode_all) decode_sites(*list, site_bytes, sh);
+    fs.houses = std::move(list);
+
+    // Wound bytes over the vehicle entries, then beam entries.
+    const uint8_t* p = site_bytes + sh.site_bytes;
+    for (int s = 0; s < COUNT; ++s) {
+        if (entry_of[s] < 0) continue;
+        const uint8_t* e = entries + entry_of[s] * width;
+        if (entry_on_foot(e)) continue;
+        for (int j = 0; j < 4; ++j)
+            if (e[16] & (1 << (4 + j))) fs.cars[s].wounds[j] = *p++ / 20.0;
+    }
+    for (int s = 0; s < COUNT; ++s) {
+        if (entry_of[s] < 0 || !entry_laser(entries + entry_of[s] * width)) continue;
+        CarView& c = fs.cars[s];
+        c.beam_yaw = gets16(p) / 10000.0;
+        if (gets16(p + 4) == -32768)
+            c.beam_end.reset();
+        else
+            c.beam_end = Vec3{gets16(p + 2) / 100.0, gets16(p + 4) / 100.0, gets16(p + 6) / 100.0};
+        p += 8;
+    }
+
+    // Pulses, sorted into the three lists.
+    fs.shots.reserve(P);
+    for (int j = 0; j < P; ++j, p += STREAK) {
+        Pulse s;
+        decode_pulse(s, p);
+        if (s.module == ROCKET && !s.foot && s.owner >= 0) s.rack_kind = fs.cars[s.owner].kind;
+        if (!(p[11] & 0x20))
+            fs.shots.push_back(s);
+        else if (s.module == ROCKET)
+            fs.impacts.push_back(s);
+        else
+            fs.bullet_contacts.push_back(s);
+    }
+
+    // Road lanes: skipped for people, aircraft and, in the compact view of a shared room, for
+    // every other player's vehicle (the reader projects those when it needs them).
+    for (int s = 0; s < COUNT; ++s) {
+        CarView& c = fs.cars[s];
+        if (entry_of[s] < 0 || c.walk || c.kind >= AIR_KIND) continue;
+        if (compact_view && form == CASCADE && s != id) {
+            c.pending_lane = true;
+            continue;
+        }
+        const Vec2 t = sim::Map::project(c.pos);
+        c.d = t.x;
+        c.x = t.y;
+    }
+
+    // The recipient's personal tail.
+    CarView& me = fs.cars[id];
+    for (int j = 0; j < 4; ++j) me.wounds[j] = tail[j] / 20.0;
+    me.records = tail[4];
+    me.off_ticks = tail[5];
+    me.road_pay = tail[6];
+    me.push = tail[7] - 1;
+    if (me.push >= sh.sites) me.push = -1;
+    me.push_time = tail[8] * 1.2 / 255;
+    me.steer = int8_t(tail[9]) / 127.0;
+    me.d = get16(tail + 10) / 64.0;
+    me.mission = std::min<int>(tail[15], LAST_MISSION);
+    me.progress = tail[16];
+    me.build = tail[17] - 1;
+    if (me.build >= sh.sites) me.build = -1;
+    me.road_awards = get16(tail + 18);
+    me.stars = int(get32(tail + 24) & 0x7FFFFFFF);
+    me.road_best = clamp_int(get32(tail + 28));
+    me.road_ticks = clamp_int(get32(tail + 32));
+    me.repair_seconds = tail[36] / 30.0;
+    me.repair_wait = tail[37] / 30.0;
+    me.service = tail[38] & 1;
+    me.paid_lap = (tail[38] & 2) ? 1 << me.mission : 0;
+    me.repair_part = (tail[38] >> 2) & 7;
+    me.confirm_pod = (tail[38] >> 5) & 3;
+    me.confirm = tail[39] >> 3;
+    me.confirm_part = tail[39] & 7;
+    me.damage_silver = clamp_int(get32(tail + 40));
+    me.repair_total = get16(tail + 44) / 30.0;
+
+    fs.profile.starter = tail[13];
+    fs.profile.slot = std::min<int>(tail[14], LAST_BAY);
+    fs.profile.coins = get32(tail + 20);
+    fs.profile.road_best = me.road_best;
+    return fs;
+}
+
+}  // namespace net::wire
