@@ -1,0 +1,92 @@
+#pragma once
+// The WebSocket links the game speaks over: one interface, Beast behind it natively and a
+// loopback pair for tests. Everything is polled from the one main loop; nothing here
+// starts a thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace net {
+
+enum class LinkState { connecting, open, closing, closed };
+
+struct Message {
+    bool text = false;
+    std::vector<uint8_t> data;
+};
+
+// Buffer limits of one link, fixed when it is accepted or opened.
+struct LinkLimits {
+    size_t inbound_bytes = 4096;      // a longer message closes the link
+    size_t outbound_bytes = 16384;    // queued bytes not yet written
+    size_t outbound_messages = 32;    // queued messages not yet written
+};
+
+class Link {
+public:
+    virtual ~Link() = default;
+
+    // Runs pending network work for this link; cheap when there is none.
+    virtual void poll() = 0;
+    virtual LinkState state() const = 0;
+
+    // Takes the oldest received message; false when none is waiting.
+    virtual bool receive(Message& out) = 0;
+
+    // Queues a message; false when the link is not open or its outbound limits are reached
+    // (the message is then not sent at all).
+    virtual bool send(bool text, std::span<const uint8_t> data) = 0;
+    bool send_text(std::string_view s) {
+        return send(true, {reinterpret_cast<const uint8_t*>(s.data()), s.size()});
+    }
+    bool send_binary(std::span<const uint8_t> b) { return send(false, b); }
+
+    // Starts the closing handshake with a close code and a reason.
+    virtual void close(int code, std::string_view reason) = 0;
+
+    // Bytes queued for sending and not yet handed to the network.
+    virtual size_t queued_bytes() const = 0;
+
+    // The path the peer asked for in its handshake ("/" when none).
+    virtual std::string requested_path() const = 0;
+    // The peer's address as text, without the port ("127.0.0.1", "::1").
+    virtual std::string peer_address() const = 0;
+    // The close code and reason the peer sent, once closed (0 and empty when none).
+    virtual int close_code() const = 0;
+    virtual std::string close_reason() const = 0;
+};
+
+// A TCP listener that hands out WebSocket links.
+class Listener {
+public:
+    virtual ~Listener() = default;
+
+    // Opens the listener; on failure returns false and sets error to a readable text.
+    virtual bool listen(const std::string& address, uint16_t port, std::string& error) = 0;
+    // The port actually bound (useful with port 0).
+    virtual uint16_t port() const = 0;
+    // Runs pending network work: accepts, reads and writes of every link it made.
+    virtual void poll() = 0;
+    // Connections waiting to be taken.
+    virtual size_t waiting() const = 0;
+    // Takes the oldest waiting connection and starts its WebSocket handshake with the given
+    // limits; nullptr when none waits.
+    virtual std::unique_ptr<Link> accept(const LinkLimits& limits) = 0;
+    // Takes the oldest waiting connection and closes it before any handshake.
+    virtual void refuse() = 0;
+    virtual void stop() = 0;
+};
+
+// The native listener over Boost.Beast and Asio.
+std::unique_ptr<Listener> make_beast_listener();
+
+// A client link over Boost.Beast: connects to ws://host:port/path. Polled like a server link.
+std::unique_ptr<Link> make_beast_client(const std::string& host, uint16_t port, const std::string& path,
+                                        const LinkLimits& limits = {});
+
+}  // namespace net

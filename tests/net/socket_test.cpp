@@ -1,0 +1,141 @@
+#include "net/socket.h"
+#include "net/socket_loopback.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using net::LinkState;
+
+// Polls until cond() holds or two seconds pass.
+template <class F>
+bool pump(net::Listener& l, net::Link* a, net::Link* b, F cond) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        l.poll();
+        if (a) a->poll();
+        if (b) b->poll();
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+std::string text_of(const net::Message& m) { return std::string(m.data.begin(), m.data.end()); }
+
+TEST(BeastSocket, HandshakePathMessagesAndCloseCode) {
+    auto l = net::make_beast_listener();
+    std::string err;
+    ASSERT_TRUE(l->listen("127.0.0.1", 0, err)) << err;
+    ASSERT_NE(l->port(), 0);
+
+    auto client = net::make_beast_client("127.0.0.1", l->port(), "/live/vuda/abc");
+    std::unique_ptr<net::Link> server;
+    ASSERT_TRUE(pump(*l, client.get(), nullptr, [&] { return l->waiting() > 0; }));
+    server = l->accept({});
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(pump(*l, client.get(), server.get(), [&] {
+        return client->state() == LinkState::open && server->state() == LinkState::open;
+    }));
+    EXPECT_EQ(server->requested_path(), "/live/vuda/abc");
+    EXPECT_EQ(server->peer_address(), "127.0.0.1");
+
+    ASSERT_TRUE(client->send_text("hello"));
+    const uint8_t bin[] = {0, 1, 2, 255};
+    ASSERT_TRUE(client->send_binary(bin));
+    net::Message m;
+    ASSERT_TRUE(pump(*l, client.get(), server.get(), [&] { return server->receive(m); }));
+    EXPECT_TRUE(m.text);
+    EXPECT_EQ(text_of(m), "hello");
+    ASSERT_TRUE(pump(*l, client.get(), server.get(), [&] { return server->receive(m); }));
+    EXPECT_FALSE(m.text);
+    EXPECT_EQ(m.data, std::vector<uint8_t>(bin, bin + 4));
+
+    server->close(1008, "Room limit");
+    EXPECT_FALSE(server->send_text("late"));
+    ASSERT_TRUE(pump(*l, client.get(), server.get(), [&] { return client->state() == LinkState::closed; }));
+    EXPECT_EQ(client->close_code(), 1008);
+    EXPECT_EQ(client->close_reason(), "Room limit");
+}
+
+TEST(BeastSocket, OversizedInboundMessageClosesOnlyThatLink) {
+    auto l = net::make_beast_listener();
+    std::string err;
+    ASSERT_TRUE(l->listen("127.0.0.1", 0, err)) << err;
+    auto bad = net::make_beast_client("127.0.0.1", l->port(), "/");
+    auto good = net::make_beast_client("127.0.0.1", l->port(), "/");
+    std::unique_ptr<net::Link> s1, s2;
+    ASSERT_TRUE(pump(*l, bad.get(), good.get(), [&] { return l->waiting() >= 2; }));
+    s1 = l->accept({});
+    s2 = l->accept({});
+    ASSERT_TRUE(pump(*l, bad.get(), good.get(), [&] {
+        return s1->state() == LinkState::open && s2->state() == LinkState::open;
+    }));
+    // Which accepted link belongs to which client is not fixed: send from both.
+    ASSERT_TRUE(bad->send_binary(std::vector<uint8_t>(5000, 7)));
+    ASSERT_TRUE(good->send_text("ok"));
+    net::Message m;
+    bool got_ok = false;
+    ASSERT_TRUE(pump(*l, bad.get(), good.get(), [&] {
+        for (auto* s : {s1.get(), s2.get()})
+            while (s->receive(m)) got_ok |= text_of(m) == "ok";
+        const int closed = (s1->state() == LinkState::closed) + (s2->state() == LinkState::closed);
+        return got_ok && closed == 1;
+    }));
+}
+
+TEST(BeastSocket, ListenFailureIsReported) {
+    auto a = net::make_beast_listener();
+    std::string err;
+    ASSERT_TRUE(a->listen("127.0.0.1", 0, err));
+    auto b = net::make_beast_listener();
+    EXPECT_FALSE(b->listen("127.0.0.1", a->port(), err));
+    EXPECT_FALSE(err.empty());
+    EXPECT_FALSE(b->listen("not-an-address", 1, err));
+}
+
+TEST(BeastSocket, OutboundLimitsRefuseInsteadOfQueueing) {
+    auto l = net::make_beast_listener();
+    std::string err;
+    ASSERT_TRUE(l->listen("127.0.0.1", 0, err));
+    auto client = net::make_beast_client("127.0.0.1", l->port(), "/");
+    ASSERT_TRUE(pump(*l, client.get(), nullptr, [&] { return l->waiting() > 0; }));
+    net::LinkLimits lim;
+    lim.outbound_messages = 4;
+    auto server = l->accept(lim);
+    ASSERT_TRUE(pump(*l, client.get(), server.get(), [&] { return server->state() == LinkState::open; }));
+    // Without polling nothing is written, so the fifth message finds the queue full.
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(server->send_text("x")) << i;
+    EXPECT_FALSE(server->send_text("x"));
+    EXPECT_GT(server->queued_bytes(), 0u);
+}
+
+TEST(LoopbackSocket, BehavesLikeALink) {
+    net::LoopbackListener l;
+    std::string err;
+    ASSERT_TRUE(l.listen("127.0.0.1", 9687, err));
+    auto c = l.connect("/p", "10.0.0.9");
+    ASSERT_EQ(l.waiting(), 1u);
+    auto s = l.accept({});
+    EXPECT_EQ(s->state(), LinkState::open);
+    EXPECT_EQ(s->requested_path(), "/p");
+    EXPECT_EQ(s->peer_address(), "10.0.0.9");
+    ASSERT_TRUE(c->send_text("hi"));
+    net::Message m;
+    ASSERT_TRUE(s->receive(m));
+    EXPECT_EQ(text_of(m), "hi");
+    ASSERT_TRUE(s->send_binary(std::vector<uint8_t>(10, 1)));
+    EXPECT_EQ(s->queued_bytes(), 10u);
+    s->close(1008, "Room limit");
+    EXPECT_EQ(c->close_code(), 1008);
+    EXPECT_EQ(c->state(), LinkState::closed);
+    auto c2 = l.connect();
+    l.refuse();
+    EXPECT_EQ(c2->state(), LinkState::closed);
+}
+
+}  // namespace
