@@ -1,0 +1,170 @@
+#include "net/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace net::files {
+
+namespace {
+
+// Closes a descriptor on every path out of a function.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool write_all(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= std::size_t(n);
+    }
+    return true;
+}
+
+// Makes a finished rename durable; best effort (not every file system can).
+void sync_parent(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (d.fd >= 0) ::fsync(d.fd);
+}
+
+bool is_dir(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::optional<std::string> read(const std::string& path, std::size_t limit) {
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (std::size_t(st.st_size) > limit) return std::nullopt;
+    std::string out;
+    out.reserve(std::size_t(st.st_size));
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(f.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buf, std::size_t(n));
+        if (out.size() > limit) return std::nullopt;  // grew while being read
+    }
+    return out;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool write_atomic(const std::string& path, std::string_view bytes, const WriteOptions& options,
+                  WriteStep* failed) {
+    auto fail = [&](WriteStep step) {
+        if (failed) *failed = step;
+        return false;
+    };
+    if (failed) *failed = WriteStep::NONE;
+    const std::string tmp = path + ".tmp";
+    const std::string bak = path + ".bak";
+
+    // 1. The new content, complete and on disk, under the temporary name.
+    {
+        Fd f{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, options.mode)};
+        if (f.fd < 0) return fail(WriteStep::TEMPORARY);
+        // A leftover temporary file keeps its old permissions through O_TRUNC.
+        bool ok = ::fchmod(f.fd, options.mode) == 0 && write_all(f.fd, bytes) && ::fsync(f.fd) == 0;
+        int fd = f.fd;
+        f.fd = -1;
+        if (::close(fd) != 0) ok = false;
+        if (!ok) {
+            ::unlink(tmp.c_str());
+            return fail(WriteStep::TEMPORARY);
+        }
+    }
+
+    // 2. The current file becomes the backup. A hard link keeps the file under
+    //    its own name the whole time; where the file system has no links, the
+    //    file is moved and put back should the last step fail.
+    bool moved_away = false;
+    if (options.backup && is_file(path)) {
+        const std::string fresh_bak = bak + ".tmp";
+        ::unlink(fresh_bak.c_str());
+        if (::link(path.c_str(), fresh_bak.c_str()) == 0) {
+            if (::rename(fresh_bak.c_str(), bak.c_str()) != 0) {
+                ::unlink(fresh_bak.c_str());
+                ::unlink(tmp.c_str());
+                return fail(WriteStep::BACKUP);
+            }
+        } else if (errno == EPERM || errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
+                   errno == EMLINK) {
+            if (::rename(path.c_str(), bak.c_str()) != 0) {
+                ::unlink(tmp.c_str());
+                return fail(WriteStep::BACKUP);
+            }
+            moved_away = true;
+        } else {
+            ::unlink(tmp.c_str());
+            return fail(WriteStep::BACKUP);
+        }
+    }
+
+    // 3. The new content takes the final name.
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        if (moved_away) ::rename(bak.c_str(), path.c_str());
+        return fail(WriteStep::RENAME);
+    }
+    sync_parent(path);
+    return true;
+}
+
+bool move(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    sync_parent(to);
+    return true;
+}
+
+bool remove(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+bool make_private_dir(const std::string& path) {
+    if (path.empty()) return false;
+    std::size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        std::string part = path.substr(0, pos);
+        if (part.empty() || is_dir(part)) continue;
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return is_dir(path);
+}
+
+std::string join(std::string_view path, std::string_view name) {
+    std::string out(path);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+}  // namespace net::files
