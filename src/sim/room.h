@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -25,16 +26,12 @@
 #include <vector>
 
 #include "sim/flight.h"  // Sortie
+#include "sim/map.h"     // Site, Map
+#include "sim/rescue.h"  // RespawnSpot
+#include "sim/stunts.h"  // Ramp
 #include "sim/vec.h"
 
 namespace sim {
-
-// Records owned by the fixed layout and the ramp and respawn helpers (sim/map.h,
-// sim/stunts.h, sim/rescue.h); the room holds lists of them.
-struct Site;
-struct Ramp;
-struct RespawnSpot;
-class Map;
 
 // ---------------------------------------------------------------------------------------------
 // Records held inside a car record.
@@ -530,7 +527,11 @@ public:
     std::vector<Car*> _moving;
     std::vector<Car*> _people;
     bool _defer_beam = false;
-    int64_t _steps = 0;  // steps taken (the respawn choice and the turret sway read it)
+    // Unix time in seconds; only `join` reads it, to turn saved locks into room time. Tests
+    // and replays set their own.
+    std::function<double()> wall_clock;
+    // Scratch of the step: the contact pairs of its first pass, kept for the second.
+    std::vector<std::pair<Car*, Car*>> _pairs;
 
     // -- Car record and slot table -------------------------------------------------------------
     static Vec2 forward(double yaw);

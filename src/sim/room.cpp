@@ -1,0 +1,303 @@
+// The room's records: making a car, deriving its vehicle constants, the spatial indexes, and
+// creating a room with its pads, stars, sites and 44 cars.
+
+#include "sim/room.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "sim/crowd.h"
+#include "sim/fleet.h"
+#include "sim/map.h"
+#include "sim/math.h"
+#include "sim/rescue.h"
+#include "sim/seats.h"
+#include "sim/stunts.h"
+
+namespace sim {
+
+namespace {
+
+// How far the rider seats of two kinds are raised above the belt line (the riders' own rule).
+constexpr double BRIZ_LIFT = 0.8;
+constexpr double BUBLIK_LIFT = 0.14;
+
+double unix_now() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+int floor_cell(double v, double size) {
+    return int(std::floor(v / size));
+}
+
+// Cell coordinates far beyond the world (or not numbers) are not indexed at all.
+bool indexable(double v) { return std::isfinite(v) && std::fabs(v) < 1.0e6; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Spatial indexes
+
+const std::vector<Car*> Bins::EMPTY;
+const std::vector<int> SiteGrid::EMPTY;
+
+Bins::Bins() : flat_(size_t(SIDE) * SIDE) {
+    used_.reserve(size_t(SIDE) * SIDE);
+    for (auto& cell : flat_) cell.reserve(8);
+}
+
+void Bins::clear() {
+    for (int i : used_) flat_[size_t(i)].clear();
+    used_.clear();
+    far_.clear();
+}
+
+void Bins::add(int cx, int cy, Car* c) {
+    const int ix = cx + SPAN, iy = cy + SPAN;
+    if (ix >= 0 && ix < SIDE && iy >= 0 && iy < SIDE) {
+        const int i = iy * SIDE + ix;
+        auto& cell = flat_[size_t(i)];
+        if (cell.empty()) used_.push_back(i);
+        cell.push_back(c);
+        return;
+    }
+    far_[{cx, cy}].push_back(c);
+}
+
+const std::vector<Car*>& Bins::cell(int cx, int cy) const {
+    const int ix = cx + SPAN, iy = cy + SPAN;
+    if (ix >= 0 && ix < SIDE && iy >= 0 && iy < SIDE) return flat_[size_t(iy * SIDE + ix)];
+    auto it = far_.find({cx, cy});
+    return it == far_.end() ? EMPTY : it->second;
+}
+
+const std::vector<Car*>& Bins::near(Vec2 p) const {
+    if (!indexable(p.x) || !indexable(p.y)) return EMPTY;
+    return cell(floor_cell(p.x, Room::BIN), floor_cell(p.y, Room::BIN));
+}
+
+const std::vector<int>& SiteGrid::cell(int cx, int cy) const {
+    auto it = cells_.find({cx, cy});
+    return it == cells_.end() ? EMPTY : it->second;
+}
+
+const std::vector<int>& SiteGrid::near(Vec2 p) const {
+    if (!indexable(p.x) || !indexable(p.y)) return EMPTY;
+    return cell(floor_cell(p.x, Room::TILE), floor_cell(p.y, Room::TILE));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Car record and slot table
+
+Vec2 Room::forward(double yaw) { return {-math::sin(yaw), -math::cos(yaw)}; }
+
+Vec2 Room::right(Vec2 f) { return {-f.y, f.x}; }
+
+double Room::_gap(double d) { return math::wrap(d + LENGTH / 2, LENGTH) - LENGTH / 2; }
+
+Car* Room::car_at(int slot) {
+    if (slot < 0 || size_t(slot) >= cars.size()) return nullptr;
+    return &cars[size_t(slot)];
+}
+
+const Car* Room::car_at(int slot) const {
+    if (slot < 0 || size_t(slot) >= cars.size()) return nullptr;
+    return &cars[size_t(slot)];
+}
+
+Car Room::_new_car(int slot) const {
+    Car c;
+    c.slot = slot;
+    const int s = std::clamp(slot, 0, SLOT_COUNT - 1);  // the tables' row for a stray slot
+    c.air = s >= FIRST_PLANE;
+    c.kind = STARTERS[size_t(s)];
+    c.reward_id = "bot-" + std::to_string(slot);
+    c.ai_reload = 1.4 + double(s % 5) * 0.5;
+    // The pod, beam and pinch keys start at their reset values (the record's defaults); the
+    // pod's reset also points the turret head along the car, which is 0 here.
+    c.beam_yaw = c.yaw;
+    for (int i = 0; i < 4; ++i)
+        c.noise[size_t(i)] = uint32_t((s + 1) * 7919 + (i + 1) * 104729);
+    _stats(c);
+    return c;
+}
+
+double Room::_jitter(Car& c, int seat) {
+    uint32_t& n = c.noise[size_t(std::clamp(seat, 0, 3))];
+    n = n * 1664525u + 1013904223u;  // modulo 2^32 by unsigned wrap-around
+    return double(n) / 2147483648.0 - 1.0;
+}
+
+void Room::_stats(Car& c) {
+    const int kind = c.kind;
+    const auto& lv = c.levels;
+    c.builder = kind >= 52 && kind <= 63;
+    const bool heavy = c.builder || kind == 0 || kind == 1 || (kind >= 64 && kind <= 99);
+    c.seats = seats::capacity(kind);
+    // Armour layers: the armour rules are not built yet; a car carries none.
+    c.armor_layers = 0;
+    c.armor_strength = 1.0 + 0.2 * c.armor_layers;
+
+    if (fleet::has(kind)) {
+        const fleet::Tune t = fleet::tune(kind, lv);
+        c.mass = t.mass;
+        c.drive = t.drive;
+        c.axle = t.axle;
+        c.frame = t.frame;
+        c.dirt = t.dirt;
+        c.grip = t.grip;
+        c.turn = t.turn;
+        c.accel = t.accel;
+        c.nose = t.nose;
+        c.tail = t.tail;
+        c.recovery = t.recovery;
+        const fleet::FleetSpec& spec = fleet::get_car(kind);
+        c.half_width = spec.width / 2;
+        c.half_length = spec.length / 2;
+        c.height = spec.height;
+        c.cabin = spec.cabin;
+        const int n = std::clamp(spec.seats, 0, 4);
+        for (int i = 0; i < n; ++i) {
+            const bool open = spec.cabin == "open" || (spec.cabin == "bed" && i >= 2);
+            const bool tight = spec.cabin == "tight";
+            const bool middle = spec.seats == 1 || (i == 2 && spec.seats == 3);
+            const double side = middle ? 0.0 : (i % 2 == 1 ? 1.0 : -1.0);
+            const double reach = tight ? 0.36 : open ? 0.31 : 0.48;
+            double height = spec.belt + (tight ? 0.2 : open ? 0.5 : 0.4);
+            if (i == 2 && kind == 30) height += BRIZ_LIFT;
+            if (i == 2 && kind == 20) height = 2.4 + BUBLIK_LIFT;
+            c.mounts[size_t(i)] = {side * spec.width * reach, height, i < 2 ? spec.front : spec.rear};
+        }
+        // Rider anchor points: the riders' rules are not built yet.
+        c.riders.clear();
+        return;
+    }
+
+    const double E = lv[0], T = lv[1], F = lv[2];
+    enum { PLANE, DIGGER, TRUCK, HEAVY, OTHER } col;
+    if (c.air) col = PLANE;
+    else if (kind == 55) col = DIGGER;
+    else if (c.builder) col = TRUCK;
+    else if (heavy) col = HEAVY;
+    else col = OTHER;
+    static constexpr double MASS[] = {1.0, 3.0, 2.15, 1.4, 1.0};
+    static constexpr double HALF_WIDTH[] = {2.85, 1.42, 1.42, 1.42, 1.23};
+    static constexpr double HALF_LENGTH[] = {2.5, 2.5, 2.5, 2.5, 2.05};
+    static constexpr double HEIGHT[] = {1.65, 2.85, 2.85, 2.85, 1.85};
+    static constexpr double DRIVE[] = {29.0, 16.5, 20.0, 25.0, 29.0};
+    static constexpr double AXLE[] = {6.2, 9.8, 9.8, 6.2, 6.2};
+    static constexpr double FRAME[] = {7.8, 12.0, 12.0, 7.8, 7.8};
+    static constexpr double DIRT[] = {0.69, 0.89, 0.89, 0.69, 0.69};
+    static constexpr double TURN[] = {1.0, 0.86, 0.86, 1.0, 1.0};
+    static constexpr double ACCEL[] = {1.0, 10.6 / 16.5, 10.6 / 16.5, 1.0, 1.0};
+    static constexpr double RECOVERY[] = {3.1, 2.25, 2.25, 2.25, 2.25};
+    c.mass = MASS[col] + 0.075 * F;
+    c.half_width = HALF_WIDTH[col];
+    c.half_length = HALF_LENGTH[col];
+    c.height = HEIGHT[col];
+    c.drive = DRIVE[col] + 1.65 * E;
+    c.axle = AXLE[col] + 1.6 * T;
+    c.frame = FRAME[col] + 1.6 * F;
+    c.dirt = DIRT[col];
+    c.turn = TURN[col];
+    c.accel = ACCEL[col];
+    c.recovery = RECOVERY[col];
+    c.grip = 1.0 + 0.06 * T;
+    c.nose = c.tail = 1.0;
+    c.cabin = "free";
+    for (auto& m : c.mounts) m = {0.0, 1.4, 0.0};
+    if (kind == 10) {
+        c.cabin = "window";
+        c.mounts = {Vec3{-1.14, 1.74, -0.76}, Vec3{1.14, 1.74, -0.76}, Vec3{-1.14, 1.74, 0.711},
+                    Vec3{1.14, 1.74, 0.711}};
+    } else if (kind == 55) {
+        c.mounts[0] = {-1.14, 1.74, -1.1};
+    } else if (kind == 52) {
+        c.cabin = "bed";
+        c.mounts = {Vec3{-1.14, 1.74, -1.1}, Vec3{1.14, 1.74, -1.1}, Vec3{-0.52, 3.16, 0.63},
+                    Vec3{0.52, 2.65, 1.29}};
+    }
+    // Rider anchor points (none for planes): the riders' rules are not built yet.
+    c.riders.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+Room::Room() : map(std::make_unique<Map>()), wall_clock(unix_now) {
+    // Pads and stars, in road order.
+    for (int i = 0; i < 8; ++i) {
+        const double d = (i + 0.58) * SECTOR_LENGTH;
+        _pads[size_t(i)] = {d, PAD_X[size_t(i)]};
+        if (i < 7)
+            for (int j = 0; j < STARS_PER_PAD; ++j)
+                _stars[size_t(3 * i + j)] = {d + 17 + 5 * j, STAR_X[size_t(i % 4)]};
+    }
+
+    houses = map->sites;
+    stunts = stunts::routes(houses);
+
+    for (size_t i = 0; i < houses.size(); ++i) {
+        Site& h = houses[i];
+        const bool tree = h.kind == "tree";
+        h.until = 0;
+        h.worker = -1;
+        h.quiet = 0;
+        h.hold = 0;
+        h.blocked = -1;
+        h.sections = h.built ? 0 : WALLS_DOWN;
+        h.hits.assign(h.blades ? 22 : h.upper ? 18 : 9, 0);
+        h.track = tree ? Vec2{} : Map::project(h.pos);
+        // The footprint's half extents come from the building geometry, which is not built
+        // yet; until then a building's reach is its radius.
+        h.half = Vec2{};
+        h.reach = std::max(h.radius, h.half.length());
+        if (!h.built && !tree) ++_ruins;
+    }
+    for (size_t i = 0; i < houses.size(); ++i) {
+        const Site& h = houses[i];
+        const double span = h.reach + 8.0;
+        const int x0 = int(std::floor((h.pos.x - span) / TILE)), x1 = int(std::floor((h.pos.x + span) / TILE));
+        const int y0 = int(std::floor((h.pos.y - span) / TILE)), y1 = int(std::floor((h.pos.y + span) / TILE));
+        for (int cx = x0; cx <= x1; ++cx)
+            for (int cy = y0; cy <= y1; ++cy) _grid.add(cx, cy, int(i));
+    }
+
+    cars.reserve(SLOT_COUNT);
+    _moving.reserve(SLOT_COUNT);
+    _people.reserve(SLOT_COUNT);
+    _pairs.reserve(size_t(SLOT_COUNT) * SLOT_COUNT / 2);
+    _contact_pay.reserve(SLOT_COUNT);
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        cars.push_back(_new_car(slot));
+        Car& c = cars.back();
+        if (slot < DRIVERS) {
+            c.park = true;
+            _place(c, 0, 0, 0);
+            c.started = false;
+        } else if (slot >= FIRST_PLANE) {
+            c.role = "plane";
+            _place(c, slot == FIRST_PLANE ? 22.0 : 57.0, 0, 20);
+            c.z = 5.2;
+        } else if (slot >= FIRST_FOOT) {
+            _place(c, 0, 0, 0);
+            _drop(c);
+        } else {
+            const Vec2 start = crowd::assign(c);
+            for (int j = 1; j <= std::min(c.crew, 3); ++j)
+                c.loadout[size_t(j)] = std::max(0, std::min(j - 1, seats::limit(c.kind, j)));
+            if (c.kind == 24 && c.role == "vuda") c.levels[3] = 3;
+            if (c.kind == 12 && c.role == "chase" && c.crew == 2) c.loadout[2] = 3;
+            c.levels[3] = std::max(0, std::min(c.levels[3], seats::limit(c.kind, 0)));
+            c.loadout[0] = c.levels[3];
+            // Roof pod fitting (`equip` of the pod rules): not built yet.
+            _place(c, start.x, start.y, c.builder ? 8.0 : 16.0);
+        }
+    }
+}
+
+Room::~Room() = default;
+
+}  // namespace sim
