@@ -146,8 +146,11 @@ SectionHit cast(const Site& h, Vec2 start, Vec2 finish, double height, double ra
     // A height that is no number cannot be placed against any wall.
     if (std::isnan(height) || std::isnan(end_height)) return MISS;
 
-    const Vec2 a = local_point(h, start);
-    const Vec2 b = local_point(h, finish);
+    // local_point for both ends, turning by the yaw once.
+    const double cy = math::cos(h.yaw), sy = math::sin(h.yaw);
+    const Vec2 qa = start - h.pos, qb = finish - h.pos;
+    const Vec2 a{qa.x * cy - qa.y * sy, qa.x * sy + qa.y * cy};
+    const Vec2 b{qb.x * cy - qb.y * sy, qb.x * sy + qb.y * cy};
     const Vec2 delta = b - a;
     const Vec2 s = half(h);
     const int mask = h.sections;
