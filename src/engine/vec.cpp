@@ -63,6 +63,37 @@ Vec4 Mat4::operator*(Vec4 v) const {
     return {out[0], out[1], out[2], out[3]};
 }
 
+Mat4 Mat4::inverse() const {
+    // Cofactor expansion over 2x2 sub-determinants.
+    const float* a = m;
+    float s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[6] - a[4] * a[2], s2 = a[0] * a[7] - a[4] * a[3];
+    float s3 = a[1] * a[6] - a[5] * a[2], s4 = a[1] * a[7] - a[5] * a[3], s5 = a[2] * a[7] - a[6] * a[3];
+    float c5 = a[10] * a[15] - a[14] * a[11], c4 = a[9] * a[15] - a[13] * a[11], c3 = a[9] * a[14] - a[13] * a[10];
+    float c2 = a[8] * a[15] - a[12] * a[11], c1 = a[8] * a[14] - a[12] * a[10], c0 = a[8] * a[13] - a[12] * a[9];
+    float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    if (det == 0.0f) return {};
+    float k = 1.0f / det;
+    Mat4 r;
+    float* b = r.m;
+    b[0] = (a[5] * c5 - a[6] * c4 + a[7] * c3) * k;
+    b[1] = (-a[1] * c5 + a[2] * c4 - a[3] * c3) * k;
+    b[2] = (a[13] * s5 - a[14] * s4 + a[15] * s3) * k;
+    b[3] = (-a[9] * s5 + a[10] * s4 - a[11] * s3) * k;
+    b[4] = (-a[4] * c5 + a[6] * c2 - a[7] * c1) * k;
+    b[5] = (a[0] * c5 - a[2] * c2 + a[3] * c1) * k;
+    b[6] = (-a[12] * s5 + a[14] * s2 - a[15] * s1) * k;
+    b[7] = (a[8] * s5 - a[10] * s2 + a[11] * s1) * k;
+    b[8] = (a[4] * c4 - a[5] * c2 + a[7] * c0) * k;
+    b[9] = (-a[0] * c4 + a[1] * c2 - a[3] * c0) * k;
+    b[10] = (a[12] * s4 - a[13] * s2 + a[15] * s0) * k;
+    b[11] = (-a[8] * s4 + a[9] * s2 - a[11] * s0) * k;
+    b[12] = (-a[4] * c3 + a[5] * c1 - a[6] * c0) * k;
+    b[13] = (a[0] * c3 - a[1] * c1 + a[2] * c0) * k;
+    b[14] = (-a[12] * s3 + a[13] * s1 - a[14] * s0) * k;
+    b[15] = (a[8] * s3 - a[9] * s1 + a[10] * s0) * k;
+    return r;
+}
+
 Mat4 Mat4::from(const Transform& t) {
     const Basis& b = t.basis;
     return {{b.x.x, b.x.y, b.x.z, 0, b.y.x, b.y.y, b.y.z, 0, b.z.x, b.z.y, b.z.z, 0, t.origin.x, t.origin.y,

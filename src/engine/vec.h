@@ -122,6 +122,8 @@ struct Mat4 {
 
     Mat4 operator*(const Mat4& o) const;
     Vec4 operator*(Vec4 v) const;
+    // A singular matrix inverts to the identity.
+    Mat4 inverse() const;
     static Mat4 from(const Transform& t);
     // fov_y in degrees; GL clip space (z in -1..1).
     static Mat4 perspective(float fov_y_degrees, float aspect, float near, float far);

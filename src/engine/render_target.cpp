@@ -1,0 +1,67 @@
+#include "engine/render_target.h"
+
+#include <cstring>
+
+#include "engine/gl.h"
+
+namespace engine {
+
+RenderTarget::RenderTarget(int width, int height) { resize(width, height); }
+
+RenderTarget::~RenderTarget() { _release(); }
+
+void RenderTarget::_release() {
+    if (_framebuffer) glDeleteFramebuffers(1, &_framebuffer);
+    if (_texture) glDeleteTextures(1, &_texture);
+    if (_depth) glDeleteRenderbuffers(1, &_depth);
+    _framebuffer = _texture = _depth = 0;
+    _ok = false;
+}
+
+bool RenderTarget::resize(int width, int height) {
+    _release();
+    _width = width;
+    _height = height;
+    if (width <= 0 || height <= 0) return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenTextures(1, &_texture);
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, _depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth);
+    _ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    if (!_ok) _release();
+    return _ok;
+}
+
+Image RenderTarget::read_pixels() const {
+    if (!_ok) return {};
+    Image img(_width, _height);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> raw(img.rgba.size());
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    // GL counts rows from the bottom.
+    size_t row = size_t(_width) * 4;
+    for (int y = 0; y < _height; ++y)
+        std::memcpy(&img.rgba[size_t(y) * row], &raw[size_t(_height - 1 - y) * row], row);
+    return img;
+}
+
+}  // namespace engine

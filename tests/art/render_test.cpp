@@ -1,0 +1,152 @@
+// Draws the check scene off-screen with GL ES 3.0 (EGL surfaceless on Mesa's llvmpipe, or a
+// pbuffer), reads it back and compares known pixels; the pictures land beside the test's output.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "art/shapes.h"
+#include "engine/gl_context.h"
+#include "engine/gl_renderer.h"
+#include "engine/image_write.h"
+#include "engine/material.h"
+#include "engine/mesh_node.h"
+#include "engine/multi_mesh_node.h"
+#include "engine/omni_light.h"
+#include "engine/render_target.h"
+#include "engine/shader.h"
+#include "render_scene.h"
+
+using namespace engine;
+
+namespace {
+
+// One context for the whole binary: EGL displays are process-wide.
+GlContext* context() {
+    static std::unique_ptr<GlContext> ctx = GlContext::create_offscreen();
+    if (ctx) ctx->make_current();
+    return ctx.get();
+}
+
+std::string join(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(Render, CheckSceneShowsKnownColours) {
+    ASSERT_NE(context(), nullptr) << "no GL ES 3.0 context (EGL with Mesa's llvmpipe expected)";
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    scene_check::Scene scene = scene_check::build();
+    renderer.environment = scene.environment;
+
+    RenderTarget persp(scene_check::WIDTH, scene_check::HEIGHT), ortho(scene_check::WIDTH, scene_check::HEIGHT);
+    ASSERT_TRUE(persp.ok());
+    ASSERT_TRUE(ortho.ok());
+    RenderStats stats = renderer.render_to(persp, *scene.root, *scene.perspective);
+    renderer.set_render_scale(scene_check::ORTHO_RENDER_SCALE);
+    renderer.render_to(ortho, *scene.root, *scene.orthographic);
+    renderer.set_render_scale(1.0f);
+
+    Image a = persp.read_pixels(), b = ortho.read_pixels();
+    ASSERT_EQ(a.width, scene_check::WIDTH);
+    ASSERT_EQ(a.height, scene_check::HEIGHT);
+    EXPECT_TRUE(image_write::write_png("render_scene.png", a));
+    EXPECT_TRUE(image_write::write_png("render_scene_ortho.png", b));
+
+    std::vector<std::string> failures = scene_check::check(scene, a, b);
+    EXPECT_TRUE(failures.empty()) << join(failures);
+    // Eight instances in one call; the glass is the only transparent item.
+    EXPECT_EQ(stats.instances, 8);
+    EXPECT_EQ(stats.transparent, 1);
+    EXPECT_GT(stats.draw_calls, 5);
+}
+
+TEST(Render, CustomShaderUniformsAndPointLight) {
+    ASSERT_NE(context(), nullptr);
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    renderer.environment.sky = false;
+    renderer.environment.background = Color::hex(0x000000);
+    renderer.environment.sun_enabled = false;
+    renderer.environment.ambient_energy = 0.0f;
+
+    Node root;
+    auto* cam = root.add<Camera>("Cam");
+    cam->projection = Projection::Orthographic;
+    cam->size = 4;
+    cam->transform = Transform::at({0, 0, 5});
+
+    // Left: a custom fragment stage reading a named uniform. Right: a lit white plate under a point light.
+    auto custom = Material::lit();
+    custom->shader = Shader::from_source("", "uniform vec4 tint;\nout vec4 o_color;\nvoid main() { o_color = tint; }\n");
+    custom->set_param("tint", Vec4{0.25f, 0.5f, 0.75f, 1.0f});
+    art::Shapes left;
+    left.box({-1, 0, 0}, {1.8f, 3.8f, 0.1f}, Color::hex(0xffffff));
+    auto left_mesh = left.finish();
+    left_mesh->set_material(0, custom);
+    art::Shapes::mount(root, left_mesh, "Custom", 0);
+    art::Shapes right;
+    right.box({1, 0, 0}, {1.8f, 3.8f, 0.1f}, Color::hex(0xffffff));
+    art::Shapes::mount(root, right.finish(), "Plate", 0);
+    auto* light = root.add<OmniLight>("Lamp");
+    light->transform = Transform::at({1, 1, 0.55f});
+    light->range = 1.0f;
+    light->energy = 1.0f;
+
+    RenderTarget target(64, 64);
+    renderer.render_to(target, root, *cam);
+    Image img = target.read_pixels();
+    Color c = img.pixel(16, 32);
+    EXPECT_NEAR(c.r, 0.25f, 2.0f / 255);
+    EXPECT_NEAR(c.g, 0.5f, 2.0f / 255);
+    EXPECT_NEAR(c.b, 0.75f, 2.0f / 255);
+    // Under the lamp (0.5 m away, a quarter of full strength) lit; beyond its range black.
+    Color under = img.pixel(48, 16), beyond = img.pixel(48, 56);
+    EXPECT_GT(under.r, 0.3f);
+    EXPECT_NEAR(under.r, linear_to_srgb(0.25f), 0.05f);
+    EXPECT_LT(beyond.r, 1.5f / 255);
+    // The custom parameter can change between frames.
+    custom->set_param("tint", Color{1, 0, 0, 1});
+    renderer.render_to(target, root, *cam);
+    EXPECT_NEAR(target.read_pixels().pixel(16, 32).g, 0.0f, 1.5f / 255);
+}
+
+TEST(Render, TenThousandInstancesAreOneDrawCall) {
+    ASSERT_NE(context(), nullptr);
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    Node root;
+    auto* cam = root.add<Camera>("Cam");
+    cam->transform = Transform::looking_at({0, 60, 60}, {0, 0, 0});
+    art::Shapes cube;
+    cube.box({}, {0.5f, 0.5f, 0.5f}, Color::hex(0x808080));
+    auto multi = std::make_shared<MultiMesh>();
+    multi->mesh = cube.finish();
+    multi->set_instance_count(10000);
+    for (int i = 0; i < 10000; ++i) multi->set_transform(i, Transform::at({float(i % 100) - 50, 0, float(i / 100) - 50}));
+    root.add<MultiMeshNode>("Boxes", multi);
+    RenderTarget target(64, 64);
+    RenderStats stats = renderer.render_to(target, root, *cam);
+    EXPECT_EQ(stats.draw_calls, 1);
+    EXPECT_EQ(stats.instances, 10000);
+    EXPECT_EQ(stats.triangles, 120000);
+}
+
+TEST(ImageWrite, PngAndWebpHaveTheirSignatures) {
+    Image img(8, 4);
+    for (size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = uint8_t(i * 7);
+    std::vector<uint8_t> png = image_write::png(img);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+    std::vector<uint8_t> webp = image_write::webp(img, 80);
+    ASSERT_GT(webp.size(), 12u);
+    EXPECT_EQ(std::memcmp(webp.data(), "RIFF", 4), 0);
+    EXPECT_EQ(std::memcmp(webp.data() + 8, "WEBP", 4), 0);
+    EXPECT_FALSE(image_write::webp(img, 80, true).empty());
+    EXPECT_TRUE(image_write::png(Image()).empty());
+    EXPECT_FALSE(image_write::write_png("/nonexistent-dir/x.png", img));
+}
