@@ -1,0 +1,69 @@
+#include "engine/audio_web_sink.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+
+extern "C" EMSCRIPTEN_KEEPALIVE void korveth_audio_pull(engine::Mixer* mixer, float* out, int frames) {
+    if (mixer && out && frames > 0) mixer->render(out, frames);
+}
+
+// clang-format off
+EM_JS(int, korveth_audio_open, (int mixer, int buffer, int rate, int block), {
+    var AC = (typeof window !== 'undefined') && (window.AudioContext || window.webkitAudioContext);
+    if (!AC) return 0;
+    var ctx;
+    try { ctx = new AC({sampleRate: rate}); } catch (e) { return 0; }
+    if (ctx.sampleRate !== rate) { ctx.close(); return 0; }
+    var node = ctx.createScriptProcessor(block, 0, 2);
+    node.onaudioprocess = function(ev) {
+        var out = ev.outputBuffer, n = out.length;
+        _korveth_audio_pull(mixer, buffer, n);
+        var l = out.getChannelData(0), r = out.getChannelData(1), base = buffer >> 2;
+        for (var i = 0; i < n; i++) { l[i] = HEAPF32[base + 2 * i]; r[i] = HEAPF32[base + 2 * i + 1]; }
+    };
+    node.connect(ctx.destination);
+    var events = ['pointerdown', 'mousedown', 'touchend', 'keydown'];
+    var wake = function() {
+        if (ctx.state !== 'suspended') return;
+        ctx.resume().then(function() {
+            events.forEach(function(t) { window.removeEventListener(t, wake, true); });
+        });
+    };
+    if (ctx.state === 'suspended') events.forEach(function(t) { window.addEventListener(t, wake, true); });
+    Module.korvethAudio = {ctx: ctx, node: node, events: events, wake: wake};
+    return 1;
+});
+
+EM_JS(void, korveth_audio_close, (), {
+    var a = Module.korvethAudio;
+    if (!a) return;
+    a.events.forEach(function(t) { window.removeEventListener(t, a.wake, true); });
+    a.node.onaudioprocess = null;
+    a.node.disconnect();
+    a.ctx.close();
+    Module.korvethAudio = null;
+});
+// clang-format on
+
+namespace engine {
+
+AudioWebSink::~AudioWebSink() { close(); }
+
+bool AudioWebSink::open(Mixer& mixer) {
+    close();
+    _mixer = &mixer;
+    _buffer.assign(size_t(_block) * 2, 0.0f);
+    _open = korveth_audio_open(int(reinterpret_cast<intptr_t>(_mixer)), int(reinterpret_cast<intptr_t>(_buffer.data())),
+                               mixer.rate(), _block) != 0;
+    if (!_open) _mixer = nullptr;
+    return _open;
+}
+
+void AudioWebSink::close() {
+    if (_open) korveth_audio_close();
+    _open = false;
+    _mixer = nullptr;
+}
+
+}  // namespace engine
