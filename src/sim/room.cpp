@@ -13,6 +13,7 @@
 #include "sim/math.h"
 #include "sim/rescue.h"
 #include "sim/seats.h"
+#include "sim/section.h"
 #include "sim/stunts.h"
 
 namespace sim {
@@ -250,9 +251,7 @@ Room::Room() : map(std::make_unique<Map>()), wall_clock(unix_now) {
         h.sections = h.built ? 0 : WALLS_DOWN;
         h.hits.assign(h.blades ? 22 : h.upper ? 18 : 9, 0);
         h.track = tree ? Vec2{} : Map::project(h.pos);
-        // The footprint's half extents come from the building geometry, which is not built
-        // yet; until then a building's reach is its radius.
-        h.half = Vec2{};
+        h.half = tree ? Vec2{} : section::half(h);
         h.reach = std::max(h.radius, h.half.length());
         if (!h.built && !tree) ++_ruins;
     }

@@ -1,7 +1,6 @@
 // A digest of a room's state: the replay tests, the browser probe and the tools compare rooms
 // by it. Every key of every car record goes in, reals by their exact bits.
 
-#include <bit>
 #include <cstring>
 
 #include "sim/rng.h"
@@ -20,7 +19,9 @@ struct Digest {
     void add(bool v) { add(uint64_t(v ? 1 : 0)); }
     void add(double v) {
         if (v == 0.0) v = 0.0;  // -0 and +0 step alike
-        add(std::bit_cast<uint64_t>(v));
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);  // the browser's library has no bit_cast
+        add(bits);
     }
     void add(Vec2 v) { add(v.x); add(v.y); }
     void add(Vec3 v) { add(v.x); add(v.y); add(v.z); }

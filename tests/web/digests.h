@@ -3,3 +3,5 @@
 #include <cstdint>
 
 inline constexpr uint64_t MATH_DIGEST = 0x0ac676fa398aa9eaull;
+// The scripted room of room_replay.cpp after 10,000 steps; it moves whenever the room's rules do.
+inline constexpr uint64_t ROOM_DIGEST = 0xfa2b4f6fb78636daull;
