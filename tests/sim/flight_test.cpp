@@ -138,8 +138,13 @@ TEST_F(Flight, ASortieLasts56SecondsAndEndsOnTheRoadAtCruiseHeight) {
     EXPECT_EQ(plane.lean, Vec2{});
     EXPECT_DOUBLE_EQ(plane.d, d);
     EXPECT_DOUBLE_EQ(plane.x, 0.0);
-    // From here the room cruises it.
+    // From here the room cruises it, on from the same road point without a jump.
     EXPECT_FALSE(FL::tick(room, plane, DT));
+    double v = plane.v;
+    room._plane(plane, DT);
+    EXPECT_FALSE(plane.sortie.has_value());
+    EXPECT_NEAR(math::wrap(plane.d - d, Map::LENGTH), plane.v * DT, 1e-9);
+    EXPECT_LT((plane.pos - s.end).length(), (v + 1.0) * DT + 0.5);
 }
 
 TEST_F(Flight, WithEveryStripBlockedTheBestScoringOneIsStillFlown) {

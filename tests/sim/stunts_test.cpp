@@ -126,5 +126,29 @@ TEST_F(Stunts, ARampOnlyCarriesCarsDrivingUpItOnItsSurface) {
     EXPECT_DOUBLE_EQ(c.w, 0.0);
 }
 
+TEST(StuntStart, PutsCarZeroAtRestInFrontOfTheNamedRamp) {
+    Room room;
+    Car& c = room.cars[0];
+    c.vel = Vec2{5.0, 1.0};
+    c.z = 2.0;
+    c.w = 3.0;
+    ST::start(room, "mill");
+    const Ramp& mill = room.stunts[1];
+    ASSERT_EQ(mill.id, 13);
+    EXPECT_NEAR((c.pos - (mill.pos + mill.out * 56.0)).length(), 0.0, 1e-9);
+    EXPECT_NEAR((Room::forward(c.yaw) + mill.out).length(), 0.0, 1e-12);  // facing the mill
+    Vec2 track = Map::project(c.pos);
+    EXPECT_DOUBLE_EQ(c.d, track.x);
+    EXPECT_DOUBLE_EQ(c.x, track.y);
+    EXPECT_DOUBLE_EQ(c.previous, c.d);
+    EXPECT_EQ(c.vel, Vec2{});
+    EXPECT_DOUBLE_EQ(c.z, 0.0);
+    EXPECT_DOUBLE_EQ(c.w, 0.0);
+
+    Car before = c;
+    ST::start(room, "barn");  // not a stunt
+    EXPECT_EQ(c.pos, before.pos);
+}
+
 }  // namespace
 }  // namespace sim
