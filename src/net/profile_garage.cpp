@@ -184,7 +184,7 @@ bool Profile::command(int index, int i, bool persist) {
             break;
         }
         case 4: {  // hire: the next crew member
-            if (i != r.crew[b] + 1 || i < 1 || i > 3) return false;
+            if (i < 1 || i > 3 || i - 1 != r.crew[b]) return false;
             int price = sim::seats::hire_price(kind, r.crew[b]);
             if (!affordable(price, r.coins)) return false;
             r.coins -= price;

@@ -193,7 +193,9 @@ ProfileRecord repair(const json& j) {
     if (const json* stowed = find(j, "stowed"); stowed && stowed->is_object()) {
         for (const auto& [name, entry] : stowed->items()) {
             auto kind = int_key(name);
-            if (kind && sim::fleet::has(*kind) && entry.is_object() && !r.stowed.count(*kind)) {
+            // Only the kind's own decimal text names it, so that "012" cannot
+            // shadow "12" when the record is written back.
+            if (kind && sim::fleet::has(*kind) && std::to_string(*kind) == name && entry.is_object()) {
                 StowedCar car;
                 if (const json* p = find(entry, "parts")) car.parts = ranks(*p);
                 if (const json* c = find(entry, "crew")) car.crew = int_of(*c);
@@ -262,11 +264,10 @@ ProfileRecord repair(const json& j) {
         } else if (name == "raced" && value.is_boolean()) {
             r.raced = value.get<bool>();
         } else {
-            static constexpr std::array<const char*, 16> FIRST{
+            static constexpr std::array<std::string_view, 16> FIRST{
                 "starter", "selected", "stowed", "slot", "coins", "economy", "parts", "crew",
                 "skills", "loadouts", "mission", "progress", "best", "road_best", "road_cycle", "total"};
-            if (std::find_if(FIRST.begin(), FIRST.end(), [&](const char* k) { return name == k; }) ==
-                FIRST.end())
+            if (std::find(FIRST.begin(), FIRST.end(), std::string_view(name)) == FIRST.end())
                 r.other[name] = dump(value);
         }
     }
