@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: all setup build test test-native test-asan test-fuzz test-web bench clean
+.PHONY: all setup build test test-native test-asan test-fuzz test-web bench clean web
 
 JOBS ?= $(shell nproc)
 
@@ -36,9 +36,15 @@ test-fuzz:
 
 # The browser build: the same code compiled with Emscripten, its tests run under Node.js.
 test-web:
+	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
 	NODE_PATH=/usr/share/nodejs cmake --preset web
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
 	ctest --preset web
+
+# The browser build alone (build-web/): the engine, the pages and the Node-run tests.
+web: setup
+	NODE_PATH=/usr/share/nodejs cmake --preset web
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
 
 bench: setup
 	cmake --preset default -DCMAKE_BUILD_TYPE=Release
