@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "sim/math.h"
+#include "sim/modules.h"
 #include "sim/workshop.h"
 
 namespace net::wire {
@@ -24,11 +25,11 @@ using sim::Vec3;
 constexpr double PI = sim::math::PI;
 constexpr double TAU = sim::math::TAU;
 
-// Excavator arm reach range and module codes, as the arm and the weapon modules define them.
+// The excavator arm's reach range, as the arm rules define it.
 constexpr double MIN_REACH = 1.92;
 constexpr double MAX_REACH = 4.56;
-constexpr int ROCKET = 4;
-constexpr int LAST_MODULE = 5;  // COMPACT
+constexpr int ROCKET = sim::modules::ROCKET;
+constexpr int LAST_MODULE = sim::modules::COMPACT;
 constexpr int EXCAVATOR = 55;
 constexpr int LASER_KIND = 24;
 constexpr int AIR_KIND = 100;
@@ -40,16 +41,24 @@ constexpr int LAST_BAY = 3;
 
 // Nearest integer, halves away from zero. NaN gives 0 and huge values saturate, so a bad
 // record can never reach undefined behaviour in a conversion.
+// Below 2^53 the truncation and the remainder are exact, so this equals std::round without
+// a library call (the writer rounds some 700 values per snapshot).
 int64_t nearest(double v) {
     if (std::isnan(v)) return 0;
     v = std::clamp(v, -1e15, 1e15);
-    return int64_t(std::round(v));
+    int64_t t = int64_t(v);
+    const double f = v - double(t);
+    if (f >= 0.5) ++t;
+    else if (f <= -0.5) --t;
+    return t;
 }
 
 int64_t ceil_i(double v) {
     if (std::isnan(v)) return 0;
     v = std::clamp(v, -1e15, 1e15);
-    return int64_t(std::ceil(v));
+    int64_t t = int64_t(v);
+    if (double(t) < v) ++t;
+    return t;
 }
 
 int64_t clampi(int64_t v, int64_t lo, int64_t hi) { return std::clamp(v, lo, hi); }
@@ -61,8 +70,15 @@ uint8_t u8(int64_t v) { return uint8_t(clampi(v, 0, 255)); }
 uint32_t u32(int64_t v) { return uint32_t(clampi(v, 0, int64_t(UINT32_MAX))); }
 uint8_t bits2(int v) { return uint8_t(std::clamp(v, 0, 3)); }
 
-double wrap_angle(double a) { return std::isfinite(a) ? sim::math::wrap_angle(a) : 0.0; }
-double fposmod(double v, double m) { return std::isfinite(v) ? sim::math::wrap(v, m) : 0.0; }
+// Most values are already in range; only the others pay for the modulo.
+double wrap_angle(double a) {
+    if (a >= -PI && a < PI) return a;
+    return std::isfinite(a) ? sim::math::wrap_angle(a) : 0.0;
+}
+double fposmod(double v, double m) {
+    if (v >= 0.0 && v < m) return v;
+    return std::isfinite(v) ? sim::math::wrap(v, m) : 0.0;
+}
 
 uint8_t pack4(const std::array<int, 4>& a) {
     return uint8_t(bits2(a[0]) | bits2(a[1]) << 2 | bits2(a[2]) << 4 | bits2(a[3]) << 6);
