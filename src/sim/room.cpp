@@ -46,13 +46,16 @@ const std::vector<int> SiteGrid::EMPTY;
 
 Bins::Bins() : flat_(size_t(SIDE) * SIDE) {
     used_.reserve(size_t(SIDE) * SIDE);
-    for (auto& cell : flat_) cell.reserve(8);
+    for (auto& cell : flat_) cell.reserve(16);
+    far_.resize(32);
+    for (auto& entry : far_) entry.second.reserve(8);
 }
 
 void Bins::clear() {
     for (int i : used_) flat_[size_t(i)].clear();
     used_.clear();
-    far_.clear();
+    for (size_t i = 0; i < far_used_; ++i) far_[i].second.clear();
+    far_used_ = 0;
 }
 
 void Bins::add(int cx, int cy, Car* c) {
@@ -64,14 +67,23 @@ void Bins::add(int cx, int cy, Car* c) {
         cell.push_back(c);
         return;
     }
-    far_[{cx, cy}].push_back(c);
+    for (size_t i = 0; i < far_used_; ++i)
+        if (far_[i].first == std::pair{cx, cy}) {
+            far_[i].second.push_back(c);
+            return;
+        }
+    if (far_used_ == far_.size()) far_.emplace_back().second.reserve(8);
+    auto& [key, cell] = far_[far_used_++];
+    key = {cx, cy};
+    cell.push_back(c);
 }
 
 const std::vector<Car*>& Bins::cell(int cx, int cy) const {
     const int ix = cx + SPAN, iy = cy + SPAN;
     if (ix >= 0 && ix < SIDE && iy >= 0 && iy < SIDE) return flat_[size_t(iy * SIDE + ix)];
-    auto it = far_.find({cx, cy});
-    return it == far_.end() ? EMPTY : it->second;
+    for (size_t i = 0; i < far_used_; ++i)
+        if (far_[i].first == std::pair{cx, cy}) return far_[i].second;
+    return EMPTY;
 }
 
 const std::vector<Car*>& Bins::near(Vec2 p) const {

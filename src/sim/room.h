@@ -412,12 +412,13 @@ public:
 
 private:
     // Cells around the map (|x|, |y| below 18 * 16 m) are held in a flat table; the rare
-    // cell beyond it lives in a side map.
+    // cell beyond it in a short list searched in turn. Both keep their storage.
     static constexpr int SPAN = 16;
     static constexpr int SIDE = 2 * SPAN;
     std::vector<std::vector<Car*>> flat_;
-    std::map<std::pair<int, int>, std::vector<Car*>> far_;
     std::vector<int> used_;  // flat cells filled this step
+    std::vector<std::pair<std::pair<int, int>, std::vector<Car*>>> far_;
+    size_t far_used_ = 0;
     static const std::vector<Car*> EMPTY;
 };
 

@@ -1,0 +1,78 @@
+// The step of a full plain room with every bot driving: time per step, and heap allocations
+// per step counted through a replaced global operator new (a steady step should make none).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "sim/room.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+void BM_RoomStep(benchmark::State& state) {
+    sim::Room room;
+    room.scatter_seed = 99;
+    sim::Inputs inputs{};
+    // Warm up past the start, so every cell and list has reached its working size.
+    for (int i = 0; i < 600; ++i) room.step(1.0 / 30.0, inputs);
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        room.step(1.0 / 30.0, inputs);
+        ++steps;
+        benchmark::DoNotOptimize(room.cars.data());
+    }
+    const long long made = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+}
+BENCHMARK(BM_RoomStep);
+
+// The same room with four players driving scripted laps.
+void BM_RoomStepWithPlayers(benchmark::State& state) {
+    sim::Room room;
+    room.scatter_seed = 99;
+    for (int s = 0; s < 4; ++s) room.join(s, {});
+    sim::Inputs inputs{};
+    long long i = 0;
+    auto feed = [&] {
+        for (int s = 0; s < 4; ++s) {
+            sim::Input in;
+            in.gas = (i / 90 + s) % 7 != 0;
+            in.steer = double((i / 23 + s) % 5 - 2) / 2.0;
+            inputs[size_t(s)] = in;
+        }
+        ++i;
+    };
+    for (int k = 0; k < 600; ++k) {
+        feed();
+        room.step(1.0 / 30.0, inputs);
+    }
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        feed();
+        room.step(1.0 / 30.0, inputs);
+        ++steps;
+    }
+    const long long made = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+}
+BENCHMARK(BM_RoomStepWithPlayers);
+
+}  // namespace
