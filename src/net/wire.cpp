@@ -288,7 +288,8 @@ PulseList choose_pulses(const sim::Room& room, bool include_bullet_contacts) {
     if (int(shots.size()) <= MAX_SHOWN_SHOTS) {
         for (const Pulse& s : shots) out.add(&s);
     } else {
-        // Rockets always show; the other shots fill up from the newest backwards.
+        // Rockets always show, in list order; the other shots fill up from the newest
+        // backwards and go out in that order, newest first.
         for (const Pulse& s : shots)
             if (s.module == ROCKET && out.count < MAX_SHOWN_SHOTS) out.add(&s);
         for (auto it = shots.rbegin(); it != shots.rend() && out.count < MAX_SHOWN_SHOTS; ++it)
