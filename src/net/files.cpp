@@ -48,7 +48,8 @@ bool is_dir(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> read(const std::string& path, std::size_t limit) {
-    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Non-blocking, so that a pipe put in a file's place cannot stall the caller.
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (f.fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

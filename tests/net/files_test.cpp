@@ -132,6 +132,9 @@ TEST(Files, ReadRefusesWhatIsNotOneOfOurFiles) {
     EXPECT_FALSE(files::read(dir / "missing"));
     put(dir / "empty", "");
     EXPECT_EQ(files::read(dir / "empty"), "");
+    // A pipe in a file's place is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(files::read(dir / "pipe"));
 }
 
 TEST(Files, PrivateFolders) {
