@@ -70,10 +70,11 @@ void DrawList::build(Node& root, const Camera& camera, float aspect) {
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material->render_priority != b.material->render_priority)
             return a.material->render_priority < b.material->render_priority;
-        if (a.material->shader.get() != b.material->shader.get()) return a.material->shader.get() < b.material->shader.get();
+        uint64_t sa = a.material->shader ? a.material->shader->id : 0, sb = b.material->shader ? b.material->shader->id : 0;
+        if (sa != sb) return sa < sb;
         if (a.material->shading != b.material->shading) return a.material->shading < b.material->shading;
         if (a.multimesh != b.multimesh) return (a.multimesh != nullptr) < (b.multimesh != nullptr);
-        if (a.material != b.material) return a.material < b.material;
+        if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
         return a.depth < b.depth;
     });
     std::stable_sort(transparent.begin(), transparent.end(),

@@ -256,7 +256,7 @@ GlRenderer::Program* GlRenderer::_program(const Material& m, bool instanced) {
     int flags = (m.shading == Shading::Unlit ? UNLIT : 0) | (instanced ? INSTANCED : 0) |
                 (m.blend == Blend::Additive ? ADDITIVE : 0);
     const Shader* custom = m.shader.get();
-    Program& p = _programs[{custom, flags}];
+    Program& p = _programs[{custom ? custom->id : 0, flags}];
     unsigned revision = custom ? custom->revision + 1 : 1;
     if (p.revision == revision) return p.id ? &p : nullptr;  // a failed program is not retried until edited
     if (p.id) glDeleteProgram(p.id);

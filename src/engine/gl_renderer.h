@@ -38,11 +38,9 @@ private:
         int location(const std::string& name);
     };
     struct ProgramKey {
-        const Shader* shader;
+        uint64_t shader;  // 0 for the standard program
         int flags;
-        bool operator<(const ProgramKey& o) const {
-            return shader != o.shader ? std::less<const Shader*>()(shader, o.shader) : flags < o.flags;
-        }
+        bool operator<(const ProgramKey& o) const { return shader != o.shader ? shader < o.shader : flags < o.flags; }
     };
 
     Program* _program(const Material& material, bool instanced);

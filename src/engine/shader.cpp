@@ -18,6 +18,11 @@ bool read_text(const std::string& path, std::string& out) {
 
 }  // namespace
 
+uint64_t Shader::_next_id() {
+    static uint64_t next = 1;
+    return next++;
+}
+
 std::shared_ptr<Shader> Shader::from_source(std::string vertex, std::string fragment) {
     auto s = std::make_shared<Shader>();
     s->vertex = std::move(vertex);

@@ -5,6 +5,7 @@
 // the program declares them: u_model, u_view, u_projection, u_normal_matrix, u_camera_position,
 // u_time; every material parameter is set on the uniform of the same name.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,11 @@ public:
 
     // Bumped whenever the text changes so the renderer recompiles.
     unsigned revision = 0;
+    // Unique for the process, so a compiled program is never mistaken for another shader's.
+    const uint64_t id = _next_id();
+
+private:
+    static uint64_t _next_id();
 };
 
 }  // namespace engine

@@ -7,6 +7,9 @@
 #include "engine/material.h"
 #include "engine/mesh_node.h"
 #include "engine/multi_mesh_node.h"
+#include "engine/renderer.h"
+
+#include <cmath>
 
 using namespace engine;
 
@@ -177,4 +180,77 @@ TEST(DrawList, CullsRangesSortsAndFlips) {
     EXPECT_EQ(list.draw_calls(), 6);
     multi->set_visible_count(5000);
     EXPECT_EQ(multi->drawn_count(), 1000);
+}
+
+TEST(Camera, ProjectionAndRaysAgree) {
+    Node root;
+    Node* rig = root.add<Node>("Rig");
+    rig->transform = {Basis::rotation({0, 1, 0}, 0.8f), {3, 1, -2}};
+    auto* cam = rig->add<Camera>("Cam");
+    cam->transform = Transform::at({0, 1.5f, 4});
+    cam->fov = 60;
+    const Vec2 viewport{400, 300};
+    for (Projection mode : {Projection::Perspective, Projection::Orthographic}) {
+        cam->projection = mode;
+        Vec3 eye = cam->global_position();
+        Vec3 ahead = eye + cam->forward() * 10;
+        Vec2 centre = cam->unproject_to_screen(ahead, viewport);
+        EXPECT_NEAR(centre.x, 200, 1e-2f);
+        EXPECT_NEAR(centre.y, 150, 1e-2f);
+        EXPECT_FALSE(cam->is_behind(ahead));
+        EXPECT_TRUE(cam->is_behind(eye - cam->forward()));
+        EXPECT_EQ(cam->unproject_to_screen(eye - cam->forward() * 5, viewport).x, -1);
+    }
+    // A point along the ray through a pixel lands on that pixel, and the fov's top edge on row 0.
+    cam->projection = Projection::Perspective;
+    struct Pixel {
+        float x, y;
+    } pixels[] = {{10, 20}, {390, 290}, {200, 0}, {123.5f, 77.25f}};
+    Vec3 eye = cam->global_position();
+    for (const Pixel& px : pixels) {
+        Vec3 dir = cam->ray_direction({px.x, px.y}, viewport);
+        EXPECT_NEAR(dir.length(), 1.0f, 1e-5f);
+        Vec2 back = cam->unproject_to_screen(eye + dir * 25, viewport);
+        EXPECT_NEAR(back.x, px.x, 2e-2f);
+        EXPECT_NEAR(back.y, px.y, 2e-2f);
+    }
+    Vec3 top = cam->ray_direction({200, 0}, viewport);
+    EXPECT_NEAR(std::acos(top.dot(cam->forward())), 30.0f * 3.14159265f / 180.0f, 1e-4f);
+}
+
+TEST(Renderer, NullRendererCountsWithoutGpu) {
+    Node root;
+    auto* cam = root.add<Camera>("Cam");
+    cam->transform = Transform::at({0, 0, 10});
+    auto quad = unit_quad();
+    root.add<MeshNode>("A", quad);
+    auto multi = std::make_shared<MultiMesh>();
+    multi->mesh = quad;
+    multi->set_instance_count(300);
+    multi->set_visible_count(120);
+    root.add<MultiMeshNode>("Many", multi);
+    Renderer null;
+    RenderStats s = null.render(root, *cam, 640, 480);
+    EXPECT_EQ(s.draw_calls, 2);
+    EXPECT_EQ(s.instances, 120);
+    EXPECT_EQ(s.triangles, 2 + 240);
+    EXPECT_EQ(quad->surface(0).gpu, nullptr);  // nothing was uploaded
+    null.set_render_scale(3);
+    EXPECT_FLOAT_EQ(null.render_scale(), 1.0f);
+    null.set_render_scale(0);
+    EXPECT_FLOAT_EQ(null.render_scale(), 0.1f);
+}
+
+TEST(Environment, SkyAndFog) {
+    Environment env;
+    env.sun_disc = 1.0f;
+    Color up = env.sky_color({0, 1, 0}), flat = env.sky_color({1, 0, 0}), down = env.sky_color({0, -1, 0});
+    EXPECT_NEAR(up.b, env.sky_top.b, 1e-3f);
+    EXPECT_NEAR(flat.r, env.sky_horizon.r, 1e-3f);
+    EXPECT_NEAR(down.g, env.ground_bottom.g, 1e-3f);
+    EXPECT_FLOAT_EQ(env.fog_amount(100), 0.0f);
+    env.fog_enabled = true;
+    env.fog_density = 0.05f;
+    EXPECT_NEAR(env.fog_amount(20), 1.0f - std::exp(-1.0f), 1e-6f);
+    EXPECT_LT(env.fog_amount(10), env.fog_amount(11));
 }
