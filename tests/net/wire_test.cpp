@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <string>
 
@@ -135,6 +136,45 @@ TEST(WireSnapshot, SameRoomStateGivesSameBytes) {
     Bytes reused = wire::personal(wire::world(a, 99), a.cars[3], {22, 1, 500});
     wire::personal_into(reused, a.cars[3], {3, 0, 7});
     EXPECT_EQ(reused, wire::personal(wire::world(a, 99), a.cars[3], {3, 0, 7}));
+}
+
+TEST(WireSnapshot, NonFiniteAndHugeValuesStillMakeAValidSnapshot) {
+    sim::Room room;
+    make_human(room, 0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    Car& c = room.cars[0];
+    c.pos = {nan, inf};
+    c.z = -inf;
+    c.v = 1e300;
+    c.yaw = inf;
+    c.u = nan;
+    c.rack = nan;
+    c.push_time = inf;
+    c.wounds = {nan, inf, -1.0, 1e30};
+    c.d = nan;
+    c.repair = inf;
+    c.steer = -inf;
+    Car& w = room.cars[38];
+    w.walk = true;
+    w.out = inf;
+    w.floor_y = -5.0;
+    w.airtime = nan;
+    w.launched = true;
+    Pulse s = shot(1);
+    s.dir = {nan, 0.0};
+    s.pitch = inf;
+    s.pos = {-inf, 1e20};
+    room.shots = {s};
+    auto fs = wire::decode(snapshot_for(room, 0));
+    ASSERT_TRUE(fs.has_value());
+    EXPECT_EQ(fs->cars[0].pos.x, 0.0);
+    EXPECT_EQ(fs->cars[0].pos.y, 32767 / 128.0);
+    EXPECT_EQ(fs->cars[0].z, -256.0);
+    EXPECT_EQ(fs->cars[0].wounds[1], 255 / 20.0);
+    EXPECT_EQ(fs->cars[0].wounds[2], 0.0);
+    EXPECT_EQ(fs->cars[38].floor_y, 0.0);
+    EXPECT_EQ(fs->shots[0].pos.x, -327.67);
 }
 
 // -- Field round trips ---------------------------------------------------------------------------
