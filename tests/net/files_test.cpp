@@ -105,10 +105,14 @@ TEST(Files, FailedStepsLeaveTheFilesAsTheyWere) {
         EXPECT_FALSE(files::write_atomic(path, "next", {}, &step));
         EXPECT_EQ(step, c.step);
         EXPECT_EQ(files::read(path), "current");
-        if (std::string(c.obstacle) != ".bak") EXPECT_EQ(files::read(path + ".bak"), "older");
+        if (std::string(c.obstacle) != ".bak") {
+            EXPECT_EQ(files::read(path + ".bak"), "older");
+        }
         EXPECT_TRUE(fs::is_directory(path + c.obstacle));
         EXPECT_FALSE(files::exists(path + ".bak.tmp"));
-        if (std::string(c.obstacle) != ".tmp") EXPECT_FALSE(files::exists(path + ".tmp"));
+        if (std::string(c.obstacle) != ".tmp") {
+            EXPECT_FALSE(files::exists(path + ".tmp"));
+        }
     }
     // The final rename fails when the name is taken by a folder.
     TempDir dir;

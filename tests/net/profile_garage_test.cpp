@@ -255,7 +255,9 @@ TEST(ProfileGarage, CommandTable) {
         EXPECT_EQ(p.command(c.op, c.arg, false), c.accepted);
         EXPECT_EQ(p.dirty, c.accepted);
         if (c.accepted && c.check) c.check(p.data);
-        if (!c.accepted) EXPECT_EQ(p.data, before);
+        if (!c.accepted) {
+            EXPECT_EQ(p.data, before);
+        }
     }
 }
 
