@@ -151,6 +151,7 @@ void Room::_drive(Car& c, double dt) {
 }
 
 void Room::_track_pad(Car& c, double speed) {
+    if (!std::isfinite(c.d)) return;
     const int j = std::clamp(int(std::floor(c.d / SECTOR_LENGTH)), 0, 7);
     const Vec2 pad = _pads[size_t(j)];
     const double diff = c.d - pad.x;

@@ -14,7 +14,8 @@ void Room::_progress(Car& c) {
 
     road_run::tick(c, advance);
 
-    if (!c.started || std::fabs(c.x) > 8.2 || c.z > 2.0 || c.core >= 3) return;
+    if (!c.started || !(std::fabs(c.x) <= 8.2) || !(c.z <= 2.0) || c.core >= 3) return;
+    if (!(c.d >= 0.0 && c.d < LENGTH)) return;
     const int sector = std::max(0, int(std::floor(c.d / SECTOR_LENGTH)));
     if (sector >= 7) return;
     for (int j = 3 * sector; j < 3 * sector + STARS_PER_PAD; ++j) {

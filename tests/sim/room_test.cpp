@@ -403,8 +403,11 @@ TEST_F(RoomTest, ControlsStartParkAndJump) {
     drive(gas);
     EXPECT_DOUBLE_EQ(c.steer, 1.0);
 
-    // Parking stops the car at once and ends its series.
-    c.road_ticks = 10;
+    // Parking stops the car at once and ends its series, paying its remainder: one whole
+    // 5-s block of a road-mission series is 4 coins.
+    c.road_ticks = 200;
+    c.road_advance = 60.0;
+    const int earned = c.earned;
     Input park;
     park.park = true;
     drive(park);
@@ -412,6 +415,7 @@ TEST_F(RoomTest, ControlsStartParkAndJump) {
     EXPECT_EQ(c.vel, (Vec2{}));
     EXPECT_DOUBLE_EQ(c.v, 0.0);
     EXPECT_EQ(c.road_ticks, 0);
+    EXPECT_EQ(c.earned, earned + 4);
     EXPECT_FALSE(c.assist_active);
 }
 
@@ -671,13 +675,26 @@ TEST_F(RoomTest, JumpRampLaunchesAboveEightMetresASecond) {
         room._track_pad(c, k.speed);
         EXPECT_EQ(c.takeoff == 3, k.launches) << k.speed;
         if (k.launches) {
-            EXPECT_GE(c.w, 8.0);
-            EXPECT_LE(c.w, 12.8);
+            EXPECT_DOUBLE_EQ(c.w, 12.8);  // pad 3 lies on a straight
             EXPECT_EQ(c.pad, 3);
         } else {
             EXPECT_EQ(c.w, 0.0);
             EXPECT_GT(c.z, 0.9);  // carried by the ramp surface
         }
+    }
+    // Pad 5 lies before a bend: a flatter throw, flatter still for a fast car.
+    for (auto [speed, w] : {std::pair{20.0, 8.0}, std::pair{40.0, 5.45}}) {
+        Car c = base;
+        room._place(c, room._pads[5].x + 3.0, room._pads[5].y, speed);
+        room._track_pad(c, speed);
+        EXPECT_EQ(c.takeoff, 5);
+        EXPECT_NEAR(c.w, w, 1e-9) << speed;
+        // The same ramp does not throw the car twice.
+        c.w = 0;
+        c.z = 0;
+        c.takeoff = -1;
+        room._track_pad(c, speed);
+        EXPECT_EQ(c.takeoff, -1);
     }
     // A car still rising over the ramp is not caught by the surface.
     Car rising = base;
