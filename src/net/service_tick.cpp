@@ -1,0 +1,179 @@
+// The server tick: input records, the room step, crediting and saving, the sending of
+// snapshots on alternate ticks, and the one orderly shutdown.
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "net/files.h"
+#include "net/service.h"
+#include "net/wire.h"
+
+namespace net {
+
+namespace {
+
+int64_t now_us() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr double DT = 1.0 / 30.0;
+
+}  // namespace
+
+void Service::tick() {
+    if (stopped_ || !listening_) return;
+    const int64_t begin = now_us();
+    ++frame;
+
+    if (frame % PURGE_TICKS == 0) _purge();
+
+    if (!stop_file.empty() && frame % STOP_TICKS == 0 && files::exists(stop_file)) {
+        shutdown();
+        if (quit) quit(0);
+        return;
+    }
+
+    // Last room first, as a room may go while the list is walked.
+    for (size_t i = rooms.size(); i-- > 0;)
+        if (i < rooms.size()) _step_room(*rooms[i]);
+
+    if (!health.path.empty()) health.tick(begin, now_us(), !clients.empty());
+}
+
+void Service::_purge() {
+    for (auto it = suspended.begin(); it != suspended.end();) {
+        if (it->second.until <= frame) {
+            std::erase(suspended_order, it->first);
+            it = suspended.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = trials.begin(); it != trials.end();) {
+        if (it->second.until <= frame) {
+            std::erase(trial_order, it->first);
+            it = trials.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Service::_step_room(RoomEntry& entry) {
+    sim::Inputs inputs{};
+
+    if (entry.shared) {
+        std::vector<int> due;
+        for (const auto& [slot, seat] : entry.held)
+            if (seat.until <= frame) due.push_back(slot);
+        for (int slot : due) _release(entry, slot);
+        for (const auto& [slot, seat] : entry.held) {
+            sim::Input parked;
+            parked.park = true;
+            inputs[size_t(slot)] = parked;
+        }
+        if (entry.members.empty()) {
+            if (entry.held.empty()) _remove_room(&entry);
+            return;
+        }
+    }
+
+    // 3. Each member's input record, its latched presses, and the markers of silence and start.
+    for (const auto& [slot, link] : entry.members) {
+        sim::Input rec = link->input;
+        if (link->jump) rec.jump = true;
+        if (link->fire) {
+            rec.fire = true;
+            rec.aim = link->aim;
+            rec.pitch = link->pitch;
+        }
+        link->jump = link->fire = false;
+        const bool old = frame - link->seen > INPUT_AGE;
+        if (entry.shared && link->input.park) {
+            rec = {};
+            rec.garage = true;
+        } else if (entry.shared && old) {
+            rec = {};
+        } else if (old) {
+            rec = {};
+            rec.park = !link->drop;
+        }
+        if (!link->ready && frame < link->start_by) {
+            rec = {};
+            rec.hold = true;
+        }
+        if (slot >= 0 && slot < int(inputs.size())) inputs[size_t(slot)] = rec;
+    }
+
+    // 5.
+    sim::Room& world = *entry.world;
+    world.step(DT, inputs);
+
+    // 6.
+    for (auto& [slot, seat] : entry.held)
+        if (seat.profile && slot >= 0 && slot < int(world.cars.size())) seat.profile->credit(world.cars[size_t(slot)]);
+
+    // 7. Rooms alternate: half of them send on each tick.
+    const bool sending = (frame + entry.id) % 2 == 0;
+    std::optional<wire::Bytes> plain, with_contacts;
+
+    for (const auto& [slot, link] : entry.members) {
+        if (slot < 0 || slot >= int(world.cars.size()) || !link->profile) continue;
+        sim::Car& c = world.cars[size_t(slot)];
+        Profile& profile = *link->profile;
+        profile.credit(c);
+
+        // Plain rooms save each seat every 4 s, seats staggered over the period.
+        if (!entry.shared && !career && frame % SAVE_TICKS == 6 * slot) profile.save();
+
+        if (!sending || link->ws->state() != LinkState::open) continue;
+        if (link->ws->queued_bytes() >= BACKLOG) {
+            health.congested();
+            continue;
+        }
+
+        const bool contacts = link->bullet_contacts && !world.bullet_contacts.empty();
+        std::optional<wire::Bytes>& common = contacts ? with_contacts : plain;
+        if (!common) common = wire::world(world, uint32_t(frame), contacts);
+        wire::Bytes out = *common;
+        const wire::TailProfile tail{profile.data.selected, std::clamp(profile.data.slot, 0, 3), profile.data.coins};
+        wire::personal_into(out, c, tail);
+        if (link->compact) out = wire::compact(out);
+        link->ws->send_binary(out);
+    }
+}
+
+void Service::shutdown() {
+    if (stopped_) return;
+    stopped_ = true;
+    health.flush();
+
+    const bool had_links = !clients.empty();
+    const auto links = clients;
+    for (const auto& link : links) _drop(link);
+
+    // Held seats and suspended worlds keep profiles that no link holds any more.
+    for (auto& entry : rooms)
+        for (auto& [slot, seat] : entry->held)
+            if (seat.profile) seat.profile->save();
+    for (auto& [key, world] : suspended)
+        if (world.profile) world.profile->save();
+    rooms.clear();
+    suspended.clear();
+
+    if (listener_ && listening_) {
+        listener_->stop();
+        // Let the close frames of the dropped links go out; bounded, as a peer may not answer.
+        if (had_links && native_) {
+            const int64_t until = now_us() + 150'000;
+            while (now_us() < until) {
+                listener_->poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    }
+}
+
+}  // namespace net
