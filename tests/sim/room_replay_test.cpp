@@ -44,7 +44,10 @@ TEST(RoomReplay, SameSeedJoinsAndInputsGiveTheSameRoom) {
 }
 
 TEST(RoomReplay, ScriptedRoomReachesTheSharedDigest) {
-    EXPECT_EQ(room_replay_digest(), ROOM_DIGEST);
+    // When the room's rules change on purpose, the new digest goes into tests/web/digests.h
+    // (and the browser build must then reach it too).
+    const uint64_t digest = room_replay_digest();
+    EXPECT_EQ(digest, ROOM_DIGEST) << "room digest now " << std::hex << digest;
 }
 
 TEST(RoomSoak, BotsKeepTheRoomSound) {
