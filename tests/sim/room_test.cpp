@@ -521,6 +521,33 @@ TEST_F(RoomTest, TheStepBinsMovingCarsAcrossCells) {
     EXPECT_EQ(room._moving.size(), size_t(entries));
 }
 
+TEST_F(RoomTest, ContactPairsMeetAcrossCellsAndSpareLaunchingPlayers) {
+    room.join(0, {});
+    room.join(1, {});
+    auto stand = [&](int slot, Vec2 p, double launch) {
+        Car& c = room.cars[size_t(slot)];
+        c.pos = p;
+        c.vel = {};
+        c.started = true;
+        c.launch = launch;
+    };
+    auto paired = [&](int a, int b) {
+        for (auto [p, q] : room._pairs)
+            if (p->slot == a && q->slot == b) return true;
+        return false;
+    };
+    // 6.9 m apart, in the cells either side of x = 18.
+    stand(0, {16.0, 200.0}, 2.0);
+    stand(1, {22.9, 200.0}, 0.0);
+    stand(12, {19.5, 202.0}, 0.0);
+    room.cars[12].vel = {};
+    room.step(DT, {});
+    EXPECT_TRUE(paired(0, 1));
+    EXPECT_FALSE(paired(0, 12));  // the lower slot's launch spares the bot pair
+    EXPECT_TRUE(paired(1, 12));
+    EXPECT_FALSE(paired(1, 0));   // each pair once, lower slot first
+}
+
 TEST_F(RoomTest, ProjectionStartsFromThePreviousDistanceAndFallsBack) {
     Car c = room.cars[0];
     const double step = Map::STEP;
