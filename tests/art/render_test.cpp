@@ -150,3 +150,55 @@ TEST(ImageWrite, PngAndWebpHaveTheirSignatures) {
     EXPECT_TRUE(image_write::png(Image()).empty());
     EXPECT_FALSE(image_write::write_png("/nonexistent-dir/x.png", img));
 }
+
+TEST(Render, BackFacesCulledUnlessDoubleSidedAndAdditiveAdds) {
+    ASSERT_NE(context(), nullptr);
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    renderer.environment.sky = false;
+    renderer.environment.background = Color::hex(0x000000);
+    Node root;
+    auto* cam = root.add<Camera>("Cam");
+    cam->projection = Projection::Orthographic;
+    cam->size = 4;
+    cam->transform = Transform::at({0, 0, 5});
+
+    // Two quads whose fronts face away from the camera (-z): one culled, one double-sided.
+    auto culled = Material::unlit();
+    auto both = Material::unlit();
+    both->cull = Cull::Disabled;
+    const Color WHITE = Color::hex(0xffffff);
+    for (int side = 0; side < 2; ++side) {
+        art::Shapes q;
+        float x0 = side == 0 ? -1.9f : 0.1f, x1 = x0 + 1.8f;
+        q.face({x0, 0.1f, 0}, {x0, 1.9f, 0}, {x1, 1.9f, 0}, {x1, 0.1f, 0}, WHITE);
+        ASSERT_LT(q._normals[0].z, 0.0f);
+        auto mesh = q.finish();
+        mesh->set_material(0, side == 0 ? culled : both);
+        art::Shapes::mount(root, mesh, side == 0 ? "Culled" : "Both", 0);
+    }
+    // An additive quad (one face: a double-sided box would add twice) over a grey panel: the stored
+    // values add up.
+    auto grey = Material::unlit();
+    art::Shapes panel;
+    panel.box({0, -1, -1}, {3.8f, 1.8f, 0.1f}, Color{0.25f, 0.25f, 0.25f, 1});
+    auto panel_mesh = panel.finish();
+    panel_mesh->set_material(0, grey);
+    art::Shapes::mount(root, panel_mesh, "Panel", 0);
+    auto glow = Material::additive();
+    art::Shapes add;
+    add.face({-0.5f, -1.5f, 0}, {0.5f, -1.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, -0.5f, 0}, Color{0.5f, 0.0f, 0.0f, 1});
+    auto add_mesh = add.finish();
+    add_mesh->set_material(0, glow);
+    art::Shapes::mount(root, add_mesh, "Glow", 0);
+
+    RenderTarget target(64, 64);
+    renderer.render_to(target, root, *cam);
+    Image img = target.read_pixels();
+    EXPECT_LT(img.pixel(16, 16).r, 1.5f / 255);   // culled: background shows
+    EXPECT_GT(img.pixel(48, 16).r, 254.0f / 255); // double-sided: drawn from behind
+    Color sum = img.pixel(32, 48), beside = img.pixel(8, 48);
+    EXPECT_NEAR(beside.r, 0.25f, 2.0f / 255);
+    EXPECT_NEAR(sum.r, 0.75f, 2.0f / 255);
+    EXPECT_NEAR(sum.g, 0.25f, 2.0f / 255);
+}
