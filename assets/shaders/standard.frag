@@ -38,8 +38,8 @@ vec3 to_srgb(vec3 c) {
 vec3 shade(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0, float shininess) {
     float ndl = max(dot(n, l), 0.0);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 8.0;
-    return radiance * ndl * (diffuse + f0 * spec);
+    float specular = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 8.0;
+    return radiance * ndl * (diffuse + f0 * specular);
 }
 
 void main() {

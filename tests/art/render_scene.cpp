@@ -31,8 +31,8 @@ Color lit(const Environment& env, Vec3 camera, Color albedo, Vec3 n, Vec3 p, flo
     Vec3 l = env.sun_direction.normalized();
     float ndl = std::max(n.dot(l), 0.0f);
     Vec3 h = (l + v).normalized();
-    float spec = std::pow(std::max(n.dot(h), 0.0f), shininess) * (shininess + 8.0f) / 8.0f;
-    c += lin(env.sun_color, env.sun_energy).mul(base + Vec3{0.04f, 0.04f, 0.04f} * spec) * ndl;
+    float specular = std::pow(std::max(n.dot(h), 0.0f), shininess) * (shininess + 8.0f) / 8.0f;
+    c += lin(env.sun_color, env.sun_energy).mul(base + Vec3{0.04f, 0.04f, 0.04f} * specular) * ndl;
     float fog = env.fog_amount((p - camera).length());
     return to_srgb(mixv(c, lin(env.fog_color), fog));
 }
