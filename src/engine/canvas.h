@@ -113,6 +113,11 @@ public:
     float ascent(float size) const;
     // Distance below the baseline, positive.
     float descent(float size) const;
+    // Glyph oversampling: 0 rasterises glyphs at the size they cover on screen (sharp at any
+    // scale); a factor above 0 rasterises them at the font size times that factor and scales the
+    // result, as a small screen that wants its text softer but cheaper may choose.
+    void set_oversampling(float factor) { _oversampling = factor > 0.0f && factor <= 8.0f ? factor : 0.0f; }
+    float oversampling() const { return _oversampling; }
 
     virtual void box(const Rect& r, const BoxStyle& style) = 0;
     virtual void polyline(std::span<const Vec2> points, Color col, const Stroke& stroke, bool closed = false) = 0;
@@ -138,6 +143,7 @@ protected:
     Affine2 _transform;
     std::vector<Affine2> _stack;
     std::shared_ptr<const Font> _font;
+    float _oversampling = 0.0f;
 };
 
 }  // namespace engine

@@ -352,19 +352,21 @@ void CanvasGl::text(std::string_view utf8, Vec2 baseline_left, float size, Color
 void CanvasGl::_text_pass(std::string_view utf8, Vec2 baseline_left, float size, Color col, float outline) {
     const float k = _transform.scale_factor();
     const float px = size * k;
-    const float q = FontAtlas::quantise(px);
+    // The size the glyphs are rasterised at; the quads are scaled from it to the screen.
+    const float q = FontAtlas::quantise(_oversampling > 0.0f ? size * _oversampling : px);
     if (!(q > 0.0f) || q > 1024.0f) return;
     const Font& font = *_font;
     const Color p = premultiply(col);
     const bool aligned = _transform.axis_aligned() && _transform.a > 0.0f && _transform.d > 0.0f;
     const float inv_atlas = 1.0f / float(_atlas.size());
     for (const Font::Placed& g : font.layout(utf8, size)) {
-        const FontAtlas::Entry* e = _atlas.get(font, g.glyph, q, outline * k);
+        const float ring = outline * q / size;
+        const FontAtlas::Entry* e = _atlas.get(font, g.glyph, q, ring);
         if (!e) {
             // Full: draw what refers to the old contents, then start the atlas afresh.
             _flush();
             _atlas.clear();
-            e = _atlas.get(font, g.glyph, q, outline * k);
+            e = _atlas.get(font, g.glyph, q, ring);
             if (!e) continue;
         }
         if (e->w == 0 || e->h == 0) continue;

@@ -69,12 +69,11 @@ private:
 
     int _width = 0, _height = 0;
     unsigned _program = 0, _vao = 0, _vbo = 0, _ibo = 0, _atlas_texture = 0;
-    int _u_view = -1, _u_mode = -1, _u_tex = -1, _u_flip = -1;
+    int _u_view = -1, _u_mode = -1, _u_tex = -1;
     bool _failed = false;
     std::vector<Vertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<Batch> _batches;
-    std::vector<unsigned> _flipped;  // textures sampled upside down (tile pictures)
     size_t _draw_calls = 0;
     FontAtlas _atlas;
     canvas_geometry::Mesh _mesh;
