@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "sim/fleet.h"
 #include "sim/map.h"
 #include "sim/road_run.h"
+#include "sim/rng.h"
 
 namespace sim {
 namespace {
@@ -930,6 +932,89 @@ TEST(RoomAward, BotsWithoutEarnsGetNothing) {
     Room::_award(bot, 5, 7);  // an unknown task only pays the cash
     EXPECT_EQ(bot.earned, 5);
     EXPECT_EQ(bot.progress, 0);
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// Whatever the garage, the network or the page hands the room, its records stay in bounds.
+TEST(RoomInput, HostileSpecsAndInputsStayInBounds) {
+    Room room;
+    room.wall_clock = [] { return 1.8e9; };
+    Rng rng(31337);
+    const int ints[] = {-100, -1, 0, 1, 2, 3, 4, 5, 9, 99, 100, 1000,
+                        std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    const double reals[] = {0.0, -1.0, 0.5, 1e300, -1e300, NaN, INF, -INF, 1.8e9 + 45};
+    auto any_int = [&] { return ints[rng.range(0, std::size(ints) - 1)]; };
+    auto any_real = [&] { return reals[rng.range(0, std::size(reals) - 1)]; };
+    auto any_list = [&] {
+        std::vector<int> v(size_t(rng.range(0, 6)));
+        for (int& x : v) x = any_int();
+        return v;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        JoinSpec spec;
+        if (rng.range(0, 1)) spec.kind = any_int();
+        spec.levels = any_list();
+        spec.loadout = any_list();
+        if (rng.range(0, 1)) spec.crew = any_int();
+        if (rng.range(0, 1)) spec.skills = any_list();
+        if (rng.range(0, 1)) spec.mission = any_int();
+        spec.progress = any_int();
+        spec.road_best = any_int();
+        spec.road_cycle = any_int();
+        spec.stars = any_int();
+        spec.paid_lap = any_int();
+        spec.air_ids = any_int();
+        spec.sites[any_int()] = any_real();
+        spec.drop = rng.range(0, 7) == 0;
+        const int slot = int(rng.range(-3, 50));
+        switch (rng.range(0, 3)) {
+            case 0: room.join(slot, spec); break;
+            case 1: room.configure(slot, spec); break;
+            case 2: room.leave(slot); break;
+            default: break;
+        }
+        Inputs inputs{};
+        for (int s = 0; s < 12; ++s) {
+            if (!rng.range(0, 2)) continue;
+            Input in;
+            in.steer = any_real();
+            in.gas = rng.range(0, 1);
+            in.brake = rng.range(0, 3) == 0;
+            in.jump = rng.range(0, 1);
+            in.park = rng.range(0, 9) == 0;
+            in.aim = any_real();
+            in.pitch = any_real();
+            if (rng.range(0, 1)) in.mode = any_int();
+            inputs[size_t(s)] = in;
+        }
+        room.step(rng.range(0, 4) ? DT : any_real(), inputs);
+
+        ASSERT_EQ(room.cars.size(), 44u);
+        for (const Car& c : room.cars) {
+            SCOPED_TRACE(c.slot);
+            for (int l : c.levels) ASSERT_TRUE(l >= 0 && l <= 3) << round;
+            for (int t : c.loadout) ASSERT_TRUE(t >= 0 && t <= 3) << round;
+            for (int k : c.skills) ASSERT_TRUE(k >= 0 && k <= 3) << round;
+            ASSERT_GE(c.crew, 0);
+            ASSERT_LE(c.crew, std::max(0, c.seats - 1)) << round;
+            ASSERT_LE(c.seat, c.crew);
+            ASSERT_TRUE(c.mission >= 0 && c.mission <= 5);
+            ASSERT_TRUE(c.progress >= 0 && c.progress < std::max(Room::TASK_GOAL[size_t(c.mission)], 31));
+            ASSERT_TRUE(c.road_cycle >= 0 && c.road_cycle < road_run::PERIOD);
+            ASSERT_GE(c.road_best, 0);
+            ASSERT_TRUE(c.kind >= 0 && (c.kind <= 99 || c.air));
+            ASSERT_TRUE(c.d >= 0.0 && c.d < Room::LENGTH) << round;
+            ASSERT_TRUE(std::isfinite(c.pos.x) && std::isfinite(c.pos.y)) << round;
+            ASSERT_TRUE(std::isfinite(c.steer) && std::fabs(c.steer) <= 1.0);
+            for (const auto& [id, until] : c.jobs_by_site) ASSERT_TRUE(std::isfinite(until));
+        }
+    }
+    EXPECT_GT(room._clock, 0.0);
 }
 
 }  // namespace
