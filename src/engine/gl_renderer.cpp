@@ -431,7 +431,9 @@ RenderStats GlRenderer::render(Node& root, const Camera& camera, int width, int 
     ++_frame;
     if (!_ok || width <= 0 || height <= 0) return _stats;
     GLuint out = target ? target->framebuffer() : 0;
-    if (_render_scale < 0.999f) {
+    // A multisampled target cannot receive the upscaling blit: it is drawn at its own size.
+    bool multisampled = target && target->samples() > 1;
+    if (_render_scale < 0.999f && !multisampled) {
         int sw = std::max(1, int(std::lround(float(width) * _render_scale)));
         int sh = std::max(1, int(std::lround(float(height) * _render_scale)));
         if (!_scaled || _scaled->width() != sw || _scaled->height() != sh) _scaled = std::make_unique<RenderTarget>(sw, sh);
@@ -445,6 +447,7 @@ RenderStats GlRenderer::render(Node& root, const Camera& camera, int width, int 
         }
     }
     _draw_items(out, width, height);
+    if (multisampled) target->resolve();
     return _stats;
 }
 

@@ -1,12 +1,15 @@
 #include "engine/render_target.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/gl.h"
 
 namespace engine {
 
-RenderTarget::RenderTarget(int width, int height) { resize(width, height); }
+RenderTarget::RenderTarget(int width, int height, int samples) : _samples(samples > 1 ? samples : 1) {
+    resize(width, height);
+}
 
 RenderTarget::~RenderTarget() { _release(); }
 
@@ -14,7 +17,10 @@ void RenderTarget::_release() {
     if (_framebuffer) glDeleteFramebuffers(1, &_framebuffer);
     if (_texture) glDeleteTextures(1, &_texture);
     if (_depth) glDeleteRenderbuffers(1, &_depth);
-    _framebuffer = _texture = _depth = 0;
+    if (_msaa_framebuffer) glDeleteFramebuffers(1, &_msaa_framebuffer);
+    if (_msaa_color) glDeleteRenderbuffers(1, &_msaa_color);
+    if (_msaa_depth) glDeleteRenderbuffers(1, &_msaa_depth);
+    _framebuffer = _texture = _depth = _msaa_framebuffer = _msaa_color = _msaa_depth = 0;
     _ok = false;
 }
 
@@ -42,13 +48,41 @@ bool RenderTarget::resize(int width, int height) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth);
     _ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (_ok && _samples > 1) {
+        GLint most = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        GLsizei n = std::min<GLsizei>(_samples, most);
+        glGenRenderbuffers(1, &_msaa_color);
+        glBindRenderbuffer(GL_RENDERBUFFER, _msaa_color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, width, height);
+        glGenRenderbuffers(1, &_msaa_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, _msaa_depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &_msaa_framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, _msaa_framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msaa_color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _msaa_depth);
+        _ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     if (!_ok) _release();
     return _ok;
 }
 
+void RenderTarget::resolve() const {
+    if (!_ok || _samples <= 1) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _msaa_framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _framebuffer);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+}
+
 Image RenderTarget::read_pixels() const {
     if (!_ok) return {};
+    resolve();
     Image img(_width, _height);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);

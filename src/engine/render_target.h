@@ -1,5 +1,6 @@
 #pragma once
 // An off-screen drawing surface: an RGBA8 colour texture with a depth buffer, read back as an Image.
+// With samples > 1 drawing goes into multisampled buffers that `resolve` averages into the texture.
 // Needs a current GL context.
 
 #include "engine/image.h"
@@ -8,7 +9,7 @@ namespace engine {
 
 class RenderTarget {
 public:
-    RenderTarget(int width, int height);
+    RenderTarget(int width, int height, int samples = 1);
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
@@ -19,9 +20,13 @@ public:
     int height() const { return _height; }
     // Keeps the contents undefined; false on failure.
     bool resize(int width, int height);
-    unsigned framebuffer() const { return _framebuffer; }
+    // Where drawing goes (the multisampled framebuffer when there is one).
+    unsigned framebuffer() const { return _samples > 1 ? _msaa_framebuffer : _framebuffer; }
     unsigned texture() const { return _texture; }
-    // Rows top to bottom; an empty image when not ok.
+    int samples() const { return _samples; }
+    // Averages the multisampled drawing into the texture; nothing to do without multisampling.
+    void resolve() const;
+    // Resolves, then reads; rows top to bottom; an empty image when not ok.
     Image read_pixels() const;
 
 private:
@@ -31,6 +36,10 @@ private:
     unsigned _framebuffer = 0;
     unsigned _texture = 0;
     unsigned _depth = 0;
+    int _samples = 1;
+    unsigned _msaa_framebuffer = 0;
+    unsigned _msaa_color = 0;
+    unsigned _msaa_depth = 0;
     bool _ok = false;
 };
 

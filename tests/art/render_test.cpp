@@ -202,3 +202,43 @@ TEST(Render, BackFacesCulledUnlessDoubleSidedAndAdditiveAdds) {
     EXPECT_NEAR(sum.r, 0.75f, 2.0f / 255);
     EXPECT_NEAR(sum.g, 0.25f, 2.0f / 255);
 }
+
+TEST(Render, MultisampledTargetSmoothsEdgesAndKeepsTransparency) {
+    ASSERT_NE(context(), nullptr);
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    renderer.environment.sky = false;
+    renderer.environment.background = Color{0, 0, 0, 0};  // a transparent picture, as the tools want
+    Node root;
+    auto* cam = root.add<Camera>("Cam");
+    cam->projection = Projection::Orthographic;
+    cam->size = 2;
+    cam->transform = Transform::at({0, 0, 5});
+    auto flat = Material::unlit();
+    art::Shapes t;
+    t.tri({-0.9f, -0.9f, 0}, {0.9f, -0.7f, 0}, {-0.6f, 0.9f, 0}, Color::hex(0xffffff));
+    auto mesh = t.finish();
+    mesh->set_material(0, flat);
+    art::Shapes::mount(root, mesh, "Wedge", 0);
+
+    auto partial_pixels = [&](int samples, int& transparent) {
+        RenderTarget target(32, 32, samples);
+        EXPECT_TRUE(target.ok());
+        renderer.render_to(target, root, *cam);
+        Image img = target.read_pixels();
+        int partial = 0;
+        transparent = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                Color c = img.pixel(x, y);
+                if (c.a > 0.02f && c.a < 0.98f) ++partial;
+                if (c.a == 0.0f) ++transparent;
+            }
+        return partial;
+    };
+    int transparent_1 = 0, transparent_4 = 0;
+    EXPECT_EQ(partial_pixels(1, transparent_1), 0);
+    EXPECT_GT(partial_pixels(4, transparent_4), 10);
+    EXPECT_GT(transparent_1, 200);  // the background stays see-through
+    EXPECT_GT(transparent_4, 200);
+}
