@@ -14,6 +14,7 @@ uniform float u_roughness;
 uniform float u_metallic;
 uniform vec3 u_emission;
 uniform float u_receive_fog;
+uniform float u_opaque;  // 1: the colour's alpha is carried but not used
 
 uniform vec3 u_camera_position;
 uniform vec3 u_sun_direction;
@@ -72,5 +73,5 @@ void main() {
 #else
     color = mix(color, u_fog.rgb, fog);
 #endif
-    o_color = vec4(to_srgb(color), base.a);
+    o_color = vec4(to_srgb(color), mix(base.a, 1.0, u_opaque));
 }

@@ -313,6 +313,7 @@ void GlRenderer::_material_uniforms(Program& p, const Material& m) {
     Vec3 e = linear(m.emission, m.emission_energy);
     glUniform3f(p.location("u_emission"), e.x, e.y, e.z);
     glUniform1f(p.location("u_receive_fog"), m.receive_fog ? 1.0f : 0.0f);
+    glUniform1f(p.location("u_opaque"), m.blend == Blend::Opaque ? 1.0f : 0.0f);
     for (const auto& [name, value] : m.params()) {
         GLint loc = p.location(name);
         if (loc < 0) continue;

@@ -216,7 +216,8 @@ TEST(Render, MultisampledTargetSmoothsEdgesAndKeepsTransparency) {
     cam->transform = Transform::at({0, 0, 5});
     auto flat = Material::unlit();
     art::Shapes t;
-    t.tri({-0.9f, -0.9f, 0}, {0.9f, -0.7f, 0}, {-0.6f, 0.9f, 0}, Color::hex(0xffffff));
+    // A colour alpha on an opaque material is carried but does not make it see-through.
+    t.tri({-0.9f, -0.9f, 0}, {0.9f, -0.7f, 0}, {-0.6f, 0.9f, 0}, Color::hex(0xffffff, 0.3f));
     auto mesh = t.finish();
     mesh->set_material(0, flat);
     art::Shapes::mount(root, mesh, "Wedge", 0);
@@ -241,4 +242,7 @@ TEST(Render, MultisampledTargetSmoothsEdgesAndKeepsTransparency) {
     EXPECT_GT(partial_pixels(4, transparent_4), 10);
     EXPECT_GT(transparent_1, 200);  // the background stays see-through
     EXPECT_GT(transparent_4, 200);
+    RenderTarget plain(32, 32);
+    renderer.render_to(plain, root, *cam);
+    EXPECT_FLOAT_EQ(plain.read_pixels().pixel(10, 20).a, 1.0f);  // inside the wedge
 }
