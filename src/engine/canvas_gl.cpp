@@ -133,24 +133,31 @@ bool CanvasGl::_init() {
 }
 
 bool CanvasGl::begin(int width, int height, unsigned fbo) {
-    if (!_init() || width < 1 || height < 1) return false;
     _vertices.clear();
     _indices.clear();
     _batches.clear();
     _draw_calls = 0;
-    _width = width;
-    _height = height;
     _transform = Affine2{};
     _stack.clear();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, width, height);
+    if (!_init() || width < 1 || height < 1) return false;
+    _width = width;
+    _height = height;
+    _fbo = fbo;
+    _bind_target();
+    return true;
+}
+
+void CanvasGl::_bind_target() {
+    // Set on every flush too, so that another canvas (a tile painted meanwhile) or the 3D
+    // renderer may use GL between our calls.
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glViewport(0, 0, _width, _height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    return true;
 }
 
 bool CanvasGl::begin(CanvasTile& tile, bool clear) {
@@ -184,6 +191,7 @@ void CanvasGl::_flush() {
         return;
     }
     _upload_atlas();
+    _bind_target();
     glUseProgram(_program);
     glUniform2f(_u_view, float(_width), float(_height));
     glUniform1i(_u_tex, 0);

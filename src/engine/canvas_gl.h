@@ -27,7 +27,8 @@ public:
     bool begin(int width, int height, unsigned fbo = 0);
     // Starts a frame into the tile, cleared to transparent unless `clear` is false.
     bool begin(CanvasTile& tile, bool clear = true);
-    // Draws everything still batched.
+    // Draws everything still batched. One CanvasGl paints one target at a time; a tile painted
+    // in the middle of a frame takes a CanvasGl of its own.
     void end();
 
     // Draw calls issued since `begin`.
@@ -66,8 +67,10 @@ private:
     std::vector<Vec2> _device(std::span<const Vec2> pts) const;
     void _text_pass(std::string_view utf8, Vec2 baseline_left, float size, Color col, float outline);
     void _upload_atlas();
+    void _bind_target();
 
     int _width = 0, _height = 0;
+    unsigned _fbo = 0;
     unsigned _program = 0, _vao = 0, _vbo = 0, _ibo = 0, _atlas_texture = 0;
     int _u_view = -1, _u_mode = -1, _u_tex = -1;
     bool _failed = false;

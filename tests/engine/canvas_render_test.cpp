@@ -276,3 +276,25 @@ TEST_F(CanvasRender, TransparentTileBlitsWithoutDarkFringes) {
     EXPECT_TRUE(looks_like(at_px(img, 2, 2), Color{1, 0, 0, 1}));
     EXPECT_TRUE(looks_like(at_px(img, 61, 61), Color{0.5f, 0.5f, 0.5f, 1}, 2));
 }
+
+TEST_F(CanvasRender, TilePaintedMidFrameByAnotherCanvasLeavesBothIntact) {
+    CanvasTile screen, tile;
+    ASSERT_TRUE(screen.resize(40, 20));
+    ASSERT_TRUE(tile.resize(10, 10));
+    BoxStyle red, blue;
+    red.fill = Color{1, 0, 0, 1};
+    blue.fill = Color{0, 0, 1, 1};
+    ASSERT_TRUE(canvas->begin(screen));
+    canvas->box({0, 0, 20, 20}, red);  // still batched when the tile is painted
+    CanvasGl other;
+    ASSERT_TRUE(other.begin(tile));
+    other.box({0, 0, 10, 10}, blue);
+    other.end();
+    canvas->image(tile.image(), {20, 0, 20, 20});
+    canvas->end();
+    Image s = screen.read_pixels(), t = tile.read_pixels();
+    EXPECT_TRUE(looks_like(at_px(s, 5, 10), Color{1, 0, 0, 1}));
+    EXPECT_TRUE(looks_like(at_px(s, 30, 10), Color{0, 0, 1, 1}));
+    EXPECT_TRUE(looks_like(at_px(t, 5, 5), Color{0, 0, 1, 1}));
+    EXPECT_EQ(t.width, 10);
+}
