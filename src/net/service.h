@@ -130,7 +130,7 @@ public:
 
     // With no listener given, `listen` opens the native one.
     explicit Service(std::unique_ptr<Listener> listener = nullptr);
-    ~Service();
+    virtual ~Service();
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
@@ -206,7 +206,8 @@ protected:
         bool full = false;
     };
     Match _match(const std::string& key, bool is_public);
-    std::unique_ptr<sim::Room> _new_world(bool is_public) const;
+    // A new room for a hello (virtual so that tests can watch the steps).
+    virtual std::unique_ptr<sim::Room> _new_world(bool is_public) const;
     int _free_slot(const RoomEntry& entry, const std::string& key) const;
     void _release(RoomEntry& entry, int slot);
     void _purge();

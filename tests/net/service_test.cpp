@@ -1,0 +1,663 @@
+// The game server over in-process links: hellos, guests and reconnects, the room limit, input
+// latches and markers, sending, back-pressure, saving, traffic limits and the shutdown.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "net/files.h"
+#include "net/profile.h"
+#include "net/service.h"
+#include "net/socket_loopback.h"
+#include "net/wire.h"
+#include "temp_dir.h"
+
+namespace {
+
+using net::LinkState;
+using net::Message;
+using net::Service;
+
+// A room that keeps the input records of every step.
+class RecordingRoom : public sim::Room {
+public:
+    std::vector<sim::Inputs> steps;
+    void step(double dt, const sim::Inputs& in) override {
+        steps.push_back(in);
+        sim::Room::step(dt, in);
+    }
+};
+
+class TestService : public Service {
+public:
+    using Service::Service;
+    mutable std::vector<RecordingRoom*> made;
+
+protected:
+    std::unique_ptr<sim::Room> _new_world(bool is_public) const override {
+        if (is_public || career) return nullptr;
+        auto room = std::make_unique<RecordingRoom>();
+        made.push_back(room.get());
+        return room;
+    }
+};
+
+std::string token(int n) {
+    char buf[33];
+    std::snprintf(buf, sizeof buf, "%032x", unsigned(n) * 2654435761u);
+    return buf;
+}
+
+struct Client {
+    std::unique_ptr<net::Link> ws;
+    std::vector<Message> got;
+
+    void drain() {
+        Message m;
+        while (ws->receive(m)) got.push_back(std::move(m));
+    }
+    void send(std::span<const uint8_t> b) { ws->send_binary(b); }
+    void send(const std::string& text) { ws->send_text(text); }
+    void input(const sim::Input& in) { send(net::wire::input_packet(in)); }
+    std::vector<Message> texts() {
+        drain();
+        std::vector<Message> out;
+        for (auto& m : got)
+            if (m.text) out.push_back(m);
+        return out;
+    }
+    int snapshots() {
+        drain();
+        int n = 0;
+        for (auto& m : got) n += !m.text;
+        return n;
+    }
+    std::optional<nlohmann::json> reply() {
+        auto t = texts();
+        if (t.empty()) return std::nullopt;
+        return nlohmann::json::parse(std::string(t[0].data.begin(), t[0].data.end()), nullptr, false);
+    }
+};
+
+struct Server {
+    net::testing::TempDir dir;
+    net::LoopbackListener* listener = new net::LoopbackListener;
+    TestService service{std::unique_ptr<net::Listener>(listener)};
+    bool ok = false;
+    int quit_code = -1;
+
+    explicit Server(std::vector<std::string> args = {}) {
+        net::Profile::set_storage(dir.path());
+        service.quit = [this](int code) { quit_code = code; };
+        args.insert(args.begin(), "--server");
+        ok = service.listen(args);
+    }
+    ~Server() { service.shutdown(); }
+
+    Client connect(const std::string& path = "/", const std::string& peer = "127.0.0.1") {
+        Client c{listener->connect(path, peer), {}};
+        service.poll();
+        return c;
+    }
+    // A client placed with a hello; the join reply is read.
+    Client join(const std::string& hello) {
+        Client c = connect();
+        c.send(hello);
+        service.poll();
+        return c;
+    }
+    // Ticks, each after a frame: what the clients sent before is read before the first tick.
+    void run(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            service.poll();
+            service.tick();
+        }
+    }
+    Service::LinkRecord* record(size_t i) { return i < service.clients.size() ? service.clients[i].get() : nullptr; }
+    std::string file(const std::string& key) const { return dir / ("pilot_" + key + ".json"); }
+};
+
+sim::Input parked() {
+    sim::Input in;
+    in.park = true;
+    return in;
+}
+
+// -- Hellos ------------------------------------------------------------------------------------
+
+TEST(ServiceHello, TableOfFormsOnAPlainServer) {
+    struct Case {
+        std::string hello;
+        bool placed;
+        bool on_foot;
+    };
+    const std::string t = token(1);
+    std::string upper = t;
+    for (char& ch : upper) ch = char(std::toupper(ch));
+    const std::vector<Case> cases{
+        {t, true, false},
+        {"D" + t, true, true},
+        {"S" + t, false, false},             // a trial: career servers only
+        {"C" + t + token(2), false, false},  // a career seat: career servers only
+        {t.substr(1), false, false},
+        {t + "0", false, false},
+        {upper, false, false},
+        {std::string(32, 'g'), false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        Server s;
+        ASSERT_TRUE(s.ok);
+        Client cl = s.join(c.hello);
+        auto* rec = s.record(0);
+        ASSERT_NE(rec, nullptr) << c.hello;
+        EXPECT_EQ(rec->room != nullptr, c.placed) << c.hello;
+        if (!c.placed) {
+            EXPECT_TRUE(cl.texts().empty()) << c.hello;
+            continue;
+        }
+        EXPECT_EQ(rec->drop, c.on_foot);
+        EXPECT_EQ(rec->ready, !c.on_foot);
+        auto reply = cl.reply();
+        ASSERT_TRUE(reply && reply->is_object());
+        EXPECT_EQ(*reply, (nlohmann::json{{"room", 1}, {"shared", false}, {"guest", false}, {"can_deploy", false}}));
+        EXPECT_TRUE(net::files::exists(s.file(t)));
+    }
+}
+
+TEST(ServiceHello, OptionsAreClampedAndCareerIsRefused) {
+    {
+        Server s({"--rooms=0"});
+        EXPECT_EQ(s.service.capacity, 1);
+    }
+    {
+        Server s({"--rooms=50", "--port=9000"});
+        EXPECT_EQ(s.service.capacity, 20);
+        EXPECT_EQ(s.service.port, 9000);
+        EXPECT_EQ(s.service.link_limit(), 20 * 12 + 6);
+    }
+    for (const char* bad : {"--port=0", "--port=70000", "--port=x"}) {
+        Server s({bad});
+        EXPECT_FALSE(s.ok) << bad;
+    }
+    Server career({"--career"});
+    EXPECT_FALSE(career.ok);
+    net::LoopbackListener* failing = new net::LoopbackListener;
+    failing->fail_with = "address in use";
+    Service svc{std::unique_ptr<net::Listener>(failing)};
+    EXPECT_FALSE(svc.listen({"--server"}));
+}
+
+TEST(ServiceHello, GatewayPathIdentity) {
+    const std::string t = token(7);
+    struct Case {
+        std::string path;
+        bool valid;
+        bool owner;
+    };
+    const std::vector<Case> cases{
+        {"/vuda/" + t, true, false},
+        {"/tavrik/live/vuda/" + t, true, false},
+        {"/tavrik/live/owner/vuda/" + t, true, true},
+        {"/vuda/" + t + "/vuda/" + token(8), true, false},
+        {"/vuda/" + t + "/owner/vuda/" + t, false, false},  // the first piece is "<token>/owner"
+        {"/owner/vuda/" + t + "?x", false, false},
+        {"/vuda/" + t.substr(2), false, false},
+        {"/" + t, false, false},
+        {"/vuda/", false, false},
+        {"/vuda/../../etc/passwd", false, false},
+    };
+    for (const auto& c : cases) {
+        auto id = Service::path_identity(c.path);
+        EXPECT_EQ(id.has_value(), c.valid) << c.path;
+        if (id) {
+            EXPECT_EQ(id->key, t);
+            EXPECT_EQ(id->owner, c.owner) << c.path;
+        }
+    }
+}
+
+// -- Same identity: guests and reconnects --------------------------------------------------------
+
+TEST(ServiceGuests, SecondLiveWindowPlaysAsAnUnsavedGuest) {
+    Server s;
+    const std::string t = token(3);
+    Client a = s.join(t);
+    s.run(30);
+    a.input({});
+    Client b = s.join(t);
+    auto reply = b.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["guest"], true);
+    auto* guest = s.record(1);
+    ASSERT_NE(guest, nullptr);
+    EXPECT_TRUE(guest->guest);
+    EXPECT_NE(guest->key, t);
+    EXPECT_TRUE(Service::path_identity("/vuda/" + guest->key).has_value());  // a well-formed token
+    EXPECT_TRUE(guest->profile->key.empty());
+    // The guest's garage change is not saved anywhere.
+    b.input(parked());
+    b.send(std::vector<uint8_t>{2, 1, 0});  // equip bay 1
+    s.run(1);
+    EXPECT_EQ(guest->profile->data.slot, 1);
+    EXPECT_FALSE(net::files::exists(s.file(guest->key)));
+    auto own = net::Profile{};
+    own.open(t);
+    EXPECT_EQ(own.data.slot, 0);
+    EXPECT_EQ(s.service.clients.size(), 2u);
+}
+
+TEST(ServiceGuests, HelloAfterTheOldLinkWentSilentIsAReconnect) {
+    Server s;
+    const std::string t = token(4);
+    Client a = s.join(t);
+    a.input(parked());
+    a.send(std::vector<uint8_t>{2, 1, 0});  // equip bay 1: saved with the batch
+    s.run(1);
+    ASSERT_EQ(s.record(0)->profile->data.slot, 1);
+    s.record(0)->profile->data.coins = 777;  // unsaved progress of the old link
+    s.record(0)->profile->dirty = true;
+    s.run(Service::STALE_TICKS + 2);
+    ASSERT_EQ(s.service.clients.size(), 1u);
+
+    testing::internal::CaptureStdout();
+    Client b = s.join(t);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("LEAVE room=1 humans=0"), std::string::npos) << out;
+    EXPECT_NE(out.find("JOIN room="), std::string::npos) << out;
+    auto reply = b.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["guest"], false);
+    ASSERT_EQ(s.service.clients.size(), 1u);
+    EXPECT_EQ(a.ws->state(), LinkState::closed);
+    auto* rec = s.record(0);
+    EXPECT_FALSE(rec->guest);
+    EXPECT_EQ(rec->key, t);
+    EXPECT_EQ(rec->profile->data.slot, 1);
+    EXPECT_EQ(rec->profile->data.coins, 777);
+}
+
+// -- The room limit and the link limit -----------------------------------------------------------
+
+TEST(ServiceLimits, ThirteenthHelloOfAOneRoomServerIsRefused) {
+    Server s({"--rooms=1"});
+    std::vector<Client> players;
+    for (int i = 0; i < 12; ++i) players.push_back(s.join(token(100 + i)));
+    ASSERT_EQ(s.service.rooms.size(), 1u);
+    EXPECT_EQ(s.service.rooms[0]->members.size(), 12u);
+    std::vector<int> slots;
+    for (auto& [slot, link] : s.service.rooms[0]->members) slots.push_back(slot);
+    EXPECT_EQ(slots, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+
+    Client late = s.join(token(200));
+    EXPECT_EQ(late.ws->state(), LinkState::closed);
+    EXPECT_EQ(late.ws->close_code(), 1008);
+    EXPECT_EQ(late.ws->close_reason(), "Room limit");
+    EXPECT_TRUE(late.texts().empty());
+    s.run(1);
+    EXPECT_EQ(s.service.clients.size(), 12u);
+
+    // A seat freed is taken again, the lowest first.
+    players[3].ws.reset();
+    s.run(1);
+    Client again = s.join(token(201));
+    auto reply = again.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(s.service.rooms[0]->members.back().first, 3);
+}
+
+TEST(ServiceLimits, ConnectionsBeyondTheLinkLimitAreClosedBeforeTheHandshake) {
+    Server s({"--rooms=1"});
+    std::vector<Client> links;
+    for (int i = 0; i < 19; ++i) links.push_back(s.connect());
+    EXPECT_EQ(s.service.clients.size(), 18u);
+    EXPECT_EQ(links[17].ws->state(), LinkState::open);
+    EXPECT_EQ(links[18].ws->state(), LinkState::closed);
+}
+
+TEST(ServiceLimits, FilledRoomsOpenNewOnesUpToCapacity) {
+    Server s({"--rooms=2"});
+    std::vector<Client> players;
+    for (int i = 0; i < 13; ++i) players.push_back(s.join(token(300 + i)));
+    ASSERT_EQ(s.service.rooms.size(), 2u);
+    EXPECT_EQ(s.service.rooms[1]->id, 2);
+    EXPECT_EQ(s.service.rooms[1]->members.size(), 1u);
+    // The room's last member leaving removes the room.
+    players[12].ws.reset();
+    s.run(1);
+    EXPECT_EQ(s.service.rooms.size(), 1u);
+}
+
+// -- Input records, latches and markers ----------------------------------------------------------
+
+TEST(ServiceInput, PressesBetweenTwoTicksAreLatchedOnce) {
+    Server s;
+    Client a = s.join(token(5));
+    ASSERT_EQ(s.service.made.size(), 1u);
+    RecordingRoom& room = *s.service.made[0];
+    sim::Input press;
+    press.jump = true;
+    press.fire = true;  // a driver never fires by hand
+    press.gas = true;
+    a.input(press);
+    sim::Input release;
+    release.gas = true;
+    a.input(release);
+    s.run(2);
+    ASSERT_EQ(room.steps.size(), 2u);
+    ASSERT_TRUE(room.steps[0][0]);
+    EXPECT_TRUE(room.steps[0][0]->jump);
+    EXPECT_FALSE(room.steps[0][0]->fire);
+    EXPECT_TRUE(room.steps[0][0]->gas);
+    EXPECT_FALSE(room.steps[1][0]->jump);
+    EXPECT_TRUE(room.steps[1][0]->gas);
+    EXPECT_EQ(room.steps[1][0]->aim, sim::Room::NO_AIM);
+    EXPECT_FALSE(room.steps[0][1]);  // slots without a member have no record
+
+    // A held press is not a new one.
+    a.input(press);
+    s.run(1);
+    a.input(press);
+    s.run(1);
+    EXPECT_TRUE(room.steps[2][0]->jump);
+    EXPECT_TRUE(room.steps[3][0]->jump);  // the held record itself still says jump
+    EXPECT_FALSE(s.record(0)->jump);
+}
+
+TEST(ServiceInput, OnFootShotCarriesItsAimAndHoldEndsWithTheFirstInput) {
+    Server s;
+    Client a = s.join("D" + token(6));
+    RecordingRoom& room = *s.service.made[0];
+    s.run(2);
+    ASSERT_TRUE(room.steps[1][0]);
+    EXPECT_TRUE(room.steps[1][0]->hold);  // no input yet
+
+    sim::Input shot;
+    shot.fire = true;
+    shot.jump = true;  // no jumping on foot
+    shot.park = true;  // nor parking
+    shot.aim = 1.25;
+    shot.pitch = 0.5;
+    shot.manual = true;
+    a.input(shot);
+    sim::Input aiming;
+    aiming.aim = 2.0;
+    aiming.manual = true;
+    a.input(aiming);
+    s.run(1);
+    const sim::Input& got = *room.steps.back()[0];
+    EXPECT_FALSE(got.hold);
+    EXPECT_TRUE(got.fire);
+    EXPECT_NEAR(got.aim, 1.25, 1e-4);
+    EXPECT_NEAR(got.pitch, 0.5, 1e-4);
+    EXPECT_TRUE(got.manual);
+    EXPECT_FALSE(got.jump);
+    EXPECT_FALSE(got.park);
+    s.run(1);
+    EXPECT_FALSE(room.steps.back()[0]->fire);
+    EXPECT_NEAR(room.steps.back()[0]->aim, 2.0, 1e-4);
+
+    // A 3-byte packet on foot has no aim: it reads as straight ahead.
+    a.input({});
+    s.run(1);
+    EXPECT_EQ(room.steps.back()[0]->aim, 0.0);
+}
+
+TEST(ServiceInput, HoldLastsAtMostTheStartTime) {
+    Server s;
+    Client a = s.join("D" + token(9));
+    RecordingRoom& room = *s.service.made[0];
+    s.run(Service::START_TICKS);
+    EXPECT_TRUE(room.steps[size_t(Service::START_TICKS - 2)][0]->hold);
+    EXPECT_FALSE(room.steps.back()[0]->hold);
+    EXPECT_FALSE(room.steps.back()[0]->park);  // silent on foot: stands still, not parked
+}
+
+TEST(ServiceInput, SilenceMarkersAndDrops) {
+    Server s;
+    Client driver = s.join(token(10));
+    RecordingRoom& room = *s.service.made[0];
+    driver.input({});
+    s.service.poll();
+    s.run(Service::INPUT_AGE);
+    EXPECT_FALSE(room.steps.back()[0]->park);
+    s.run(1);
+    EXPECT_TRUE(room.steps.back()[0]->park);  // 19 ticks without input
+    driver.input({});
+    s.run(1);
+    EXPECT_FALSE(room.steps.back()[0]->park);
+
+    // Messages that are not inputs do not count as being there.
+    for (int i = 0; i < 30; ++i) {
+        driver.send(net::wire::request_bullet_contacts);
+        s.run(1);
+    }
+    EXPECT_TRUE(room.steps.back()[0]->park);
+
+    Client idle = s.connect();  // never says hello
+    s.run(Service::HELLO_TICKS);
+    EXPECT_EQ(s.service.clients.size(), 2u);
+    s.run(2);
+    EXPECT_EQ(s.service.clients.size(), 1u);
+    EXPECT_EQ(idle.ws->state(), LinkState::closed);
+    s.run(Service::SILENCE_TICKS - Service::HELLO_TICKS - 32);
+    EXPECT_EQ(s.service.clients.size(), 1u);
+    s.run(2);
+    EXPECT_TRUE(s.service.clients.empty());
+    EXPECT_TRUE(s.service.rooms.empty());
+}
+
+// -- Garage commands -----------------------------------------------------------------------------
+
+TEST(ServiceGarage, CommandsOnlyInTheGarageAndTrainOnlyFromTheShownRank) {
+    struct Case {
+        std::vector<uint8_t> command;
+        bool in_garage;
+        bool taken;
+    };
+    const std::vector<Case> cases{
+        {{2, 1, 0}, true, true},    // equip the dump truck
+        {{2, 1, 0}, false, false},  // driving: refused
+        {{9, 1, 0}, true, false},   // no such command
+        {{2, 9, 0}, true, false},   // no such bay
+        {{7, 0, 1}, true, false},   // train from a rank the seat does not have
+        {{7, 4, 0}, true, false},   // no such seat
+    };
+    for (const auto& c : cases) {
+        Server s;
+        const std::string t = token(11);
+        Client a = s.join(t);
+        sim::Input in;
+        in.park = c.in_garage;
+        a.input(in);
+        a.send(c.command);
+        s.run(1);
+        auto* rec = s.record(0);
+        const bool changed = rec->profile->data.slot == 1;
+        if (c.command[0] == 2 && c.command[1] == 1) {
+            EXPECT_EQ(changed, c.taken);
+        }
+        EXPECT_FALSE(rec->profile->dirty);  // saved with the batch, or unchanged
+        net::Profile saved;
+        saved.open(t);
+        EXPECT_EQ(saved.data, rec->profile->data);
+        if (c.taken) {
+            EXPECT_EQ(s.service.made[0]->cars[0].kind, 52);
+            EXPECT_EQ(saved.data.slot, 1);
+        }
+    }
+}
+
+TEST(ServiceGarage, TrainFromTheCurrentRankIsTaken) {
+    Server s;
+    const std::string t = token(12);
+    Client a = s.join(t);
+    auto* rec = s.record(0);
+    rec->profile->data.coins = 100000;
+    a.input(parked());
+    a.send(std::vector<uint8_t>{7, 0, 0});
+    a.send(std::vector<uint8_t>{7, 0, 0});  // repeated: its rank byte is stale now
+    s.run(1);
+    EXPECT_EQ(rec->profile->data.skills[0][0], 1);
+}
+
+// -- Sending ---------------------------------------------------------------------------------------
+
+TEST(ServiceSend, RoomsAlternateAndEachMemberGetsFifteenSnapshotsASecond) {
+    Server s;
+    std::vector<Client> players;
+    for (int i = 0; i < 13; ++i) players.push_back(s.join(token(400 + i)));
+    ASSERT_EQ(s.service.rooms.size(), 2u);
+    Client& first = players[0];    // room 1, slot 0
+    Client& second = players[12];  // room 2, slot 0
+    first.drain();
+    second.drain();
+    first.got.clear();
+    second.got.clear();
+    for (int i = 0; i < 30; ++i) {
+        const int before1 = first.snapshots(), before2 = second.snapshots();
+        s.run(1);
+        const int64_t f = s.service.frame;
+        EXPECT_EQ(first.snapshots() - before1, (f + 1) % 2 == 0 ? 1 : 0) << f;
+        EXPECT_EQ(second.snapshots() - before2, (f + 2) % 2 == 0 ? 1 : 0) << f;
+        for (auto& p : players) p.drain();
+    }
+    EXPECT_EQ(first.snapshots(), 15);
+    EXPECT_EQ(second.snapshots(), 15);
+
+    // Each snapshot decodes, with this member's slot and the server's tick.
+    for (auto& m : players[5].got) {
+        if (m.text) continue;
+        auto fs = net::wire::decode(m.data);
+        ASSERT_TRUE(fs);
+        EXPECT_EQ(fs->id, 5);
+    }
+    auto last = net::wire::decode(first.got.back().data);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->tick, s.service.frame - (s.service.frame % 2 == 0 ? 1 : 0));
+    EXPECT_EQ(last->profile.coins, s.record(0)->profile->data.coins);
+}
+
+TEST(ServiceSend, BackPressureSkipsALinkThatDoesNotRead) {
+    Server s;
+    Client slow = s.join(token(13));
+    Client quick = s.join(token(14));
+    for (int i = 0; i < 60; ++i) {
+        quick.input({});
+        slow.input({});
+        s.run(1);
+        quick.drain();
+    }
+    const size_t queued = s.record(0)->ws->queued_bytes();
+    EXPECT_GE(queued, Service::BACKLOG);
+    // Not more than one snapshot beyond the limit was queued.
+    auto size = net::wire::world(*s.service.rooms[0]->world, 0).size();
+    EXPECT_LT(queued, Service::BACKLOG + size + 128);
+    EXPECT_EQ(quick.snapshots(), 30);
+    slow.drain();
+    const int before = slow.snapshots();
+    s.run(2);
+    EXPECT_EQ(slow.snapshots(), before + 1);  // sending resumes once it reads
+}
+
+TEST(ServiceSend, BulletContactsOnlyWhenAskedAndPresent) {
+    Server s;
+    Client a = s.join(token(15));
+    a.send(net::wire::request_bullet_contacts);
+    s.run(1);
+    EXPECT_TRUE(s.record(0)->bullet_contacts);
+    EXPECT_FALSE(s.record(0)->compact);  // the gzip form is for career servers
+}
+
+// -- Saving and the shutdown -----------------------------------------------------------------------
+
+TEST(ServiceSave, PlainSeatsAreSavedEveryFourSecondsStaggeredBySlot) {
+    Server s;
+    Client a = s.join(token(16));
+    Client b = s.join(token(17));
+    s.run(1);
+    auto* rb = s.record(1);
+    ASSERT_EQ(rb->slot, 1);
+    // Run up to just before slot 1's turn in the period.
+    while (s.service.frame % Service::SAVE_TICKS != 6 * 1 - 1) s.run(1);
+    a.input({});
+    b.input({});
+    rb->profile->data.coins = 4321;
+    rb->profile->dirty = true;
+    net::Profile before;
+    before.open(token(17));
+    EXPECT_NE(before.data.coins, 4321);
+    s.run(1);
+    EXPECT_FALSE(rb->profile->dirty);
+    net::Profile after;
+    after.open(token(17));
+    EXPECT_EQ(after.data.coins, 4321);
+}
+
+TEST(ServiceSave, StopFileEndsAtTheNextTenthTickWithEveryProfileSaved) {
+    net::testing::TempDir stop;
+    Server s({"--stop-file=" + stop / "stop"});
+    std::vector<Client> players;
+    for (int i = 0; i < 3; ++i) players.push_back(s.join(token(500 + i)));
+    for (int i = 0; i < 3; ++i) {
+        s.record(size_t(i))->profile->data.coins = 1000 + i;
+        s.record(size_t(i))->profile->dirty = true;
+    }
+    while (s.service.frame % 10 != 3) s.run(1);
+    std::FILE* f = std::fopen((stop / "stop").c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    s.run(6);
+    EXPECT_FALSE(s.service.stopped());
+    s.run(1);
+    EXPECT_TRUE(s.service.stopped());
+    EXPECT_EQ(s.quit_code, 0);
+    EXPECT_EQ(s.service.frame % 10, 0);
+    EXPECT_TRUE(s.service.clients.empty());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(players[size_t(i)].ws->state(), LinkState::closed);
+        net::Profile p;
+        p.open(token(500 + i));
+        EXPECT_EQ(p.data.coins, 1000 + i);
+    }
+    const int64_t at = s.service.frame;
+    s.run(5);  // nothing runs after the end
+    EXPECT_EQ(s.service.frame, at);
+}
+
+// -- Traffic limits ------------------------------------------------------------------------------------
+
+TEST(ServiceTraffic, FloodAndGarbageDropOnlyTheirOwnLink) {
+    Server s;
+    Client good = s.join(token(18));
+    Client flood = s.join(token(19));
+    Client junk = s.join(token(20));
+    Client huge = s.join(token(21));
+    Client never = s.connect();
+    s.run(1);
+    for (int round = 0; round < 30; ++round) {
+        good.input({});
+        for (int i = 0; i < 12; ++i) flood.input({});
+        for (int i = 0; i < 3; ++i) junk.send(std::vector<uint8_t>{0xff, 0x00, 0x13, 0x37});
+        never.send(std::string("not a hello"));
+        never.send(std::string("not a hello"));
+        s.service.poll();
+        if (round % 3 == 0) s.run(1);
+    }
+    std::vector<uint8_t> big(5000, 0);
+    huge.send(big);  // beyond the inbound limit: the link closes
+    s.run(1);
+    EXPECT_EQ(flood.ws->state(), LinkState::closed);
+    EXPECT_EQ(junk.ws->state(), LinkState::closed);
+    EXPECT_EQ(never.ws->state(), LinkState::closed);
+    EXPECT_EQ(huge.ws->state(), LinkState::closed);
+    ASSERT_EQ(s.service.clients.size(), 1u);
+    EXPECT_EQ(s.record(0)->key, token(18));
+    EXPECT_EQ(good.ws->state(), LinkState::open);
+    const int before = good.snapshots();
+    s.run(2);
+    EXPECT_EQ(good.snapshots(), before + 1);
+}
+
+}  // namespace
