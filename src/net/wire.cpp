@@ -494,8 +494,10 @@ void decode_entry(CarView& c, const uint8_t* e, int width) {
     const double yaw = gets16(e + 14) / 10000.0;
     c.yaw = yaw;
     c.look = yaw;
-    const Vec2 f = sim::Room::forward(yaw);
-    c.vel = f * c.v + sim::Room::right(f) * c.u;
+    if (c.v != 0.0 || c.u != 0.0) {
+        const Vec2 f = sim::Room::forward(yaw);
+        c.vel = f * c.v + sim::Room::right(f) * c.u;
+    }
     if (!foot) {
         c.crew = e[16] & 3;
         c.seat = (e[16] >> 2) & 3;
@@ -566,6 +568,19 @@ void decode_entry(CarView& c, const uint8_t* e, int width) {
     }
 }
 
+// The 256 directions a pulse entry can name, computed once.
+Vec2 pulse_direction(uint8_t code) {
+    static const std::array<Vec2, 256> table = [] {
+        std::array<Vec2, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            const double a = i * TAU / 256;
+            t[size_t(i)] = {sim::math::cos(a), sim::math::sin(a)};
+        }
+        return t;
+    }();
+    return table[code];
+}
+
 void decode_pulse(Pulse& s, const uint8_t* e) {
     s.pos = {gets16(e + 0) / 100.0, gets16(e + 2) / 100.0};
     s.z = gets16(e + 4) / 128.0;
@@ -574,8 +589,7 @@ void decode_pulse(Pulse& s, const uint8_t* e) {
     s.mode = (e[6] >> 6) & 1;
     s.foot = (e[6] & 0x80) != 0;
     s.id = get16(e + 7);
-    const double a = e[9] * TAU / 256;
-    s.dir = {sim::math::cos(a), sim::math::sin(a)};
+    s.dir = pulse_direction(e[9]);
     s.pitch = int8_t(e[10]) * 0.01;
     s.seat = e[11] & 3;
     s.module = std::min((e[11] >> 2) & 7, LAST_MODULE);
