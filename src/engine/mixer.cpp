@@ -65,6 +65,7 @@ void Voice::play(double from) {
     _pos = start;
     _playing = true;
     _fresh = true;
+    _wrapped = false;
     _lp[0] = _lp[1] = 0.0f;
 }
 
@@ -116,16 +117,27 @@ void Mixer::_mix_voice(Voice& v, float* dst, int frames) {
 
     const float* s = c.samples.data();
     const int stride = c.channels;
+    bool wrapped = v._wrapped;
+    // A sample by frame index: past the loop's end the loop's start follows, and once the voice
+    // has gone round, before the loop's start its end precedes, so the seam interpolates cleanly.
     auto fetch = [&](int64_t i, int chan) -> float {
-        if (looping && i >= le) i = lb + (i - le) % len;
+        if (looping) {
+            if (i >= le) i = lb + (i - le) % len;
+            else if (i < lb && wrapped) i += len;
+        }
         if (i < 0 || i >= n) return 0.0f;
         return s[size_t(i) * size_t(stride) + size_t(chan)];
     };
+    // Well inside the clip, neither end nor seam within reach of the four taps.
+    const int64_t safe_lo = looping ? lb + 1 : 1, safe_hi = (looping ? le : n) - 3;
 
     double pos = v._pos;
     for (int f = 0; f < frames; ++f) {
         if (looping) {
-            if (pos >= double(le)) pos = double(lb) + std::fmod(pos - double(lb), double(len));
+            if (pos >= double(le)) {
+                pos = double(lb) + std::fmod(pos - double(lb), double(len));
+                wrapped = true;
+            }
         } else if (pos >= double(n)) {
             v._playing = false;
             break;
@@ -133,7 +145,13 @@ void Mixer::_mix_voice(Voice& v, float* dst, int frames) {
         const int64_t i = int64_t(pos);
         const float t = float(pos - double(i));
         float sl, sr;
-        if (t == 0.0f) {
+        if (i >= safe_lo && i <= safe_hi) {
+            const float* q = s + size_t(i - 1) * size_t(stride);
+            sl = t == 0.0f ? q[stride] : hermite(q[0], q[stride], q[2 * stride], q[3 * stride], t);
+            sr = ch == 2 ? (t == 0.0f ? q[stride + 1]
+                                      : hermite(q[1], q[stride + 1], q[2 * stride + 1], q[3 * stride + 1], t))
+                         : sl;
+        } else if (t == 0.0f) {
             sl = fetch(i, 0);
             sr = ch == 2 ? fetch(i, 1) : sl;
         } else {
@@ -157,6 +175,7 @@ void Mixer::_mix_voice(Voice& v, float* dst, int frames) {
         pos += step;
     }
     v._pos = pos;
+    v._wrapped = wrapped;
     v._last_l = gl;
     v._last_r = gr;
 }

@@ -70,7 +70,8 @@ private:
     float _gain = 1.0f, _rate = 1.0f, _pan = 0.0f, _pan_strength = 1.0f, _cutoff = 0.0f;
     int _bus = 0;
     bool _playing = false;
-    bool _fresh = false;  // just started: no gain ramp from the last block
+    bool _fresh = false;    // just started: no gain ramp from the last block
+    bool _wrapped = false;  // has gone round its loop at least once
     double _pos = 0.0;    // in the clip's sample frames
     float _lp[2] = {0, 0};
     float _last_l = 0.0f, _last_r = 0.0f;

@@ -158,6 +158,26 @@ TEST(Mixer, ForwardLoopRepeatsExactlyItsFrames) {
     EXPECT_EQ(c.looped(900, 5000).loop_end, 1000);
 }
 
+TEST(Mixer, ResampledLoopIsSeamless) {
+    // Silence, then a cosine whose loop spans exactly one period and starts on its crest: played
+    // at a fractional rate, the output is the same cosine through every seam.
+    Clip c;
+    c.rate = 48000;
+    c.samples.assign(100, 0.0f);
+    for (int i = 0; i < 960; ++i) c.samples.push_back(0.5f * float(std::cos(2 * PI * i / 480.0)));
+    auto clip = std::make_shared<const Clip>(c.looped(100, 580));
+    Rig r;
+    Voice& v = r.mixer.add_voice();
+    v.set_clip(clip);
+    v.set_rate(1.37f);
+    v.play(100.0 / 48000);
+    std::vector<float> out = channel(r.sink.render(6000), 0);
+    float worst = 0;
+    for (size_t j = 0; j < out.size(); ++j)
+        worst = std::max(worst, std::fabs(out[j] - 0.5f * float(std::cos(2 * PI * 1.37 * double(j) / 480.0))));
+    EXPECT_LT(worst, 1e-3f);
+}
+
 TEST(Mixer, BusVolumeMuteAndVoiceGainInDecibels) {
     auto amplitude = [](float bus_db, bool mute, float voice_db) {
         Rig r;
