@@ -246,3 +246,45 @@ TEST(Render, MultisampledTargetSmoothsEdgesAndKeepsTransparency) {
     renderer.render_to(plain, root, *cam);
     EXPECT_FLOAT_EQ(plain.read_pixels().pixel(10, 20).a, 1.0f);  // inside the wedge
 }
+
+TEST(Render, EmissionAndMetallicOfTheLitMaterial) {
+    ASSERT_NE(context(), nullptr);
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    Environment& env = renderer.environment;
+    env.sky = false;
+    env.background = Color::hex(0x000000);
+    env.sun_enabled = false;
+    env.ambient_energy = 1.0f;  // white ambient light only: a dielectric shows its albedo
+    Node root;
+    auto* cam = root.add<Camera>("Cam");
+    cam->projection = Projection::Orthographic;
+    cam->size = 1;  // 3 m by 1 m over 48 by 16 pixels
+    cam->transform = Transform::at({0, 0, 5});
+    const Color GREY = Color::hex(0x808080);
+    auto plate = [&](float x, std::shared_ptr<Material> m) {
+        art::Shapes s;
+        s.face({x - 0.45f, -0.45f, 0}, {x + 0.45f, -0.45f, 0}, {x + 0.45f, 0.45f, 0}, {x - 0.45f, 0.45f, 0}, GREY);
+        auto mesh = s.finish();
+        mesh->set_material(0, std::move(m));
+        art::Shapes::mount(root, mesh, "Plate", 0);
+    };
+    auto dielectric = Material::lit();
+    auto metal = Material::lit();
+    metal->metallic = 1.0f;
+    auto glowing = Material::lit();
+    glowing->metallic = 1.0f;
+    glowing->emission = Color::hex(0x204060);
+    plate(-1, dielectric);
+    plate(0, metal);
+    plate(1, glowing);
+    RenderTarget target(48, 16);
+    renderer.render_to(target, root, *cam);
+    Image img = target.read_pixels();
+    EXPECT_NEAR(img.pixel(8, 8).r, GREY.r, 2.0f / 255);
+    EXPECT_LT(img.pixel(24, 8).r, 1.5f / 255);  // a metal has no diffuse part for the ambient light
+    Color glow = img.pixel(40, 8);
+    EXPECT_NEAR(glow.r, 0x20 / 255.0f, 2.0f / 255);
+    EXPECT_NEAR(glow.g, 0x40 / 255.0f, 2.0f / 255);
+    EXPECT_NEAR(glow.b, 0x60 / 255.0f, 2.0f / 255);
+}
