@@ -21,6 +21,9 @@ struct Clip {
     bool loop = false;
     int64_t loop_begin = 0;
     int64_t loop_end = 0;
+    // Bytes of sample data in the file the clip came from (as stored: 16-bit mono is two bytes a
+    // frame), for callers that place loop points by the stored size.
+    int64_t data_bytes = 0;
 
     int64_t frames() const { return channels > 0 ? int64_t(samples.size()) / channels : 0; }
     // Seconds.

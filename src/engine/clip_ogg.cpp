@@ -25,6 +25,7 @@ std::optional<Clip> decode_ogg(std::span<const uint8_t> bytes) {
     clip.rate = rate;
     clip.channels = channels >= 2 ? 2 : 1;
     clip.samples.resize(size_t(frames) * size_t(clip.channels));
+    clip.data_bytes = int64_t(frames) * channels * 2;  // decoded as 16-bit
     for (size_t i = 0; i < size_t(frames); ++i) {
         const short* fr = pcm + i * size_t(channels);
         if (channels <= 2) {

@@ -110,5 +110,7 @@ struct InputState {
 // pointer lock) or releases it. False when the platform refused.
 bool capture_mouse(bool on);
 bool mouse_captured();
+// Whether the device reports a touch screen (SDL's touch devices; the browser's touch points).
+bool touch_screen_present();
 
 }  // namespace engine

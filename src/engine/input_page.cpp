@@ -1,8 +1,15 @@
 #include "engine/input_page.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include "engine/input_web.h"
+
+// clang-format off
+EM_JS(int, korveth_touch_points, (), {
+    return (typeof navigator !== 'undefined' && navigator.maxTouchPoints > 0) ? 1 : 0;
+});
+// clang-format on
 
 namespace engine {
 
@@ -177,5 +184,7 @@ bool capture_mouse(bool on) {
 }
 
 bool mouse_captured() { return g_locked; }
+
+bool touch_screen_present() { return korveth_touch_points() != 0; }
 
 }  // namespace engine

@@ -235,5 +235,6 @@ namespace engine {
 
 bool capture_mouse(bool on) { return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0; }
 bool mouse_captured() { return SDL_GetRelativeMouseMode() == SDL_TRUE; }
+bool touch_screen_present() { return SDL_GetNumTouchDevices() > 0; }
 
 }  // namespace engine

@@ -82,6 +82,7 @@ std::optional<Clip> decode(std::span<const uint8_t> b) {
     clip.rate = int(rate);
     clip.channels = channels >= 2 ? 2 : 1;
     const size_t frames = data_size / block;
+    clip.data_bytes = int64_t(frames * block);
     clip.samples.resize(frames * size_t(clip.channels));
     for (size_t i = 0; i < frames; ++i) {
         const uint8_t* fr = data + i * block;

@@ -102,6 +102,7 @@ TEST(Wav, DecodesEverySampleFormat) {
         EXPECT_EQ(clip->channels, c.channels);
         ASSERT_EQ(clip->samples.size(), c.expect.size());
         for (size_t i = 0; i < c.expect.size(); ++i) EXPECT_NEAR(clip->samples[i], c.expect[i], 1e-6f);
+        EXPECT_EQ(clip->data_bytes, int64_t(c.data.size()));
         // The loader picks the format from the content.
         EXPECT_TRUE(engine::decode_clip(wav(c.spec, c.data)));
     }
@@ -115,6 +116,7 @@ TEST(Wav, DamagedFilesAreRefusedOrKeepWhatTheyHave) {
     std::optional<Clip> c = engine::wav::decode(cut);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->frames(), 2);
+    EXPECT_EQ(c->data_bytes, 4);
 
     std::vector<uint8_t> good = wav({}, two_frames);
     std::vector<uint8_t> not_riff = good;
