@@ -121,6 +121,7 @@ void paint_panel(CanvasGl& c, const engine::CanvasImage& checker) {
 
     c.image(checker, {340, 140, 40, 40});
     c.image(checker, {290, 140, 30, 30}, engine::Rect{2, 0, 2, 2});  // the blue top-right quarter
+    c.image(checker, {300, 180, 20, 20}, std::nullopt, Color{0.5f, 1, 1, 1});  // tinted: red halved
 
     c.text(TEXT, TEXT_AT, TEXT_SIZE, PAPER, 3, INK);
 }
@@ -202,6 +203,8 @@ TEST_F(CanvasRender, PanelOfBoxesLinesPolygonsAndOutlinedRussianText) {
     EXPECT_TRUE(looks_like(at(img, 375, 145), Color{30 / 255.f, 40 / 255.f, 220 / 255.f, 1}));
     EXPECT_TRUE(looks_like(at(img, 375, 175), Color{220 / 255.f, 40 / 255.f, 30 / 255.f, 1}));
     EXPECT_TRUE(looks_like(at(img, 305, 155), Color{30 / 255.f, 40 / 255.f, 220 / 255.f, 1}));
+    EXPECT_TRUE(looks_like(at(img, 304, 184), Color{110 / 255.f, 40 / 255.f, 30 / 255.f, 1}));
+    EXPECT_TRUE(looks_like(at(img, 316, 184), Color{15 / 255.f, 40 / 255.f, 220 / 255.f, 1}));
 
     // The text: paper-coloured glyphs inside an ink outline, across the measured width.
     const float w = font->measure(TEXT, TEXT_SIZE);
