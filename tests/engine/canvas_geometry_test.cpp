@@ -277,3 +277,33 @@ TEST(CanvasGeometry, ArcsAndRoundedBoxes) {
     for (Vec2 p : pill) EXPECT_TRUE(p.y >= -1e-4f && p.y <= 20.0001f);
     EXPECT_EQ(cg::rounded_rect({0, 0, 10, 10}, 0, 4).size(), 4u);
 }
+
+TEST(CanvasGeometry, ArbitraryOutlinesAlwaysGiveValidMeshes) {
+    // Random, crossing, repeating outlines: every call ends and every index points at a vertex.
+    uint32_t seed = 99;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Vec2> pts;
+        int n = 1 + int(next() * 24);
+        for (int i = 0; i < n; ++i) {
+            Vec2 p{std::floor(next() * 8) * 10, std::floor(next() * 8) * 10};  // a coarse grid: repeats and collinear runs
+            pts.push_back(p);
+        }
+        std::vector<uint32_t> tri = cg::triangulate(pts);
+        ASSERT_EQ(tri.size() % 3, 0u);
+        for (uint32_t i : tri) ASSERT_LT(i, pts.size());
+        cg::Mesh m;
+        cg::fill_polygon(m, pts, 1.0f);
+        Stroke s;
+        s.width = 1 + next() * 10;
+        s.join = LineJoin(round % 3);
+        s.cap = LineCap(round % 3);
+        cg::stroke(m, pts, s, round % 2 == 0, 1.0f);
+        for (uint32_t i : m.indices) ASSERT_LT(i, m.points.size());
+        ASSERT_EQ(m.points.size(), m.coverage.size());
+        for (Vec2 p : m.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    }
+}

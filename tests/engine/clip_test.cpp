@@ -137,6 +137,27 @@ TEST(Wav, DamagedFilesAreRefusedOrKeepWhatTheyHave) {
     EXPECT_EQ(engine::load_clip("/nonexistent/clip.wav"), nullptr);
 }
 
+TEST(Wav, MangledFilesNeverReadOutOfBounds) {
+    // Every byte flipped in turn, and every cut: the reader refuses or decodes, never strays
+    // (the sanitizer build watches the memory).
+    WavSpec stereo{1, 2, 44100, 24};
+    stereo.extra_chunk = {9, 8, 7};
+    const std::vector<uint8_t> good = wav(stereo, std::vector<uint8_t>(60, 0x5A));
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < good.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            std::vector<uint8_t> bad = good;
+            seed = seed * 1664525u + 1013904223u;
+            bad[i] = uint8_t(seed >> 24);
+            if (auto c = engine::wav::decode(bad)) {
+                EXPECT_EQ(c->samples.size() % size_t(c->channels), 0u);
+                for (float v : c->samples) ASSERT_TRUE(v >= -1.0f && v <= 1.0f);
+            }
+        }
+        engine::wav::decode(std::span<const uint8_t>(good.data(), i));
+    }
+}
+
 TEST(Ogg, DecodesAVorbisFileMadeBySox) {
     namespace fs = std::filesystem;
     if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
