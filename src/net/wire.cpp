@@ -43,32 +43,30 @@ constexpr int LAST_BAY = 3;
 // record can never reach undefined behaviour in a conversion.
 // Below 2^53 the truncation and the remainder are exact, so this equals std::round without
 // a library call (the writer rounds some 700 values per snapshot).
-int64_t nearest(double v) {
-    if (std::isnan(v)) return 0;
-    v = std::clamp(v, -1e15, 1e15);
+constexpr double BIG = 1e15;
+
+inline int64_t nearest(double v) {
+    if (!(v > -BIG && v < BIG)) return std::isnan(v) ? 0 : v < 0 ? -int64_t(BIG) : int64_t(BIG);
     int64_t t = int64_t(v);
     const double f = v - double(t);
-    if (f >= 0.5) ++t;
-    else if (f <= -0.5) --t;
+    t += int64_t(f >= 0.5) - int64_t(f <= -0.5);
     return t;
 }
 
-int64_t ceil_i(double v) {
-    if (std::isnan(v)) return 0;
-    v = std::clamp(v, -1e15, 1e15);
-    int64_t t = int64_t(v);
-    if (double(t) < v) ++t;
-    return t;
+inline int64_t ceil_i(double v) {
+    if (!(v > -BIG && v < BIG)) return std::isnan(v) ? 0 : v < 0 ? -int64_t(BIG) : int64_t(BIG);
+    const int64_t t = int64_t(v);
+    return t + int64_t(double(t) < v);
 }
 
-int64_t clampi(int64_t v, int64_t lo, int64_t hi) { return std::clamp(v, lo, hi); }
+inline int64_t clampi(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // Positions, heights and speeds past the 16-bit range are clamped, never wrapped.
-int16_t s16(double v, int64_t lo = -32768) { return int16_t(clampi(nearest(v), lo, 32767)); }
-uint8_t s8(double v) { return uint8_t(int8_t(clampi(nearest(v), -127, 127))); }
-uint8_t u8(int64_t v) { return uint8_t(clampi(v, 0, 255)); }
-uint32_t u32(int64_t v) { return uint32_t(clampi(v, 0, int64_t(UINT32_MAX))); }
-uint8_t bits2(int v) { return uint8_t(std::clamp(v, 0, 3)); }
+inline int16_t s16(double v, int64_t lo = -32768) { return int16_t(clampi(nearest(v), lo, 32767)); }
+inline uint8_t s8(double v) { return uint8_t(int8_t(clampi(nearest(v), -127, 127))); }
+inline uint8_t u8(int64_t v) { return uint8_t(clampi(v, 0, 255)); }
+inline uint32_t u32(int64_t v) { return uint32_t(clampi(v, 0, int64_t(UINT32_MAX))); }
+inline uint8_t bits2(int v) { return uint8_t(v < 0 ? 0 : v > 3 ? 3 : v); }
 
 // Most values are already in range; only the others pay for the modulo.
 double wrap_angle(double a) {
