@@ -22,10 +22,13 @@ public:
 
 private:
     GlContext() = default;
+#ifdef __EMSCRIPTEN__
+    int _web_context = 0;
+#else
     void* _display = nullptr;
     void* _context = nullptr;
     void* _surface = nullptr;
-    int _web_context = 0;
+#endif
 };
 
 }  // namespace engine

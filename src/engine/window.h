@@ -43,11 +43,12 @@ public:
 
 private:
     Window() = default;
+    bool _closed = false;
+#ifdef __EMSCRIPTEN__
+    int _web_context = 0;
+#else
     void* _window = nullptr;
     void* _context = nullptr;
-    int _web_context = 0;
-    bool _closed = false;
-#ifndef __EMSCRIPTEN__
     std::vector<std::function<void(const SDL_Event&)>> _listeners;
 #endif
 };
