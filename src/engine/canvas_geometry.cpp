@@ -130,9 +130,20 @@ void fill_polygon(Mesh& out, std::span<const Vec2> points, float fringe) {
     std::vector<Vec2> p = clean(points);
     const size_t n = p.size();
     if (n < 3) return;
-    std::vector<uint32_t> tri = triangulate(p);
+    const float area = signed_area(p);
+    if (area == 0.0f || !std::isfinite(area)) return;
+    const float orient = area > 0 ? 1.0f : -1.0f;
+    // Boxes, disks and most icons are convex: a fan does, without ear clipping.
+    bool convex = true;
+    for (size_t i = 0; i < n && convex; ++i)
+        convex = orient * cross(p[(i + 1) % n] - p[i], p[(i + 2) % n] - p[(i + 1) % n]) >= 0.0f;
+    std::vector<uint32_t> tri;
+    if (convex) {
+        for (uint32_t i = 1; i + 1 < n; ++i) tri.insert(tri.end(), {0u, i, i + 1});
+    } else {
+        tri = triangulate(p);
+    }
     if (tri.empty()) return;
-    const float orient = signed_area(p) > 0 ? 1.0f : -1.0f;
     const float h = fringe * 0.5f;
 
     const uint32_t base = uint32_t(out.points.size());
