@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 // Kept private to this file so that another user of stb_truetype links without clashes.
 #define STBTT_STATIC
@@ -63,6 +64,31 @@ struct Font::Impl {
     stbtt_fontinfo info{};
     float em_scale = 1.0f;  // pixels per font unit at size 1
     int ascent = 0, descent = 0, gap = 0;
+    // stb_truetype searches the GPOS tables on every pair; the screens ask for the same few pairs
+    // every frame. One thread only, as everything here.
+    std::unordered_map<uint32_t, int> kern;
+    std::unordered_map<char32_t, int> glyphs;
+
+    int glyph(char32_t cp) {
+        auto it = glyphs.find(cp);
+        if (it != glyphs.end()) return it->second;
+        int g = stbtt_FindGlyphIndex(&info, int(cp));
+        if (glyphs.size() < 4096) glyphs.emplace(cp, g);
+        return g;
+    }
+    int pair(int a, int b) {
+        const uint32_t key = uint32_t(a) << 16 | uint32_t(b & 0xFFFF);
+        auto it = kern.find(key);
+        if (it != kern.end()) return it->second;
+        int k = stbtt_GetGlyphKernAdvance(&info, a, b);
+        if (kern.size() < 65536) kern.emplace(key, k);
+        return k;
+    }
+    int advance(int g) {
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&info, g, &adv, &lsb);
+        return adv;
+    }
 };
 
 Font::Font() : _impl(std::make_unique<Impl>()) {}
@@ -94,7 +120,7 @@ float Font::ascent(float size) const { return float(_impl->ascent) * _impl->em_s
 float Font::descent(float size) const { return float(-_impl->descent) * _impl->em_scale * size; }
 float Font::line_gap(float size) const { return float(_impl->gap) * _impl->em_scale * size; }
 
-int Font::glyph_index(char32_t cp) const { return stbtt_FindGlyphIndex(&_impl->info, int(cp)); }
+int Font::glyph_index(char32_t cp) const { return _impl->glyph(cp); }
 
 float Font::advance(int glyph, float size) const {
     int adv = 0, lsb = 0;
@@ -103,7 +129,7 @@ float Font::advance(int glyph, float size) const {
 }
 
 float Font::kerning(int left, int right, float size) const {
-    return float(stbtt_GetGlyphKernAdvance(&_impl->info, left, right)) * _impl->em_scale * size;
+    return float(_impl->pair(left, right)) * _impl->em_scale * size;
 }
 
 std::vector<Font::Placed> Font::layout(std::string_view utf8, float size) const {
@@ -114,12 +140,10 @@ std::vector<Font::Placed> Font::layout(std::string_view utf8, float size) const 
     long pen = 0;
     int prev = -1;
     for (char32_t cp : cps) {
-        int g = glyph_index(cp);
-        if (prev >= 0) pen += stbtt_GetGlyphKernAdvance(&_impl->info, prev, g);
+        int g = _impl->glyph(cp);
+        if (prev >= 0) pen += _impl->pair(prev, g);
         out.push_back({g, float(pen) * _impl->em_scale * size});
-        int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&_impl->info, g, &adv, &lsb);
-        pen += adv;
+        pen += _impl->advance(g);
         prev = g;
     }
     return out;
@@ -130,11 +154,9 @@ float Font::measure(std::string_view utf8, float size) const {
     long pen = 0;
     int prev = -1;
     for (char32_t cp : cps) {
-        int g = glyph_index(cp);
-        if (prev >= 0) pen += stbtt_GetGlyphKernAdvance(&_impl->info, prev, g);
-        int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&_impl->info, g, &adv, &lsb);
-        pen += adv;
+        int g = _impl->glyph(cp);
+        if (prev >= 0) pen += _impl->pair(prev, g);
+        pen += _impl->advance(g);
         prev = g;
     }
     return float(pen) * _impl->em_scale * size;
