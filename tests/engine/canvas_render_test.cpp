@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/canvas_gl.h"
@@ -11,7 +12,9 @@
 #include "engine/canvas_tile.h"
 #include "engine/font.h"
 #include "engine/gl_context.h"
+#include "engine/gl.h"
 #include "engine/image_write.h"
+#include "engine/window.h"
 
 using engine::BoxStyle;
 using engine::CanvasGl;
@@ -300,4 +303,32 @@ TEST_F(CanvasRender, TilePaintedMidFrameByAnotherCanvasLeavesBothIntact) {
     EXPECT_TRUE(looks_like(at_px(s, 30, 10), Color{0, 0, 1, 1}));
     EXPECT_TRUE(looks_like(at_px(t, 5, 5), Color{0, 0, 1, 1}));
     EXPECT_EQ(t.width, 10);
+}
+
+// The window's own framebuffer: only where a display is (xvfb-run gives one); skipped elsewhere.
+TEST(CanvasWindow, DrawsIntoTheWindowTheRightWayUp) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+    std::unique_ptr<engine::Window> window = engine::Window::open("canvas", 64, 48);
+    if (!window) GTEST_SKIP() << "no window with GL ES 3.0 here";
+    {
+        CanvasGl canvas;
+        ASSERT_TRUE(canvas.begin(window->width(), window->height()));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        BoxStyle red;
+        red.fill = Color{1, 0, 0, 1};
+        canvas.box({0, 0, 16, 12}, red);  // the top-left corner
+        canvas.end();
+        std::vector<uint8_t> px(size_t(window->width()) * size_t(window->height()) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, window->width(), window->height(), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        auto red_at = [&](int x, int y_from_top) {
+            const uint8_t* p = &px[(size_t(window->height() - 1 - y_from_top) * size_t(window->width()) + size_t(x)) * 4];
+            return p[0] > 200 && p[1] < 50;
+        };
+        EXPECT_TRUE(red_at(4, 4));
+        EXPECT_FALSE(red_at(4, window->height() - 4));
+        EXPECT_FALSE(red_at(window->width() - 4, 4));
+        window->swap();
+    }
 }
