@@ -86,6 +86,7 @@ public:
 
     // Bus 0 is the master bus; every other bus feeds it. Returns the new bus's number.
     int add_bus(std::string name);
+    // An unknown number gives the master bus.
     AudioBus& bus(int i);
     int bus_count() const { return int(_buses.size()); }
 
