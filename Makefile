@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: all setup build test test-native test-asan test-fuzz test-web bench clean web
+.PHONY: all setup build run test test-native test-asan test-fuzz test-web bench clean web
 
 JOBS ?= $(shell nproc)
 
@@ -11,6 +11,12 @@ setup:
 build: setup
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
+
+# The game server on 127.0.0.1:9687, profiles under the user's data folder. Ctrl-C (or the
+# stop file) ends it through its orderly shutdown; a stop file left from before is cleared.
+run: build
+	@data="$${XDG_DATA_HOME:-$$HOME/.local/share}/korveth"; mkdir -p "$$data"; rm -f "$$data/server.stop"; \
+	exec ./build/korveth --server --bind=127.0.0.1 --port=9687 --data="$$data" --stop-file="$$data/server.stop"
 
 # Everything: the normal build, the sanitizer build and the bounded fuzz runs.
 test: setup
