@@ -243,8 +243,8 @@ TEST(CanvasGeometry, DashesFollowThePattern) {
     const std::vector<Vec2> path{{0, 0}, {60, 0}, {60, 40}};  // 100 long with a corner at 60
     auto total = [](const std::vector<std::vector<Vec2>>& d) {
         float t = 0;
-        for (const auto& piece : d)
-            for (size_t i = 0; i + 1 < piece.size(); ++i) t += (piece[i + 1] - piece[i]).length();
+        for (const auto& dash : d)
+            for (size_t i = 0; i + 1 < dash.size(); ++i) t += (dash[i + 1] - dash[i]).length();
         return t;
     };
     auto d = cg::dashes(path, 10, 5, 0);

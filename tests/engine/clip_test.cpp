@@ -25,7 +25,7 @@ void put16(std::vector<uint8_t>& b, uint16_t v) {
     b.push_back(uint8_t(v >> 8));
 }
 
-struct WavSpec {
+struct WavFormat {
     uint16_t format = 1;
     uint16_t channels = 1;
     uint32_t rate = 44100;
@@ -34,7 +34,7 @@ struct WavSpec {
     std::vector<uint8_t> extra_chunk;  // an unknown chunk before the data, odd sizes padded
 };
 
-std::vector<uint8_t> wav(const WavSpec& s, const std::vector<uint8_t>& data, uint32_t declared = 0) {
+std::vector<uint8_t> wav(const WavFormat& s, const std::vector<uint8_t>& data, uint32_t declared = 0) {
     std::vector<uint8_t> b;
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     put32(b, 0);  // readers must not rely on the RIFF size
@@ -72,7 +72,7 @@ std::vector<uint8_t> wav(const WavSpec& s, const std::vector<uint8_t>& data, uin
 TEST(Wav, DecodesEverySampleFormat) {
     struct Case {
         std::string name;
-        WavSpec spec;
+        WavFormat format;
         std::vector<uint8_t> data;
         std::vector<float> expect;
         int channels;
@@ -96,15 +96,15 @@ TEST(Wav, DecodesEverySampleFormat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<Clip> clip = engine::wav::decode(wav(c.spec, c.data));
+        std::optional<Clip> clip = engine::wav::decode(wav(c.format, c.data));
         ASSERT_TRUE(clip);
-        EXPECT_EQ(clip->rate, int(c.spec.rate));
+        EXPECT_EQ(clip->rate, int(c.format.rate));
         EXPECT_EQ(clip->channels, c.channels);
         ASSERT_EQ(clip->samples.size(), c.expect.size());
         for (size_t i = 0; i < c.expect.size(); ++i) EXPECT_NEAR(clip->samples[i], c.expect[i], 1e-6f);
         EXPECT_EQ(clip->data_bytes, int64_t(c.data.size()));
         // The loader picks the format from the content.
-        EXPECT_TRUE(engine::decode_clip(wav(c.spec, c.data)));
+        EXPECT_TRUE(engine::decode_clip(wav(c.format, c.data)));
     }
 }
 
@@ -140,7 +140,7 @@ TEST(Wav, DamagedFilesAreRefusedOrKeepWhatTheyHave) {
 TEST(Wav, MangledFilesNeverReadOutOfBounds) {
     // Every byte flipped in turn, and every cut: the reader refuses or decodes, never strays
     // (the sanitizer build watches the memory).
-    WavSpec stereo{1, 2, 44100, 24};
+    WavFormat stereo{1, 2, 44100, 24};
     stereo.extra_chunk = {9, 8, 7};
     const std::vector<uint8_t> good = wav(stereo, std::vector<uint8_t>(60, 0x5A));
     uint32_t seed = 12345;
