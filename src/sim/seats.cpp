@@ -36,7 +36,8 @@ static_assert(every_owned_kind_priced(), "every fleet car and special needs a pr
 
 int hire_price(int kind, int crew) {
     const prices::ModelPrices* row = PRICE.find(kind);
-    if (row == nullptr || crew < 0 || crew + 1 >= capacity(kind)) return -1;
+    // crew + 1 would overflow for the largest crew value: compare against capacity - 1.
+    if (row == nullptr || crew < 0 || crew >= capacity(kind) - 1) return -1;
     if (size_t(crew) >= row->hire.size()) return -1;
     return row->hire[size_t(crew)];
 }

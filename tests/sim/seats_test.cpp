@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "sim/prices.h"
 
 namespace {
@@ -63,6 +65,7 @@ TEST(Seats, HirePrices) {
     EXPECT_EQ(seats::hire_price(12, 1), 970);
     EXPECT_EQ(seats::hire_price(12, 2), -1);
     EXPECT_EQ(seats::hire_price(9, 0), -1);  // seats, but no prices
+    EXPECT_EQ(seats::hire_price(4, std::numeric_limits<int>::max()), -1);
 
     EXPECT_EQ(seats::hire_remaining(4, 1), 710 + 1240);
     EXPECT_EQ(seats::hire_remaining(4, 0), 310 + 710 + 1240);
