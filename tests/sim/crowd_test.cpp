@@ -66,8 +66,8 @@ TEST_F(Crowd, AssignGivesEachDrivingBotItsRoleAndStart) {
         const char* role;
         double d, lane;
         int mission;
-    } cases[] = {{12, "vuda", 7, 3.8},    {13, "vuda", 16, -3.8}, {23, "vuda", 654, 3},
-                 {24, "chase", 12, -1},   {29, "chase", 690, -3}, {30, "build", 29, -5, 2},
+    } cases[] = {{12, "vuda", 7, 3.8, 0},  {13, "vuda", 16, -3.8, 0}, {23, "vuda", 654, 3, 0},
+                 {24, "chase", 12, -1, 0}, {29, "chase", 690, -3, 0}, {30, "build", 29, -5, 2},
                  {32, "build", 625, 4, 2}, {33, "dig", 136, 5, 3}, {35, "dig", 570, -5, 3}};
     for (const Case& k : cases) {
         Car c = bot(k.slot, 0.0);

@@ -578,6 +578,41 @@ TEST_F(RoomTest, ProjectionStartsFromThePreviousDistanceAndFallsBack) {
     EXPECT_NEAR(wrapped.y, -1.0, 0.01);
 }
 
+TEST_F(RoomTest, AWreckCoastsAndARebuiltCarStandsUntilItsRepairEnds) {
+    room.join(0, {});
+    Car& c = room.cars[0];
+    room._place(c, 300.0, 0.0, 10.0);
+    c.started = true;
+    c.core = 3;
+    c.rebuilding = true;
+    c.spin = 1.0;
+    Input gas;
+    gas.gas = true;
+    gas.steer = 1.0;
+    const double yaw = c.yaw;
+    drive(gas);
+    // The controls are dead; the wreck slides on, slowing at 17 m/s², and keeps its spin.
+    EXPECT_FALSE(c.gas || c.assist_active);
+    EXPECT_EQ(c.steer, 0.0);
+    EXPECT_NEAR(c.vel.length(), 10.0 - 17.0 * DT, 1e-9);
+    EXPECT_NEAR(c.yaw, yaw + DT, 1e-12);
+    EXPECT_NEAR(c.spin, std::exp(-2.7 * DT), 1e-12);
+    EXPECT_NE(std::find(room._moving.begin(), room._moving.end(), &c), room._moving.end());
+
+    // Past its wreck pause (a frame no longer wrecked) it stands: not driven, not in contacts,
+    // shielded, and still given its track position.
+    c.core = 2;
+    c.vel = {};
+    c.shield = 0.0;
+    const Vec2 pos = c.pos;
+    c.d = 310.0;  // a stale track distance is brought back to the car's place
+    drive(gas, 3);
+    EXPECT_EQ(c.pos, pos);
+    EXPECT_GE(c.shield, 1.6 - DT);
+    EXPECT_EQ(std::find(room._moving.begin(), room._moving.end(), &c), room._moving.end());
+    EXPECT_NEAR(c.d, Map::project(pos).x, 1e-6);
+}
+
 TEST_F(RoomTest, FinalPassLimitsSpeed) {
     room.join(0, {});
     Car& c = room.cars[0];
@@ -779,6 +814,55 @@ TEST_F(RoomTest, PlaneCruisesWithoutFastPlayers) {
     EXPECT_NEAR(plane.v, expect, 1e-9);
     EXPECT_GE(plane.d, 0.0);
     EXPECT_LT(plane.d, Room::LENGTH);
+}
+
+TEST_F(RoomTest, PlaneHoldsStationAheadOfAMovingPlayerPreferringThePlaneTask) {
+    room._clock = 10.0;
+    Car& plane = room.cars[42];
+    const double t = room._clock + 12 * 5.5;
+    const double lead = 30.0 + 16.0 * std::sin(0.42 * t);
+    room.join(0, {});
+    JoinSpec hunter;
+    hunter.mission = 1;
+    room.join(1, hunter);
+    Car& road = room.cars[0];
+    Car& planes = room.cars[1];
+    // The plane holds `lead` metres ahead: a player that far behind it sets the pace.
+    auto fly = [&](double from_v) {
+        plane.d = 200.0;
+        plane.x = 0.0;
+        plane.pos = Map::at(200.0);
+        plane.z = 5.0;
+        plane.v = from_v;
+        room._plane(plane, DT);
+        return plane.v;
+    };
+    road.d = 200.0 - lead;
+    road.v = 25.0;
+    planes.d = 300.0;
+    planes.v = 30.0;
+    planes.park = true;
+    EXPECT_NEAR(fly(25.2), 25.0, 1e-9);
+    // A player on the plane task is preferred while his gap is less than 65 m longer than
+    // the other's; the plane then closes a quarter of his gap, at 37 m/s at most.
+    planes.park = false;
+    planes.d = 200.0 - lead + 60.0;
+    EXPECT_NEAR(fly(36.9), 37.0, 1e-9);
+    planes.v = 20.0;
+    planes.d = 200.0 - lead - 20.0;
+    EXPECT_NEAR(fly(15.1), 20.0 - 5.0, 1e-9);
+    planes.d = 200.0 - lead - 66.0;
+    EXPECT_NEAR(fly(25.2), 25.0, 1e-9);
+    // Too slow (under 8 m/s) or parked players are not followed; with none the plane cruises.
+    planes.v = 7.9;
+    EXPECT_NEAR(fly(25.2), 25.0, 1e-9);
+    road.park = true;
+    const double cruise = 20.0 + 5.2 * std::sin(0.44 * t);
+    EXPECT_NEAR(fly(cruise + 0.2), cruise, 1e-9);
+    // Far ahead of its station the plane slows, but never below 14 m/s.
+    road.park = false;
+    road.d = 200.0 - lead - 150.0;
+    EXPECT_NEAR(fly(14.1), 14.0, 1e-9);
 }
 
 // ---------------------------------------------------------------------------------------------
