@@ -39,12 +39,12 @@ constexpr int LAST_BAY = 3;
 
 // -- Quantisation ---------------------------------------------------------------------------
 
-// Nearest integer, halves away from zero. NaN gives 0 and huge values saturate, so a bad
-// record can never reach undefined behaviour in a conversion.
-// Below 2^53 the truncation and the remainder are exact, so this equals std::round without
-// a library call (the writer rounds some 700 values per snapshot).
 constexpr double BIG = 1e15;
 
+// Nearest integer, halves away from zero. NaN gives 0 and huge values saturate, so a bad
+// record can never reach undefined behaviour in a conversion. Below 2^53 the truncation and
+// the remainder are exact, so this equals std::round without a library call (the writer
+// rounds some 700 values per snapshot).
 inline int64_t nearest(double v) {
     if (!(v > -BIG && v < BIG)) return std::isnan(v) ? 0 : v < 0 ? -int64_t(BIG) : int64_t(BIG);
     int64_t t = int64_t(v);
@@ -97,6 +97,9 @@ uint32_t get32(const uint8_t* p) {
 int clamp_int(uint32_t v) { return int(std::min<uint32_t>(v, INT_MAX)); }
 
 // -- Repair figures of a car ------------------------------------------------------------------
+// What the recipient's HUD shows of its damage: the dented parts (worn, not broken, while the
+// wear is remembered), the time left on the part under repair, and the time until the car
+// and its roof pod are whole.
 
 int dent_bits(const Car& c) {
     if (c.wear_time <= 0.0) return 0;
@@ -151,7 +154,8 @@ Shape shape_of(int site_count) {
 }
 
 const Shape& layout_shape() {
-    static const Shape s = (layout(), shape_of(int(layout().sites.size())));
+    // The layout is made (and Map's class-level tables filled) before shape_of reads them.
+    static const Shape s = shape_of(int(layout().sites.size()));
     return s;
 }
 
