@@ -1,0 +1,109 @@
+// The server under arbitrary hellos and link messages: every input opens one link (sometimes
+// placed first by a valid hello) and sends a sequence of messages with frames and ticks in
+// between. One server lives across all inputs, with a well-behaved player that must stay.
+//
+// Input: [lead] then records [flags][length][bytes...]. Lead bit 7: begin with a valid hello
+// of one of four identities (lead bits 0-1). Flags bit 0: text frame; bit 1: a tick after it;
+// bit 2: a second link for the same input starts here.
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/profile.h"
+#include "net/service.h"
+#include "net/socket_loopback.h"
+#include "net/wire.h"
+
+namespace {
+
+std::string token(int n) { return std::string(31, 'a') + char('0' + n); }
+
+struct World {
+    std::string root;
+    net::LoopbackListener* listener = new net::LoopbackListener;
+    net::Service service{std::unique_ptr<net::Listener>(listener)};
+    std::unique_ptr<net::Link> anchor;
+
+    World() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korveth-fuzz-XXXXXX").string();
+        if (char* made = ::mkdtemp(pattern.data())) root = made;
+        net::Profile::set_storage(root);
+        std::freopen("/dev/null", "w", stdout);  // the JOIN and LEAVE lines
+        if (!service.listen({"--server", "--rooms=2"})) std::abort();
+        anchor = listener->connect();
+        service.poll();
+        anchor->send_text(token(9));
+        service.poll();
+        if (service.clients.size() != 1 || !service.clients[0]->room) std::abort();
+    }
+    ~World() {
+        service.shutdown();
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+    // The anchor sends one input per run; its traffic stays within what a client sends.
+    void frame() {
+        service.poll();
+        net::Message m;
+        while (anchor->receive(m)) {}
+    }
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    World& w = world();
+    if (size == 0) return 0;
+    // The server's clock must run for its windows and time-outs: a tick every eighth run.
+    static int runs = 0;
+    w.anchor->send_binary(net::wire::input_packet({}));
+    if (++runs % 8 == 0) w.service.tick();
+    std::vector<std::unique_ptr<net::Link>> links;
+    links.push_back(w.listener->connect());
+    w.frame();
+    if (data[0] & 0x80) links.back()->send_text(token(data[0] & 3));
+
+    // Ticks step every room: one per input at most keeps the runs quick.
+    int ticks = 0;
+    size_t at = 1;
+    while (at + 2 <= size) {
+        const uint8_t flags = data[at];
+        const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
+        at += 2;
+        if (flags & 4) {
+            links.push_back(w.listener->connect());
+            w.frame();
+        }
+        links.back()->send(flags & 1, {data + at, length});
+        at += length;
+        w.frame();
+        if ((flags & 2) && ticks < 1) {
+            w.service.tick();
+            ++ticks;
+        }
+        for (auto& l : links) {
+            net::Message m;
+            while (l->receive(m)) {}
+        }
+    }
+    links.clear();
+    w.frame();
+
+    // Only the anchor may remain: every link of this input has gone, and nothing it sent can
+    // have dropped the anchor or left a room without members.
+    if (w.service.clients.size() != 1 || w.service.clients[0]->key != token(9)) std::abort();
+    for (const auto& r : w.service.rooms)
+        if (r->members.empty()) std::abort();
+    return 0;
+}
