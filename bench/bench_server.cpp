@@ -1,0 +1,189 @@
+// The server under load: five plain rooms (12 players and 32 bots each), 60 connected clients
+// sending an input packet every tick. Measured: the server's tick (every room stepped, every
+// snapshot built and sent), in manual time; counters: bytes a client receives per second and
+// clients dropped. Over in-process links, and over real WebSockets on 127.0.0.1.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "net/profile.h"
+#include "net/service.h"
+#include "net/socket_loopback.h"
+#include "net/wire.h"
+
+namespace {
+
+constexpr int CLIENTS = 60;
+constexpr int WARM_TICKS = 60;
+
+std::string token(int n) {
+    char buf[33];
+    std::snprintf(buf, sizeof buf, "%032x", unsigned(n + 1) * 2654435761u);
+    return buf;
+}
+
+struct Scratch {
+    std::string path;
+    Scratch() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korveth-bench-XXXXXX").string();
+        if (char* made = ::mkdtemp(pattern.data())) path = made;
+        net::Profile::set_storage(path);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+uint16_t free_port() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+// Each client steers its own way and keeps the throttle open, so the rooms stay busy.
+net::wire::Bytes packet(int client, int64_t tick) {
+    sim::Input in;
+    in.gas = true;
+    in.steer = 0.6 * std::sin(0.05 * double(tick) + client);
+    return net::wire::input_packet(in);
+}
+
+// Standard output goes to /dev/null while it lives: the server's JOIN and LEAVE lines.
+struct Quiet {
+    int saved = -1;
+    Quiet() {
+        std::fflush(stdout);
+        saved = ::dup(1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::close(null);
+        }
+    }
+    ~Quiet() {
+        std::fflush(stdout);
+        if (saved >= 0) {
+            ::dup2(saved, 1);
+            ::close(saved);
+        }
+    }
+};
+
+struct Load {
+    Scratch scratch;
+    std::unique_ptr<net::Service> service;
+    net::LoopbackListener* loopback = nullptr;
+    std::vector<std::unique_ptr<net::Link>> clients;
+    int64_t received = 0;
+
+    ~Load() {
+        Quiet quiet;
+        service.reset();
+    }
+
+    explicit Load(bool sockets) {
+        Quiet quiet;
+        if (sockets) {
+            service = std::make_unique<net::Service>();
+            const uint16_t port = free_port();
+            service->listen({"--server", "--port=" + std::to_string(port), "--rooms=5"});
+            for (int i = 0; i < CLIENTS; ++i) clients.push_back(net::make_beast_client("127.0.0.1", port, "/"));
+        } else {
+            loopback = new net::LoopbackListener;
+            service = std::make_unique<net::Service>(std::unique_ptr<net::Listener>(loopback));
+            service->listen({"--server", "--rooms=5"});
+            for (int i = 0; i < CLIENTS; ++i) clients.push_back(loopback->connect());
+        }
+        // Connect and say hello; every client must be placed.
+        std::vector<bool> said(CLIENTS, false);
+        for (int round = 0; round < 2000; ++round) {
+            service->poll();
+            int placed = 0;
+            for (int i = 0; i < CLIENTS; ++i) {
+                clients[size_t(i)]->poll();
+                if (!said[size_t(i)] && clients[size_t(i)]->state() == net::LinkState::open)
+                    said[size_t(i)] = clients[size_t(i)]->send_text(token(i));
+                placed += said[size_t(i)];
+            }
+            drain();
+            if (placed == CLIENTS && members() == CLIENTS) break;
+            if (sockets) usleep(500);
+        }
+        for (int t = 0; t < WARM_TICKS; ++t) step(t);
+        received = 0;
+    }
+
+    int members() const {
+        int n = 0;
+        for (const auto& r : service->rooms) n += int(r->members.size());
+        return n;
+    }
+
+    void drain() {
+        net::Message m;
+        for (auto& c : clients) {
+            c->poll();
+            while (c->receive(m)) received += int64_t(m.data.size());
+        }
+    }
+
+    // One tick of game time: inputs in, a frame of reading, the tick; returns the tick's time.
+    double step(int64_t t) {
+        for (int i = 0; i < CLIENTS; ++i) clients[size_t(i)]->send_binary(packet(i, t));
+        drain();
+        service->poll();
+        const auto t0 = std::chrono::steady_clock::now();
+        service->tick();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        service->poll();  // the writes go out
+        drain();
+        return seconds;
+    }
+};
+
+void run(benchmark::State& state, bool sockets) {
+    Load load(sockets);
+    if (load.members() != CLIENTS) {
+        state.SkipWithError("not every client was placed");
+        return;
+    }
+    int64_t t = WARM_TICKS;
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(load.step(t++));
+        ++ticks;
+    }
+    const double game_seconds = double(ticks) / 30.0;
+    state.counters["bytes_per_client_s"] = double(load.received) / CLIENTS / game_seconds;
+    state.counters["dropped"] = double(CLIENTS - int(load.service->clients.size()));
+    state.counters["rooms"] = double(load.service->rooms.size());
+}
+
+void BM_ServerTickLoopback(benchmark::State& state) { run(state, false); }
+void BM_ServerTickSockets(benchmark::State& state) { run(state, true); }
+
+}  // namespace
+
+// 900 ticks: 30 s of game time each.
+BENCHMARK(BM_ServerTickLoopback)->UseManualTime()->Iterations(900)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerTickSockets)->UseManualTime()->Iterations(900)->Unit(benchmark::kMicrosecond);
