@@ -613,6 +613,32 @@ TEST_F(RoomTest, AWreckCoastsAndARebuiltCarStandsUntilItsRepairEnds) {
     EXPECT_NEAR(c.d, Map::project(pos).x, 1e-6);
 }
 
+TEST_F(RoomTest, PlacingOrRebuildingABuilderBotLeavesNoClaimBehind) {
+    auto claims_of = [&](int slot) {
+        int n = 0;
+        for (const Site& h : room.houses) n += (h.digger == slot) + (h.technician == slot) + (h.worker == slot);
+        return n;
+    };
+    // An excavator digging site 5 is respawned; a dump truck working on site 6 is wrecked.
+    Car& digger = room.cars[33];
+    digger.task = 5;
+    room.houses[5].digger = 33;
+    Car& truck = room.cars[30];
+    truck.task = 6;
+    room.houses[6].technician = 30;
+    room.houses[6].worker = 30;
+
+    room._place(digger, 300.0, 0.0, 8.0);
+    EXPECT_EQ(digger.task, -1);
+    EXPECT_EQ(claims_of(33), 0);
+
+    truck.core = 3;
+    truck.rebuilding = true;
+    room.step(DT, {});
+    EXPECT_EQ(truck.task, -1);
+    EXPECT_EQ(claims_of(30), 0);
+}
+
 TEST_F(RoomTest, FinalPassLimitsSpeed) {
     room.join(0, {});
     Car& c = room.cars[0];
