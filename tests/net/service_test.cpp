@@ -218,6 +218,41 @@ TEST(ServiceHello, GatewayPathIdentity) {
     }
 }
 
+TEST(ServiceHello, PathIdentityIsTakenOnlyFromAllowedGatewayPeers) {
+    // A gateway server's public hellos; the shared rooms behind them are not built, so a hello
+    // that passes the identity checks ends at matchmaking with "Room limit".
+    for (const bool listed : {false, true}) {
+        Server s(listed ? std::vector<std::string>{"--gateway-peers=10.1.2.3,::1"} : std::vector<std::string>{});
+        EXPECT_EQ(s.service.gateway_peers,
+                  listed ? (std::vector<std::string>{"10.1.2.3", "::1"}) : (std::vector<std::string>{"127.0.0.1", "::1"}));
+        s.service.career = s.service.shared = s.service.gateway = true;
+        const std::string t = token(30);
+        struct Case {
+            std::string path, peer;
+            bool reaches_match;
+        };
+        const std::vector<Case> cases{
+            {"/vuda/" + token(31), "127.0.0.1", !listed},
+            {"/vuda/" + token(31), "10.1.2.3", listed},
+            {"/vuda/" + token(31), "10.9.9.9", false},
+            {"/vuda/" + token(31), "::1", true},
+            {"/nothing/here", "127.0.0.1", false},
+            {"/nothing/here", "10.1.2.3", false},
+        };
+        for (const auto& c : cases) {
+            Client cl{s.listener->connect(c.path, c.peer), {}};
+            s.service.poll();
+            cl.send(t);
+            s.service.poll();
+            EXPECT_EQ(cl.ws->state() == LinkState::closed, c.reaches_match) << c.path << " " << c.peer;
+            if (c.reaches_match) {
+                EXPECT_EQ(cl.ws->close_reason(), "Room limit");
+            }
+            EXPECT_TRUE(cl.texts().empty());
+        }
+    }
+}
+
 // -- Same identity: guests and reconnects --------------------------------------------------------
 
 TEST(ServiceGuests, SecondLiveWindowPlaysAsAnUnsavedGuest) {
