@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
 
 #include "engine/loop.h"
 #include "net/profile.h"
@@ -23,6 +24,9 @@ int run_server(const std::vector<std::string>& args) {
     stop_signal = 0;
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
+#ifdef SIGHUP
+    std::signal(SIGHUP, on_stop_signal);  // the terminal went away
+#endif
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif
@@ -60,7 +64,16 @@ Launch::Choice Launch::choose(const std::vector<std::string>& args) {
 int Launch::run(const std::vector<std::string>& args) {
     const Choice c = choose(args);
     if (c.data) net::Profile::set_storage(*c.data);
-    if (c.role == Role::server) return run_server(args);
+    if (c.role == Role::server) {
+        // An error that escapes the loop still unwinds through the service's shutdown, so the
+        // profiles are saved on this way out too.
+        try {
+            return run_server(args);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Server stopped by an error: %s\n", e.what());
+            return 1;
+        }
+    }
     std::fprintf(stderr, "The client is not built yet\n");
     return 2;
 }
