@@ -205,7 +205,7 @@ void Service::_read(const std::shared_ptr<LinkRecord>& link) {
         } else {
             const auto kind = wire::classify(m.data);
             usable = kind != wire::Message::ignored || m.data.size() == 3;
-            if (_message(*link, m)) changed = true;
+            _message(*link, m, changed);
         }
         if (!_traffic(*link, !usable)) {
             flooding = true;
@@ -222,38 +222,40 @@ void Service::_read(const std::shared_ptr<LinkRecord>& link) {
     }
 }
 
-bool Service::_message(LinkRecord& link, const Message& m) {
+void Service::_message(LinkRecord& link, const Message& m, bool& changed) {
     const std::span<const uint8_t> b(m.data);
     switch (wire::classify(b)) {
         case wire::Message::gzip:
             if (career) link.compact = true;
-            return false;
+            return;
         case wire::Message::bullet_contacts:
             link.bullet_contacts = true;
-            return false;
+            return;
         case wire::Message::drop:
         case wire::Message::car:
-            // Role changes belong to shared career rooms.
-            return false;
+            // The role change joins the slot afresh from the profile, so the garage changes of
+            // this batch are in it already.
+            if (career && _request_role(link, wire::classify(b) == wire::Message::drop)) changed = false;
+            return;
         case wire::Message::timing_report:
             if (career && !health.path.empty() && frame - link.measured >= REPORT_TICKS) {
                 health.receive(b);
                 link.measured = frame;
             }
-            return false;
+            return;
         case wire::Message::input:
             link.seen = frame;
             _input(link, b);
-            return false;
+            return;
         case wire::Message::garage:
             link.seen = frame;
-            return _garage(link, b);
+            if (_garage(link, b)) changed = true;
+            return;
         case wire::Message::ignored:
             // A 3-byte message of an unknown command still shows the client is there.
             if (b.size() == 3) link.seen = frame;
-            return false;
+            return;
     }
-    return false;
 }
 
 void Service::_input(LinkRecord& link, std::span<const uint8_t> bytes) {
@@ -410,10 +412,15 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     }
     std::unique_ptr<Profile> profile;
     bool resumed = false;
+    std::string held_page;
     if (auto held = entry->held.find(slot); held != entry->held.end()) {
-        if (held->second.key == key) {
+        if (held->second.key == key && held->second.profile) {
             profile = std::move(held->second.profile);
+            held_page = held->second.page;
             resumed = true;
+        } else if (held->second.profile) {
+            health.save(*held->second.profile);
+            entry->world->leave(slot);
         }
         entry->held.erase(held);
     }
@@ -456,8 +463,30 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     link->input.mode = 0;
     link->profile = std::move(profile);
 
+    // 12. A resumed seat whose car is on foot stays on foot only for the same page of an
+    // owner; otherwise the player is put back into the vehicle.
+    bool back_in = false;
+    if (resumed && is_public && slot < int(entry->world->cars.size()) && entry->world->cars[size_t(slot)].walk) {
+        if (link->can_deploy && held_page == page) link->drop = true;
+        else back_in = true;
+        link->ready = !link->drop;
+    }
+
     // 14.
-    if (!resumed) entry->world->join(slot, link->profile->spec(drop));
+    if (career) {
+        link->profile->data.mission = 0;
+        if (!trial) link->profile->ensure_inventory();
+    }
+    if (!resumed) {
+        if (is_public) {
+            sim::JoinSpec spec = link->profile->spec();
+            spec.resumed = link->profile->data.career.has_value() || link->profile->data.raced.value_or(false);
+            entry->world->join(slot, spec);
+        } else {
+            entry->world->join(slot, link->profile->spec(drop));
+        }
+    }
+    if (back_in) _replace_role(*link, false);
 
     // 15.
     entry->members.emplace_back(slot, link);
@@ -471,10 +500,33 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
 
 // -- Matchmaking -------------------------------------------------------------------------------
 
-Service::Match Service::_match(const std::string&, bool is_public) {
+Service::Match Service::_match(const std::string& key, bool is_public) {
     Match m;
     if (is_public) {
-        // Shared career rooms are not part of this build.
+        // The player's own held seat first.
+        for (const auto& r : rooms) {
+            if (!r->shared) continue;
+            for (const auto& [slot, seat] : r->held)
+                if (seat.key == key) {
+                    m.room = r.get();
+                    return m;
+                }
+        }
+        for (int id = 1; id <= public_capacity; ++id) {
+            RoomEntry* r = nullptr;
+            for (const auto& e : rooms)
+                if (e->shared && e->id == id) r = e.get();
+            if (!r) {
+                m.create = true;
+                m.id = id;
+                return m;
+            }
+            if (int(r->members.size()) >= SHARED_SEATS) continue;
+            // Full with held seats: the one that would be released first goes now.
+            if (int(r->members.size() + r->held.size()) >= SHARED_SEATS) _release(*r, _earliest_held(*r));
+            m.room = r;
+            return m;
+        }
         m.full = true;
         return m;
     }
@@ -506,14 +558,6 @@ int Service::_free_slot(const RoomEntry& entry, const std::string& key) const {
     return -1;
 }
 
-void Service::_release(RoomEntry& entry, int slot) {
-    auto it = entry.held.find(slot);
-    if (it == entry.held.end()) return;
-    if (it->second.profile) health.save(*it->second.profile);
-    entry.world->leave(slot);
-    entry.held.erase(it);
-}
-
 void Service::_remove_room(RoomEntry* entry) {
     std::erase_if(rooms, [entry](const std::unique_ptr<RoomEntry>& r) { return r.get() == entry; });
 }
@@ -536,7 +580,8 @@ void Service::_drop(const std::shared_ptr<LinkRecord>& link) {
         if (link->profile) health.save(*link->profile);
         std::erase_if(entry->members, [&](const auto& m) { return m.second == link; });
         if (entry->shared && !link->guest) {
-            entry->held[link->slot] = {std::move(link->profile), link->key, frame + RETURN_TICKS, link->session};
+            entry->held[link->slot] = {std::move(link->profile), link->key, frame + RETURN_TICKS, link->session,
+                                       ++held_count_};
         } else {
             entry->world->leave(link->slot);
         }

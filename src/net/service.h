@@ -4,7 +4,8 @@
 // steps the rooms and sends the snapshots, and the one orderly shutdown.
 //
 // service.cpp holds options, accepting, reading, hellos, matchmaking and dropping;
-// service_tick.cpp the tick, the sending and the shutdown.
+// service_held.cpp the held seats of shared rooms and the role change; service_tick.cpp the
+// tick, the sending and the shutdown.
 //
 // The server draws nothing and owns no loop: the launcher calls `poll` on every rendered frame
 // and `tick` on every fixed-rate step, and hands in the two hooks below. One thread; link
@@ -100,6 +101,7 @@ public:
         std::string key;
         int64_t until = 0;
         std::string page;
+        int64_t order = 0;  // holding order, for ties of `until`
     };
 
     struct RoomEntry {
@@ -191,8 +193,8 @@ protected:
     bool _hello(const std::shared_ptr<LinkRecord>& link, std::span<const uint8_t> bytes);
     bool _place(const std::shared_ptr<LinkRecord>& link, std::string key, bool drop, std::string mode,
                 std::string page);
-    // Returns whether the garage batch changed the profile.
-    bool _message(LinkRecord& link, const Message& m);
+    // One message of a placed link; `changed` tells whether the batch changed the garage.
+    void _message(LinkRecord& link, const Message& m, bool& changed);
     void _input(LinkRecord& link, std::span<const uint8_t> bytes);
     bool _garage(LinkRecord& link, std::span<const uint8_t> bytes);
     void _drop(const std::shared_ptr<LinkRecord>& link);
@@ -210,6 +212,11 @@ protected:
     virtual std::unique_ptr<sim::Room> _new_world(bool is_public) const;
     int _free_slot(const RoomEntry& entry, const std::string& key) const;
     void _release(RoomEntry& entry, int slot);
+    // The held seat that expires first (the first held on a tie); -1 when none.
+    static int _earliest_held(const RoomEntry& entry);
+    // A player of a shared room leaves the vehicle (on_foot) or returns into it.
+    bool _request_role(LinkRecord& link, bool on_foot);
+    void _replace_role(LinkRecord& link, bool on_foot);
     void _purge();
     void _step_room(RoomEntry& entry);
     void _say(const std::string& line) const;
@@ -220,6 +227,7 @@ private:
     bool native_ = false;  // the listener is the network's, not a test's
     bool stopped_ = false;
     int cap_ = 0;
+    int64_t held_count_ = 0;
 };
 
 }  // namespace net

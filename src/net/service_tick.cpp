@@ -125,8 +125,12 @@ void Service::_step_room(RoomEntry& entry) {
         Profile& profile = *link->profile;
         profile.credit(c);
 
-        // Plain rooms save each seat every 4 s, seats staggered over the period.
-        if (!entry.shared && !career && frame % SAVE_TICKS == 6 * slot) profile.save();
+        // Every seat is saved every 4 s, staggered by seat (and by room in shared rooms).
+        if (entry.shared) {
+            if ((frame + 3 * entry.id + 7 * slot) % SAVE_TICKS == 0) health.save(profile);
+        } else if (!career && frame % SAVE_TICKS == 6 * slot) {
+            profile.save();
+        }
 
         if (!sending || link->ws->state() != LinkState::open) continue;
         if (link->ws->queued_bytes() >= BACKLOG) {

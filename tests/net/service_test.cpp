@@ -29,6 +29,12 @@ public:
     }
 };
 
+// Stands in for the shared career room: 36 human seats.
+class SharedRoom : public RecordingRoom {
+public:
+    int driver_slots() const override { return 36; }
+};
+
 class TestService : public Service {
 public:
     using Service::Service;
@@ -36,8 +42,8 @@ public:
 
 protected:
     std::unique_ptr<sim::Room> _new_world(bool is_public) const override {
-        if (is_public || career) return nullptr;
-        auto room = std::make_unique<RecordingRoom>();
+        if (career && !is_public) return nullptr;
+        std::unique_ptr<RecordingRoom> room = is_public ? std::make_unique<SharedRoom>() : std::make_unique<RecordingRoom>();
         made.push_back(room.get());
         return room;
     }
@@ -219,36 +225,36 @@ TEST(ServiceHello, GatewayPathIdentity) {
 }
 
 TEST(ServiceHello, PathIdentityIsTakenOnlyFromAllowedGatewayPeers) {
-    // A gateway server's public hellos; the shared rooms behind them are not built, so a hello
-    // that passes the identity checks ends at matchmaking with "Room limit".
     for (const bool listed : {false, true}) {
         Server s(listed ? std::vector<std::string>{"--gateway-peers=10.1.2.3,::1"} : std::vector<std::string>{});
         EXPECT_EQ(s.service.gateway_peers,
                   listed ? (std::vector<std::string>{"10.1.2.3", "::1"}) : (std::vector<std::string>{"127.0.0.1", "::1"}));
         s.service.career = s.service.shared = s.service.gateway = true;
-        const std::string t = token(30);
         struct Case {
             std::string path, peer;
-            bool reaches_match;
+            bool placed;
         };
         const std::vector<Case> cases{
             {"/vuda/" + token(31), "127.0.0.1", !listed},
-            {"/vuda/" + token(31), "10.1.2.3", listed},
-            {"/vuda/" + token(31), "10.9.9.9", false},
-            {"/vuda/" + token(31), "::1", true},
+            {"/vuda/" + token(32), "10.1.2.3", listed},
+            {"/vuda/" + token(33), "10.9.9.9", false},
+            {"/live/owner/vuda/" + token(34), "::1", true},
             {"/nothing/here", "127.0.0.1", false},
             {"/nothing/here", "10.1.2.3", false},
         };
-        for (const auto& c : cases) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
             Client cl{s.listener->connect(c.path, c.peer), {}};
             s.service.poll();
-            cl.send(t);
+            cl.send(token(30));  // the hello's own token is not the identity here
             s.service.poll();
-            EXPECT_EQ(cl.ws->state() == LinkState::closed, c.reaches_match) << c.path << " " << c.peer;
-            if (c.reaches_match) {
-                EXPECT_EQ(cl.ws->close_reason(), "Room limit");
-            }
-            EXPECT_TRUE(cl.texts().empty());
+            auto reply = cl.reply();
+            EXPECT_EQ(reply.has_value(), c.placed) << c.path << " " << c.peer;
+            if (!reply) continue;
+            auto* rec = s.service.clients.back().get();
+            EXPECT_EQ(rec->key, c.path.substr(c.path.size() - 32));
+            EXPECT_EQ((*reply)["shared"], true);
+            EXPECT_EQ((*reply)["can_deploy"], c.path.find("/owner/") != std::string::npos);
         }
     }
 }
@@ -659,6 +665,145 @@ TEST(ServiceSave, StopFileEndsAtTheNextTenthTickWithEveryProfileSaved) {
     const int64_t at = s.service.frame;
     s.run(5);  // nothing runs after the end
     EXPECT_EQ(s.service.frame, at);
+}
+
+// -- Held seats and role changes of shared rooms -------------------------------------------------
+
+// A shared career server over the stand-in shared room.
+void make_shared(Server& s, bool gateway = false) {
+    s.service.career = s.service.shared = true;
+    s.service.gateway = gateway;
+}
+
+TEST(ServiceHeld, DroppedSeatIsHeldForTwelveSecondsAndResumedWithTheSameCar) {
+    Server s;
+    make_shared(s);
+    const std::string t = token(40);
+    Client a = s.join(t);
+    auto reply = a.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["shared"], true);
+    ASSERT_EQ(s.service.rooms.size(), 1u);
+    RecordingRoom& room = *s.service.made[0];
+    s.run(5);
+    const int serial = room.cars[0].serial;
+
+    a.ws.reset();
+    s.run(1);
+    auto& entry = *s.service.rooms[0];
+    EXPECT_TRUE(entry.members.empty());
+    ASSERT_EQ(entry.held.count(0), 1u);
+    EXPECT_EQ(entry.held[0].key, t);
+    const size_t steps = room.steps.size();
+    s.run(10);
+    EXPECT_EQ(room.steps.size(), steps);  // nobody to play for: the room waits
+
+    // Another player comes in: the held seat rides along parked.
+    Client other = s.join(token(41));
+    s.run(1);
+    ASSERT_GT(room.steps.size(), steps);
+    EXPECT_TRUE(room.steps.back()[0] && room.steps.back()[0]->park);
+    EXPECT_EQ(s.service.rooms[0]->members[0].first, 1);
+
+    Client back = s.join(t);
+    auto* rec = s.service.clients.back().get();
+    EXPECT_EQ(rec->slot, 0);
+    EXPECT_TRUE(rec->resumed);
+    EXPECT_EQ(room.cars[0].serial, serial);  // the car record continues
+    EXPECT_TRUE(s.service.rooms[0]->held.empty());
+
+    // Dropped again and not back in time: the bot has the seat, and the profile is saved.
+    rec->profile->data.coins = 5555;
+    rec->profile->dirty = true;
+    back.ws.reset();
+    s.run(Service::RETURN_TICKS - 1);
+    EXPECT_EQ(s.service.rooms[0]->held.size(), 1u);
+    s.run(2);
+    EXPECT_TRUE(s.service.rooms[0]->held.empty());
+    EXPECT_NE(room.cars[0].serial, serial);
+    net::Profile saved;
+    saved.open(t);
+    EXPECT_EQ(saved.data.coins, 5555);
+
+    // A room whose last member leaves goes once its held seats are released.
+    other.ws.reset();
+    s.run(Service::RETURN_TICKS + 2);
+    EXPECT_TRUE(s.service.rooms.empty());
+}
+
+TEST(ServiceHeld, FullRoomReleasesTheSeatThatExpiresFirstForANewcomer) {
+    Server s;
+    make_shared(s);
+    std::vector<Client> players;
+    for (int i = 0; i < Service::SHARED_SEATS; ++i) players.push_back(s.join(token(600 + i)));
+    ASSERT_EQ(s.service.rooms.size(), 1u);
+    ASSERT_EQ(s.service.rooms[0]->members.size(), 36u);
+    // Six drop, one a tick; slot 20 first.
+    for (int slot : {20, 4, 9, 33, 12, 27}) {
+        players[size_t(slot)].ws.reset();
+        s.run(1);
+    }
+    auto& entry = *s.service.rooms[0];
+    ASSERT_EQ(entry.held.size(), 6u);
+    EXPECT_EQ(entry.members.size(), 30u);
+
+    Client late = s.join(token(700));
+    ASSERT_TRUE(late.reply());
+    EXPECT_EQ(s.service.clients.back()->slot, 20);
+    EXPECT_EQ(entry.held.size(), 5u);
+    EXPECT_FALSE(entry.held.count(20));
+
+    // A held player coming back still finds the seat.
+    Client back = s.join(token(604));
+    EXPECT_EQ(s.service.clients.back()->slot, 4);
+    EXPECT_TRUE(s.service.clients.back()->resumed);
+}
+
+TEST(ServiceHeld, RoleRequestsOnlyForOwnersAndFromTheGarage) {
+    Server s;
+    make_shared(s, true);
+    const std::string t = token(42);
+    Client owner{s.listener->connect("/live/owner/vuda/" + t), {}};
+    s.service.poll();
+    owner.send(t);
+    s.service.poll();
+    ASSERT_TRUE(owner.reply());
+    Client plain{s.listener->connect("/live/vuda/" + token(43)), {}};
+    s.service.poll();
+    plain.send(token(43));
+    s.service.poll();
+    ASSERT_TRUE(plain.reply());
+    auto* rec = s.record(0);
+    auto* other = s.record(1);
+    ASSERT_TRUE(rec->can_deploy);
+    ASSERT_FALSE(other->can_deploy);
+
+    owner.input({});
+    owner.send(net::wire::request_drop);  // driving: refused
+    s.run(1);
+    EXPECT_FALSE(rec->drop);
+    owner.input(parked());
+    owner.send(net::wire::request_car);  // already in the vehicle: refused
+    s.run(1);
+    EXPECT_FALSE(rec->drop);
+    owner.send(net::wire::request_drop);
+    s.run(1);
+    EXPECT_TRUE(rec->drop);
+    EXPECT_FALSE(rec->ready);
+    EXPECT_EQ(rec->start_by, s.service.frame - 1 + Service::START_TICKS);
+    EXPECT_EQ(rec->profile->previous, 0);
+    owner.send(net::wire::request_drop);  // already on foot
+    s.run(1);
+    EXPECT_TRUE(rec->drop);
+    owner.send(net::wire::request_car);
+    s.run(1);
+    EXPECT_FALSE(rec->drop);
+    EXPECT_TRUE(rec->ready);
+
+    plain.input(parked());
+    plain.send(net::wire::request_drop);
+    s.run(1);
+    EXPECT_FALSE(other->drop);
 }
 
 // -- Traffic limits ------------------------------------------------------------------------------------
