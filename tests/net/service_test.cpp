@@ -92,10 +92,12 @@ struct Server {
     TestService service{std::unique_ptr<net::Listener>(listener)};
     bool ok = false;
     int quit_code = -1;
+    std::vector<int> caps;  // frame caps asked for, in order
 
     explicit Server(std::vector<std::string> args = {}) {
         net::Profile::set_storage(dir.path());
         service.quit = [this](int code) { quit_code = code; };
+        service.set_frame_cap = [this](int fps) { caps.push_back(fps); };
         args.insert(args.begin(), "--server");
         ok = service.listen(args);
     }
@@ -581,7 +583,8 @@ TEST(ServiceSend, RoomsAlternateAndEachMemberGetsFifteenSnapshotsASecond) {
 }
 
 TEST(ServiceSend, BackPressureSkipsALinkThatDoesNotRead) {
-    Server s;
+    net::testing::TempDir logs;
+    Server s({"--timing-log=" + logs / "health.log"});
     Client slow = s.join(token(13));
     Client quick = s.join(token(14));
     for (int i = 0; i < 60; ++i) {
@@ -600,6 +603,26 @@ TEST(ServiceSend, BackPressureSkipsALinkThatDoesNotRead) {
     const int before = slow.snapshots();
     s.run(2);
     EXPECT_EQ(slow.snapshots(), before + 1);  // sending resumes once it reads
+
+    // The skipped sends are counted in the health log's line.
+    s.service.shutdown();
+    auto text = net::files::read(logs / "health.log");
+    ASSERT_TRUE(text);
+    auto line = nlohmann::json::parse(*text, nullptr, false);
+    ASSERT_TRUE(line.is_object()) << *text;
+    EXPECT_GE(line["backpressure"].get<int>(), 20);
+}
+
+TEST(ServiceSend, FrameCapFollowsWhetherAnyoneIsConnected) {
+    Server s;
+    EXPECT_EQ(s.caps, (std::vector<int>{30}));
+    Client a = s.connect();
+    EXPECT_EQ(s.caps, (std::vector<int>{30, 90}));
+    Client b = s.connect();
+    a.ws.reset();
+    b.ws.reset();
+    s.run(1);
+    EXPECT_EQ(s.caps, (std::vector<int>{30, 90, 30}));
 }
 
 TEST(ServiceSend, BulletContactsOnlyWhenAskedAndPresent) {
