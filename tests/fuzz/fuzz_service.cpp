@@ -1,10 +1,13 @@
 // The server under arbitrary hellos and link messages: every input opens one link (sometimes
 // placed first by a valid hello) and sends a sequence of messages with frames and ticks in
-// between. One server lives across all inputs, with a well-behaved player that must stay.
+// between. Two servers live across all inputs, each with a well-behaved player that must stay:
+// a plain one, and a shared one behind the account gateway (over a 36-seat stand-in room),
+// where dropped links become held seats and owners may change roles.
 //
 // Input: [lead] then records [flags][length][bytes...]. Lead bit 7: begin with a valid hello
-// of one of four identities (lead bits 0-1). Flags bit 0: text frame; bit 1: a tick after it;
-// bit 2: a second link for the same input starts here.
+// of one of four identities (lead bits 0-1); bit 6: the shared server; bits 2-3: its socket
+// path. Flags bit 0: text frame; bit 1: a tick after it; bit 2: a second link for the same
+// input starts here.
 
 #include <cstddef>
 #include <cstdio>
@@ -24,19 +27,47 @@ namespace {
 
 std::string token(int n) { return std::string(31, 'a') + char('0' + n); }
 
+class SharedRoom : public sim::Room {
+public:
+    int driver_slots() const override { return 36; }
+};
+
+class Server : public net::Service {
+public:
+    using Service::Service;
+
+protected:
+    std::unique_ptr<sim::Room> _new_world(bool is_public) const override {
+        if (is_public) return std::make_unique<SharedRoom>();
+        return Service::_new_world(is_public);
+    }
+};
+
+std::string path_of(int choice, int who) {
+    switch (choice & 3) {
+        case 0: return "/vuda/" + token(who);
+        case 1: return "/live/owner/vuda/" + token(who);
+        case 2: return "/";
+        default: return "/vuda/" + token(who).substr(3) + "/vuda/";
+    }
+}
+
 struct World {
     std::string root;
     net::LoopbackListener* listener = new net::LoopbackListener;
-    net::Service service{std::unique_ptr<net::Listener>(listener)};
+    Server service{std::unique_ptr<net::Listener>(listener)};
     std::unique_ptr<net::Link> anchor;
+    bool shared;
 
-    World() {
+    explicit World(bool shared_server) : shared(shared_server) {
         std::string pattern = (std::filesystem::temp_directory_path() / "korveth-fuzz-XXXXXX").string();
         if (char* made = ::mkdtemp(pattern.data())) root = made;
         net::Profile::set_storage(root);
         std::freopen("/dev/null", "w", stdout);  // the JOIN and LEAVE lines
         if (!service.listen({"--server", "--rooms=2"})) std::abort();
-        anchor = listener->connect();
+        // Career rooms are not built; the shared server runs on the stand-in room.
+        service.career = service.shared = service.gateway = shared;
+        anchor = listener->connect(shared ? path_of(0, 9) : "/");
         service.poll();
         anchor->send_text(token(9));
         service.poll();
@@ -55,24 +86,29 @@ struct World {
     }
 };
 
-World& world() {
-    static World w;
+World& world(bool shared) {
+    static World plain(false);
+    static World with_seats(true);
+    World& w = shared ? with_seats : plain;
+    net::Profile::set_storage(w.root);
     return w;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    World& w = world();
     if (size == 0) return 0;
+    World& w = world(data[0] & 0x40);
     // The server's clock must run for its windows and time-outs: a tick every eighth run.
     static int runs = 0;
     w.anchor->send_binary(net::wire::input_packet({}));
     if (++runs % 8 == 0) w.service.tick();
+    const int who = data[0] & 3;
+    const std::string path = w.shared ? path_of(data[0] >> 2, who) : "/";
     std::vector<std::unique_ptr<net::Link>> links;
-    links.push_back(w.listener->connect());
+    links.push_back(w.listener->connect(path));
     w.frame();
-    if (data[0] & 0x80) links.back()->send_text(token(data[0] & 3));
+    if (data[0] & 0x80) links.back()->send_text(token(who));
 
     // Ticks step every room: one per input at most keeps the runs quick.
     int ticks = 0;
@@ -82,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
         at += 2;
         if (flags & 4) {
-            links.push_back(w.listener->connect());
+            links.push_back(w.listener->connect(path));
             w.frame();
         }
         links.back()->send(flags & 1, {data + at, length});
@@ -104,6 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // have dropped the anchor or left a room without members.
     if (w.service.clients.size() != 1 || w.service.clients[0]->key != token(9)) std::abort();
     for (const auto& r : w.service.rooms)
-        if (r->members.empty()) std::abort();
+        if (r->members.empty() && r->held.empty()) std::abort();
     return 0;
 }
