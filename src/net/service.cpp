@@ -332,7 +332,7 @@ bool Service::_hello(const std::shared_ptr<LinkRecord>& link, std::span<const ui
 
 bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, bool drop, std::string mode,
                      std::string page) {
-    // 1. The forms this server takes.
+    // The forms this server takes.
     if (!Profile::valid(key)) return false;
     const Profile::Trial* trial = nullptr;
     if (!mode.empty() && !(trial = trial_by_mode(mode))) return false;
@@ -341,11 +341,10 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     if (gateway && drop) return false;
     if (!page.empty() && !Profile::valid(page)) return false;
 
-    // 2.
     const std::string session = trial ? mode : page;
     const bool is_public = shared && !trial;
 
-    // 3. Behind the account gateway the identity comes from the socket path, and only a peer
+    // Behind the account gateway the identity comes from the socket path, and only a peer
     // the gateway runs on may hand one in: anyone else could name any player.
     bool owner = false;
     if (gateway && is_public) {
@@ -357,7 +356,7 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
         owner = id->owner;
     }
 
-    // 4. The same identity on another link.
+    // The same identity on another link.
     bool guest = false;
     for (const auto& other : clients) {
         if (other == link || other->detached || other->key != key) continue;
@@ -378,7 +377,7 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
         break;
     }
 
-    // 6. The room.
+    // The room; a full server refuses with a close the client waits out.
     const Match match = _match(key, is_public);
     if (match.full) {
         link->reject_by = frame + REJECT_TICKS;
@@ -400,11 +399,11 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
         entry = made.get();
         rooms.push_back(std::move(made));
     }
-    // 8.
+    // Any other hello of the token ends its suspended world.
     suspended.erase(key);
     std::erase(suspended_order, key);
 
-    // 9. The seat.
+    // The seat: the lowest free one, or the player's own held seat.
     const int slot = _free_slot(*entry, key);
     if (slot < 0) {
         if (entry->members.empty() && entry->held.empty()) _remove_room(entry);
@@ -425,7 +424,7 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
         entry->held.erase(held);
     }
 
-    // 10. The profile.
+    // The profile: held, trial preset (or its cached record), guest, or the player's file.
     if (!profile) {
         profile = std::make_unique<Profile>();
         if (trial) {
@@ -446,7 +445,6 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
         std::erase(trial_order, key);
     }
 
-    // 11-13.
     link->trial = trial != nullptr;
     link->resumed = resumed && is_public;
     link->session = session;
@@ -463,7 +461,7 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     link->input.mode = 0;
     link->profile = std::move(profile);
 
-    // 12. A resumed seat whose car is on foot stays on foot only for the same page of an
+    // A resumed seat whose car is on foot stays on foot only for the same page of an
     // owner; otherwise the player is put back into the vehicle.
     bool back_in = false;
     if (resumed && is_public && slot < int(entry->world->cars.size()) && entry->world->cars[size_t(slot)].walk) {
@@ -472,7 +470,7 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
         link->ready = !link->drop;
     }
 
-    // 14.
+    // Into the room; a resumed seat's car carries on as it is.
     if (career) {
         link->profile->data.mission = 0;
         if (!trial) link->profile->ensure_inventory();
@@ -488,7 +486,6 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     }
     if (back_in) _replace_role(*link, false);
 
-    // 15.
     entry->members.emplace_back(slot, link);
     nlohmann::json reply = {
         {"room", entry->id}, {"shared", entry->shared}, {"guest", guest}, {"can_deploy", link->can_deploy}};

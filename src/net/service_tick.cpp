@@ -80,7 +80,7 @@ void Service::_step_room(RoomEntry& entry) {
         }
     }
 
-    // 3. Each member's input record, its latched presses, and the markers of silence and start.
+    // Each member's input record, its latched presses, and the markers of silence and start.
     for (const auto& [slot, link] : entry.members) {
         sim::Input rec = link->input;
         if (link->jump) rec.jump = true;
@@ -107,15 +107,14 @@ void Service::_step_room(RoomEntry& entry) {
         if (slot >= 0 && slot < int(inputs.size())) inputs[size_t(slot)] = rec;
     }
 
-    // 5.
     sim::Room& world = *entry.world;
     world.step(DT, inputs);
 
-    // 6.
+    // A held seat's car record is still booked into its profile.
     for (auto& [slot, seat] : entry.held)
         if (seat.profile && slot >= 0 && slot < int(world.cars.size())) seat.profile->credit(world.cars[size_t(slot)]);
 
-    // 7. Rooms alternate: half of them send on each tick.
+    // Rooms alternate: half of them send on each tick.
     const bool sending = (frame + entry.id) % 2 == 0;
     std::optional<wire::Bytes> plain, with_contacts;
 

@@ -209,7 +209,7 @@ TEST(ServiceHello, GatewayPathIdentity) {
         {"/tavrik/live/vuda/" + t, true, false},
         {"/tavrik/live/owner/vuda/" + t, true, true},
         {"/vuda/" + t + "/vuda/" + token(8), true, false},
-        {"/vuda/" + t + "/owner/vuda/" + t, false, false},  // the first piece is "<token>/owner"
+        {"/vuda/" + t + "/owner/vuda/" + t, false, false},  // the identity would read "<token>/owner"
         {"/owner/vuda/" + t + "?x", false, false},
         {"/vuda/" + t.substr(2), false, false},
         {"/" + t, false, false},
