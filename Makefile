@@ -15,7 +15,7 @@ build: setup
 # The game server on 127.0.0.1:9687, profiles under the user's data folder. Ctrl-C (or the
 # stop file) ends it through its orderly shutdown; a stop file left from before is cleared.
 run: build
-	@data="$${XDG_DATA_HOME:-$$HOME/.local/share}/korveth"; mkdir -p "$$data"; rm -f "$$data/server.stop"; \
+	@data="$${XDG_DATA_HOME:-$$HOME/.local/share}/korveth"; (umask 077; mkdir -p "$$data"); rm -f "$$data/server.stop"; \
 	exec ./build/korveth --server --bind=127.0.0.1 --port=9687 --data="$$data" --stop-file="$$data/server.stop"
 
 # Everything: the normal build, the sanitizer build and the bounded fuzz runs.
