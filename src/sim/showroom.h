@@ -45,7 +45,7 @@ inline constexpr std::array<Description, 3> DESCRIPTIONS = {{
 }};
 
 // A dealer entry. For a fleet car `car` points at its shared fleet spec and the texts repeat
-// the spec's; for a special `car` is null. The empty record (id -1) for a kind not for sale.
+// the fleet spec's; for a special `car` is null. The empty record (id -1) for a kind not for sale.
 struct Entry {
     int id = -1;
     std::string title;

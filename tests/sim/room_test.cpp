@@ -330,7 +330,7 @@ TEST_F(RoomTest, JoinSpecValuesAreClamped) {
     EXPECT_EQ(c.paid_lap, (1 << 1) | (1 << 4));
     EXPECT_EQ(c.air_ids, 3);
 
-    // A one-seater carries no extra crew, whatever the spec or the old crew says.
+    // A one-seater carries no extra crew, whatever the join spec or the old crew says.
     JoinSpec small;
     small.kind = 24;
     room.configure(1, small);
