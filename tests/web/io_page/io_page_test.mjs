@@ -3,74 +3,21 @@
 // key and touch events as our records.
 // Usage: node io_page_test.mjs <folder with index.html, io_page.js, io_page.wasm>
 
-import { createServer } from "node:http";
-import { readFile } from "node:fs/promises";
-import { existsSync } from "node:fs";
-import { delimiter, extname, join, resolve } from "node:path";
-import { chromium } from "playwright-core";
+import { join, resolve } from "node:path";
+import { Tally, launchChromium, openPage, servePage } from "../../../web/page_harness.mjs";
 
 const root = resolve(process.argv[2] ?? ".");
-const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm" };
-
-function findChromium() {
-  for (const dir of (process.env.PATH ?? "").split(delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const p = join(dir, name);
-      if (dir && existsSync(p)) return p;
-    }
-  }
-  return "/usr/bin/chromium";
-}
-
-// Serves only the page's own files by name; anything else is a 404.
-const server = createServer(async (req, res) => {
-  const name = new URL(req.url, "http://localhost").pathname.replace(/^\/+/, "") || "index.html";
-  if (!/^[\w.-]+$/.test(name) || !TYPES[extname(name)]) {
-    res.writeHead(404).end();
-    return;
-  }
-  try {
-    const body = await readFile(join(root, name));
-    res.writeHead(200, { "Content-Type": TYPES[extname(name)] }).end(body);
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-const url = `http://127.0.0.1:${server.address().port}/index.html`;
-
-let passed = 0;
-let failed = 0;
-function check(ok, what) {
-  if (ok) passed++;
-  else {
-    failed++;
-    console.log(`FAIL ${what}`);
-  }
-}
+const { server, url } = await servePage(root);
+const tally = new Tally();
+const check = (ok, what) => tally.check(ok, what);
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
-const browser = await chromium.launch({
-  executablePath: findChromium(),
-  headless: true,
-  args: ["--headless=new", "--enable-unsafe-swiftshader", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--no-first-run",
-         // Chromium's own autoplay policy: audio waits for the page's first user activation.
-         "--autoplay-policy=document-user-activation-required"],
-});
+// Chromium's own autoplay policy: audio waits for the page's first user activation.
+const browser = await launchChromium(["--autoplay-policy=document-user-activation-required"]);
 try {
   const context = await browser.newContext({ viewport: { width: 320, height: 120 }, hasTouch: true });
   const page = await context.newPage();
-  const logs = [];
-  page.on("console", (m) => logs.push(m.text()));
-  page.on("pageerror", (e) => logs.push(String(e)));
-  await page.goto(url);
-  try {
-    await page.waitForFunction(() => window.ioReady === true, null, { timeout: 90000 });
-  } catch (e) {
-    console.error(logs.join("\n"));
-    throw e;
-  }
+  await openPage(page, url, () => window.ioReady === true);
   const failure = await page.evaluate(() => UTF8ToString(_io_failure()));
   check(failure === "", `page set-up: ${failure}`);
   const events = async () =>
@@ -139,5 +86,4 @@ try {
   await browser.close();
   server.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+tally.finish();
