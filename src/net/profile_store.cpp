@@ -457,6 +457,10 @@ bool Profile::open(std::string_view token, bool training) {
         data = std::move(loaded->record);
         // Taken from the backup, the record differs from the file.
         dirty = loaded->changed || candidate == bak;
+        // A bad file in front of a good backup is moved aside: the next save
+        // would otherwise rotate it over the only good copy on disk.
+        if (candidate == bak && files::is_file(key) && !files::move(key, key + ".broken"))
+            std::fprintf(stderr, "Profile %s: unreadable file could not be moved aside\n", reward_id.c_str());
         return true;
     }
 

@@ -380,11 +380,14 @@ TEST_F(ProfileStore, BrokenFileFallsBackToTheBackup) {
         ASSERT_TRUE(p.open(TOKEN));
         EXPECT_EQ(p.data.coins, 4321);
         EXPECT_TRUE(p.dirty);
-        // The next save moves the broken file to ".bak" and writes the record.
+        // The broken file is kept aside; the good backup is never replaced by
+        // it, not even for the moment between the save's steps.
+        EXPECT_EQ(files::read(file() + ".broken"), text);
+        EXPECT_EQ(read_json(file() + ".bak"), backup);
         ASSERT_TRUE(p.save());
         EXPECT_EQ(read_json(file())["coins"], 4321);
-        EXPECT_EQ(files::read(file() + ".bak"), text);
-        EXPECT_FALSE(files::exists(file() + ".broken"));
+        EXPECT_EQ(read_json(file() + ".bak"), backup);
+        EXPECT_EQ(files::read(file() + ".broken"), text);
     }
 }
 
