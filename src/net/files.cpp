@@ -47,13 +47,22 @@ bool is_dir(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> read(const std::string& path, std::size_t limit) {
+std::optional<std::string> read(const std::string& path, std::size_t limit, ReadFailure* why) {
+    auto fail = [&](ReadFailure reason) -> std::optional<std::string> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    if (why) *why = ReadFailure::NONE;
     // Non-blocking, so that a pipe put in a file's place cannot stall the caller.
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (f.fd < 0) return std::nullopt;
+    if (f.fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return fail(ReadFailure::MISSING);
+        return fail(is_file(path) ? ReadFailure::UNREADABLE : ReadFailure::NOT_OURS);
+    }
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (std::size_t(st.st_size) > limit) return std::nullopt;
+    if (::fstat(f.fd, &st) != 0) return fail(ReadFailure::UNREADABLE);
+    if (!S_ISREG(st.st_mode)) return fail(ReadFailure::NOT_OURS);
+    if (std::size_t(st.st_size) > limit) return fail(ReadFailure::NOT_OURS);
     std::string out;
     out.reserve(std::size_t(st.st_size));
     char buf[16384];
@@ -61,11 +70,11 @@ std::optional<std::string> read(const std::string& path, std::size_t limit) {
         ssize_t n = ::read(f.fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::nullopt;
+            return fail(ReadFailure::UNREADABLE);
         }
         if (n == 0) break;
         out.append(buf, std::size_t(n));
-        if (out.size() > limit) return std::nullopt;  // grew while being read
+        if (out.size() > limit) return fail(ReadFailure::NOT_OURS);  // grew while being read
     }
     return out;
 }

@@ -16,9 +16,18 @@ namespace net::files {
 // root is not one of ours.
 inline constexpr std::size_t READ_LIMIT = 16u << 20;
 
+// Why `read` handed back nothing.
+enum class ReadFailure {
+    NONE,
+    MISSING,     // nothing at the path
+    NOT_OURS,    // not a regular file, or larger than the limit
+    UNREADABLE,  // a regular file that could not be read now (permissions, I/O, no descriptors)
+};
+
 // The whole file, or nothing when it is missing, unreadable, not a regular file
 // or larger than `limit` bytes.
-std::optional<std::string> read(const std::string& path, std::size_t limit = READ_LIMIT);
+std::optional<std::string> read(const std::string& path, std::size_t limit = READ_LIMIT,
+                                ReadFailure* why = nullptr);
 
 // True when something (file, folder, ...) exists at the path.
 bool exists(const std::string& path);

@@ -112,8 +112,9 @@ public:
     // -- Per object ----------------------------------------------------------------------
 
     // Names the profile file of token ("solo_" when training, else "pilot_") and
-    // loads it: the file, else its ".bak", else a new record saved at once. An
-    // unreadable file is kept aside (name + ".broken") rather than replaced.
+    // loads it: the file, else its ".bak", else a new record saved at once. A bad
+    // file is kept aside (name + ".broken") rather than replaced; one that exists
+    // but cannot be read now is left alone, and the new record gets no file.
     // False, with no file and a new record, when token is not valid.
     bool open(std::string_view token, bool training = false);
 

@@ -450,7 +450,19 @@ bool Profile::open(std::string_view token, bool training) {
 
     const std::string bak = key + ".bak";
     for (const std::string& candidate : {key, bak}) {
-        auto text = files::read(candidate, FILE_LIMIT);
+        files::ReadFailure why = files::ReadFailure::NONE;
+        auto text = files::read(candidate, FILE_LIMIT, &why);
+        if (why == files::ReadFailure::UNREADABLE) {
+            // The file is there but cannot be read just now (permissions, I/O,
+            // no descriptors left): it may hold a good garage, so it is neither
+            // moved aside nor replaced. This run plays a new record that is
+            // never saved.
+            std::fprintf(stderr, "Profile %s: file cannot be read; playing a new garage without saving\n",
+                         reward_id.c_str());
+            data = fresh();
+            key.clear();
+            return true;
+        }
         if (!text) continue;
         auto loaded = load(*text);
         if (!loaded) continue;

@@ -139,6 +139,23 @@ TEST(Files, ReadRefusesWhatIsNotOneOfOurFiles) {
     // A pipe in a file's place is refused at once, not waited on.
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     EXPECT_FALSE(files::read(dir / "pipe"));
+
+    // Why: only a regular file that fails to read counts as unreadable.
+    fs::create_symlink("/proc/self/mem", dir / "failing");
+    const std::pair<std::string, files::ReadFailure> why[] = {
+        {dir / "big", files::ReadFailure::NOT_OURS},
+        {dir.path(), files::ReadFailure::NOT_OURS},
+        {dir / "pipe", files::ReadFailure::NOT_OURS},
+        {dir / "missing", files::ReadFailure::MISSING},
+        {dir / "missing/below", files::ReadFailure::MISSING},
+        {dir / "failing", files::ReadFailure::UNREADABLE},
+        {dir / "empty", files::ReadFailure::NONE},
+    };
+    for (const auto& [path, expected] : why) {
+        files::ReadFailure got = files::ReadFailure::NONE;
+        (void)files::read(path, 99, &got);
+        EXPECT_EQ(got, expected) << path;
+    }
 }
 
 TEST(Files, PrivateFolders) {

@@ -417,6 +417,40 @@ TEST_F(ProfileStore, UnreadableFileAndBackupAreMovedAsideNotLost) {
     EXPECT_EQ(files::read(file() + ".broken"), "{\"starter\": 4, \"coins\": 99999");
 }
 
+TEST_F(ProfileStore, FileThatCannotBeReadNowIsLeftAlone) {
+    // A regular file whose reading fails with an I/O error, as a full
+    // descriptor table or a failing disk would.
+    for (const std::string& name : {std::string(""), std::string(".bak")}) {
+        SCOPED_TRACE(name);
+        fs::remove(file());
+        fs::remove(file() + ".bak");
+        fs::remove(file() + ".broken");
+        json record = good();
+        record["coins"] = 9876;
+        if (name.empty()) {
+            fs::create_symlink("/proc/self/mem", file());
+            put(file() + ".bak", record.dump());
+        } else {
+            put(file(), "not json");
+            fs::create_symlink("/proc/self/mem", file() + ".bak");
+        }
+        ::testing::internal::CaptureStderr();
+        Profile p;
+        ASSERT_TRUE(p.open(TOKEN));
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("cannot be read"), std::string::npos);
+        EXPECT_TRUE(p.key.empty());
+        p.data.coins = 1;
+        p.dirty = true;
+        p.save();
+        EXPECT_TRUE(fs::is_symlink(file() + name));
+        EXPECT_FALSE(files::exists(file() + ".broken"));
+        EXPECT_FALSE(files::exists(file() + ".bak.broken"));
+        if (name.empty()) EXPECT_EQ(read_json(file() + ".bak"), record);
+        else EXPECT_EQ(files::read(file()), "not json");
+    }
+}
+
 TEST_F(ProfileStore, MissingFileWithGoodBackupLoadsTheBackup) {
     json backup = good();
     backup["coins"] = 55;
