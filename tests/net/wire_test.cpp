@@ -177,6 +177,187 @@ TEST(WireSnapshot, NonFiniteAndHugeValuesStillMakeAValidSnapshot) {
     EXPECT_EQ(fs->shots[0].pos.x, -327.67);
 }
 
+// -- Byte layout ---------------------------------------------------------------------------------
+// Round trips cannot see a field that writer and reader both put in the wrong place; these bytes
+// are worked out by hand from the protocol's tables.
+
+Bytes slice(const Bytes& b, size_t at, size_t n) { return Bytes(b.begin() + long(at), b.begin() + long(at + n)); }
+
+TEST(WireSnapshot, BytesSitWhereTheProtocolPutsThem) {
+    sim::Room room;
+    for (auto& c : room.cars) {
+        c.wounds = {};
+        if (c.kind == 24) c.levels[3] = 0;
+    }
+    room.shots.clear();
+    room.impacts.clear();
+    room.bullet_contacts.clear();
+    room._clock = 2.0;
+
+    Car& me = room.cars[0];  // a vehicle, and the recipient
+    me.bot = false;
+    me.park = false;
+    me.walk = false;
+    me.pos = {1.5, -2.25};
+    me.z = 0.5;
+    me.v = -3.0;
+    me.u = 1.3;
+    me.kind = 7;
+    me.levels = {1, 2, 3, 0};
+    me.mask = 0x1A3;
+    me.fired = 258;
+    me.boost = 0.5;
+    me.push_time = 0.3;
+    me.yaw = 1.0;
+    me.crew = 2;
+    me.seat = 1;
+    me.wounds = {0.0, 0.26, 0.0, 0.0};
+    me.loadout = {0, 1, 2, 3};
+    me.firing_mask = 5;
+    me.ejected = 2;
+    me.hit_part = 6;
+    me.hit_flash = 0.5;
+    me.core = 2;
+    me.skills = {3, 0, 1, 2};
+    me.rack = 0.5;
+    me.single = false;
+    me.pod_damage = 1;
+    me.pod_active = 2;
+    me.pod_repair = 0.5;
+    me.pod_wait = 0.0;
+    me.wear_time = 1.0;
+    me.wear = {0.1, 0.0, 0.0, 0.2, 0.0, 0.0, 0.0, 0.0};
+    me.side_fired = 3;
+    me.rebuilding = true;
+    me.pinch_by = 5;
+    me.pinch_target = -1;
+    me.beam_touch = true;
+    me.records = 257;
+    me.off_ticks = 4;
+    me.road_pay = 45;
+    me.push = -1;
+    me.steer = -0.5;
+    me.d = 100.0;
+    me.mission = 1;
+    me.progress = 3;
+    me.build = 40;
+    me.road_awards = 70000;
+    me.stars = 0x100005;
+    me.road_best = 1234;
+    me.road_ticks = 99;
+    me.repair = 0.3;
+    me.repair_wait = 0.5;
+    me.service = false;
+    me.recovery = 2.0;
+    me.paid_lap = 2;
+    me.repair_part = 5;
+    me.confirm_pod = 2;
+    me.confirm = 33;
+    me.confirm_part = 6;
+    me.damage_silver = 77;
+
+    Car& laser = room.cars[17];
+    laser.kind = 24;
+    laser.walk = false;
+    laser.levels[3] = 3;
+    laser.skills = {1, 0, 0, 0};
+    laser.hand_event = Vec2{-0.5, -1.15};
+    laser.beam_yaw = 0.7;
+    laser.beam_end = Vec3{10.25, 1.5, -20.75};
+
+    Car& dig = room.cars[33];
+    dig.kind = 55;
+    dig.walk = false;
+    dig.levels[3] = 0;
+    dig.skills = {2, 0, 0, 0};
+    dig.firing_mask = 1;
+    dig.ejected = 1;
+    dig.boom = sim::Boom{3, 0.5, 1.2, 3.0};
+
+    Car& man = room.cars[37];  // a bot trooper on foot
+    man = Car{};
+    man.slot = 37;
+    man.walk = true;
+    man.bot = true;
+    man.foot = {10.0, 20.0};
+    man.pos = {99.0, 99.0};
+    man.v = 2.0;
+    man.u = 5.0;
+    man.pitch = 0.3;
+    man.kind = 3;
+    man.launched = true;
+    man.airtime = 0.84;
+    man.look = -1.0;
+    man.yaw = 2.0;
+    man.mode = 1;
+    man.out = 0.51;
+    man.floor_y = 3.3;
+    man.skills = {1, 2, 3, 0};
+    man.trooper = true;
+    man.vest = 2;
+    man.rocket_wait = 0.3;
+    man.tubes = 3;
+
+    Pulse s;
+    s.pos = {12.34, -6.78};
+    s.z = 2.5;
+    s.owner = 13;
+    s.mode = 1;
+    s.id = 0x1234;
+    s.dir = {0.0, 1.0};
+    s.pitch = -0.2;
+    s.seat = 2;
+    s.module = 4;
+    s.second = true;
+    room.shots = {s};
+
+    auto& h = room.houses;
+    for (int i : {0, 1, 5, 9}) h[size_t(i)] = wire::layout().sites[size_t(i)];
+    h[1].grace = 3.0;
+    h[5].roof_lost = true;
+    h[5].sections = 1;
+    h[5].progress = 1.0;
+    h[9].built = false;
+    h[9].sections = 255;
+    h[9].progress = 0.5;
+
+    const Bytes b = snapshot_for(room, 0, 0x01020304, false, {22, 2, 150000});
+    const size_t site_bytes = 2 * 42 + 19 + size_t(tree_count() + 7) / 8;
+    const size_t sites_at = 10 + 33 * 25;
+    ASSERT_EQ(b.size(), sites_at + site_bytes + 1 + 8 + 12 + 46);
+
+    EXPECT_EQ(slice(b, 0, 10), (Bytes{19, 44, uint8_t(wire::layout().sites.size()), 1, 4, 3, 2, 1, 1, 0}));
+    EXPECT_EQ(slice(b, 10, 25), (Bytes{0xC0, 0x00, 0xE0, 0xFE, 0x40, 0x00, 0x80, 0xFE, 0x05, 0x07, 0x39, 0xA3, 0x02,
+                                       0x48, 0x10, 0x27, 0x26, 0xE4, 0x25, 0xA6, 0x93, 0x7F, 0x89, 0x08, 0xB3}));
+    // Entries: slot 0, then slots 12..43.
+    const size_t laser_at = 10 + 6 * 25, dig_at = 10 + 22 * 25, man_at = 10 + 26 * 25;
+    EXPECT_EQ(b[laser_at + 17], 0xEF);  // gear tier 3, hand yaw code 59
+    EXPECT_EQ(b[laser_at + 20], 0x05);  // skill 1, hand pitch code 1
+    EXPECT_EQ(b[dig_at + 17], 0xB0);    // arm angle code 44
+    EXPECT_EQ(b[dig_at + 18], 0x71);    // driver bits kept, phase low bits 0, reach code 3
+    EXPECT_EQ(b[dig_at + 20], 0x8E);    // skill 2, sweep, phase high bits 8
+    EXPECT_EQ(slice(b, man_at, 25), (Bytes{0x00, 0x05, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x01, 0x1E, 0x03, 0x00, 0x00, 0x00,
+                                           0x75, 0xF0, 0xD8, 0x8B, 0xC6, 0x00, 0x00, 0x39, 0xFE, 0xB6, 0x00, 0x00}));
+
+    EXPECT_EQ(slice(b, sites_at, 2), (Bytes{255, 254}));
+    EXPECT_EQ(b[sites_at + 5], 253);
+    EXPECT_EQ(b[sites_at + 9], 127);
+    EXPECT_EQ(b[sites_at + 42 + 0], 0);
+    EXPECT_EQ(b[sites_at + 42 + 5], 1);
+    EXPECT_EQ(b[sites_at + 42 + 9], 255);
+    EXPECT_EQ(b[sites_at + 84 + 14], 47);  // mill phase at 2 s
+
+    const size_t after_sites = sites_at + site_bytes;
+    EXPECT_EQ(b[after_sites], 6);  // the wound of seat 1, in twentieths, rounded up
+    EXPECT_EQ(slice(b, after_sites + 1, 8), (Bytes{0x58, 0x1B, 0x01, 0x04, 0x96, 0x00, 0xE5, 0xF7}));
+    EXPECT_EQ(slice(b, after_sites + 9, 12),
+              (Bytes{0xD2, 0x04, 0x5A, 0xFD, 0x40, 0x01, 0x4D, 0x34, 0x12, 0x40, 0xEC, 0x52}));
+    EXPECT_EQ(slice(b, b.size() - 46, 46),
+              (Bytes{0, 6, 0, 0, 1, 4, 45, 0, 0x40, 0xC0, 0x00, 0x19, 0, 22, 2, 1, 3, 0x29, 0x70, 0x11, 0xF0, 0x49, 0x02,
+                     0x00, 0x05, 0x00, 0x10, 0x00, 0xD2, 0x04, 0, 0, 0x63, 0, 0, 0, 0x11, 0x0F, 0x56, 0x0E, 0x4D, 0, 0, 0,
+                     0x2E, 0x01}));
+}
+
 // -- Field round trips ---------------------------------------------------------------------------
 
 struct Field {
