@@ -471,8 +471,13 @@ bool Profile::open(std::string_view token, bool training) {
         dirty = loaded->changed || candidate == bak;
         // A bad file in front of a good backup is moved aside: the next save
         // would otherwise rotate it over the only good copy on disk.
-        if (candidate == bak && files::is_file(key) && !files::move(key, key + ".broken"))
-            std::fprintf(stderr, "Profile %s: unreadable file could not be moved aside\n", reward_id.c_str());
+        if (candidate == bak && files::is_file(key)) {
+            if (files::move(key, key + ".broken"))
+                std::fprintf(stderr, "Profile %s: file unreadable, kept as .broken; the backup was loaded\n",
+                             reward_id.c_str());
+            else
+                std::fprintf(stderr, "Profile %s: unreadable file could not be moved aside\n", reward_id.c_str());
+        }
         return true;
     }
 
