@@ -673,6 +673,9 @@ TEST(WireSnapshot, SharedRoomSendsParkedBotsAsEmptyEntries) {
     const int site_bytes = 2 * 42 + 19 + (tree_count() + 7) / 8;
     EXPECT_EQ(b.size(), size_t(10 + 44 * 27 + site_bytes + 46));
     EXPECT_EQ(b[8] | b[9] << 8, 0);
+    Bytes empty(27, 0);
+    empty[13] = 3;
+    EXPECT_EQ(slice(b, 10 + 3 * 27, 27), empty);
     auto fs = wire::decode(wire::personal(b, room.cars[20], {}));
     ASSERT_TRUE(fs.has_value());
     const CarView& bot = fs->cars[3];
