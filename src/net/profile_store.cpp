@@ -393,7 +393,8 @@ ProfileRecord Profile::fresh() {
 std::string Profile::identity() {
     const std::string root = storage();
     const std::string path = files::join(root, IDENTITY_FILE);
-    auto text = files::read(path, 4096);
+    files::ReadFailure why = files::ReadFailure::NONE;
+    auto text = files::read(path, 4096, &why);
     if (text) {
         std::string token = trimmed(*text);
         if (valid(token)) return token;
@@ -404,7 +405,7 @@ std::string Profile::identity() {
         return {};
     }
     std::string token = digest::hex(bytes->data(), bytes->size());
-    if (!text && files::exists(path)) {
+    if (why == files::ReadFailure::UNREADABLE) {
         // There is a file we cannot read: it may well hold the token of the
         // player's garage, so it is not overwritten. This run plays as a guest.
         std::fprintf(stderr, "Identity file %s cannot be read; using a new identity for this run\n",

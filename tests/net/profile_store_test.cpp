@@ -102,6 +102,14 @@ TEST_F(ProfileStore, IdentityFileIsTrimmedOrReplaced) {
     EXPECT_EQ(files::read(dir / "driver.key"), token);
     // The text it replaced is kept.
     EXPECT_EQ(files::read(dir / "driver.key.bak"), "0123456789ABCDEF0123456789ABCDEF");
+
+    // Too long to be a token: replaced too, so that the next start keeps the
+    // same identity (and garage).
+    put(dir / "driver.key", std::string(5000, 'x'));
+    token = Profile::identity();
+    EXPECT_TRUE(Profile::valid(token));
+    EXPECT_EQ(files::read(dir / "driver.key"), token);
+    EXPECT_EQ(Profile::identity(), token);
 }
 
 TEST_F(ProfileStore, IdentityThatCannotBeWrittenServesThisRunAndLeavesNoEmptyFile) {
@@ -122,6 +130,16 @@ TEST_F(ProfileStore, UnreadableIdentityFileIsNotOverwritten) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Profile::valid(token));
     EXPECT_TRUE(fs::is_directory(dir / "driver.key"));
+
+    // A regular file that fails to read now (I/O error) is not replaced either.
+    fs::remove_all(dir / "driver.key");
+    fs::create_symlink("/proc/self/mem", dir / "driver.key");
+    ::testing::internal::CaptureStderr();
+    token = Profile::identity();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Profile::valid(token));
+    EXPECT_TRUE(fs::is_symlink(dir / "driver.key"));
+    EXPECT_NE(err.find("cannot be read"), std::string::npos);
 }
 
 TEST_F(ProfileStore, NewPlayerGetsAFreshRecordWrittenAtOnce) {
