@@ -363,10 +363,12 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
         const auto old = other;  // dropping edits `clients`
         if (career && !session.empty() && session == old->session) {
             _drop(old);
-        } else if (!career && frame - old->seen > STALE_TICKS) {
-            // Silent past the client's own limit: the player has reconnected, and the old link
-            // is only waiting for its time-out. It is saved and let go, so the new link plays
-            // with the player's own profile rather than as an unsaved guest.
+        } else if (!career && (frame - old->seen > STALE_TICKS || old->ws->state() != LinkState::open)) {
+            // Silent past the client's own limit, or its socket already gone (a reload whose
+            // close landed in this frame, after the old link was looked at): the player has
+            // reconnected, and the old link is only waiting for its drop. It is saved and let
+            // go, so the new link plays with the player's own profile rather than as an
+            // unsaved guest.
             _drop(old);
         } else {
             auto temporary = random_key();

@@ -38,6 +38,7 @@ public:
 class TestService : public Service {
 public:
     using Service::Service;
+    using Service::_read;  // one link's reading, as the frame does it
     mutable std::vector<RecordingRoom*> made;
 
 protected:
@@ -319,6 +320,33 @@ TEST(ServiceGuests, HelloAfterTheOldLinkWentSilentIsAReconnect) {
     EXPECT_EQ(rec->key, t);
     EXPECT_EQ(rec->profile->data.slot, 1);
     EXPECT_EQ(rec->profile->data.coins, 777);
+}
+
+TEST(ServiceGuests, HelloAfterTheOldSocketClosedInTheSameFrameIsAReconnect) {
+    Server s;
+    const std::string t = token(22);
+    Client a = s.join(t);
+    a.input({});
+    s.run(1);
+    s.record(0)->profile->data.coins = 888;
+    s.record(0)->profile->dirty = true;
+    // The reload's new link is accepted while the old one is still open; the old socket then
+    // closes in the frame, after the old link was looked at and before the hello is read.
+    Client b = s.connect();
+    ASSERT_EQ(s.service.clients.size(), 2u);
+    a.ws.reset();
+    b.send(t);
+    const auto fresh = s.service.clients[1];  // held apart, as the frame's copy of the list is
+    s.service._read(fresh);
+    auto reply = b.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["guest"], false);
+    ASSERT_EQ(s.service.clients.size(), 1u);
+    auto* rec = s.record(0);
+    EXPECT_EQ(rec->key, t);
+    EXPECT_EQ(rec->profile->data.coins, 888);
+    EXPECT_EQ(s.service.rooms.size(), 1u);
+    EXPECT_EQ(s.service.rooms[0]->members.size(), 1u);
 }
 
 // -- The room limit and the link limit -----------------------------------------------------------
