@@ -72,6 +72,10 @@ int Launch::run(const std::vector<std::string>& args) {
         } catch (const std::exception& e) {
             std::fprintf(stderr, "Server stopped by an error: %s\n", e.what());
             return 1;
+        } catch (...) {
+            // Without a handler the stack need not unwind at all, and no profile would be saved.
+            std::fprintf(stderr, "Server stopped by an error\n");
+            return 1;
         }
     }
     std::fprintf(stderr, "The client is not built yet\n");
