@@ -236,6 +236,8 @@ protected:
 
 TEST_F(ServerE2E, PlaysDrivesChangesTheGarageAndStopsWithEveryProfileSaved) {
     start({"--rooms=1"});
+    EXPECT_TRUE(server->output_has("KORVETH READY 127.0.0.1:" + std::to_string(port) + " rooms=1 shared=0\n", 1))
+        << server->out();
     const std::string me = token(1);
     Player a(port);
     ASSERT_TRUE(a.open());
