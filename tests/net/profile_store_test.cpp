@@ -464,8 +464,11 @@ TEST_F(ProfileStore, FileThatCannotBeReadNowIsLeftAlone) {
         EXPECT_TRUE(fs::is_symlink(file() + name));
         EXPECT_FALSE(files::exists(file() + ".broken"));
         EXPECT_FALSE(files::exists(file() + ".bak.broken"));
-        if (name.empty()) EXPECT_EQ(read_json(file() + ".bak"), record);
-        else EXPECT_EQ(files::read(file()), "not json");
+        if (name.empty()) {
+            EXPECT_EQ(read_json(file() + ".bak"), record);
+        } else {
+            EXPECT_EQ(files::read(file()), "not json");
+        }
     }
 }
 
