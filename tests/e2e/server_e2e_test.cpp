@@ -313,6 +313,26 @@ TEST_F(ServerE2E, PlaysDrivesChangesTheGarageAndStopsWithEveryProfileSaved) {
     EXPECT_FALSE(profile(token(200)));
 }
 
+TEST_F(ServerE2E, AReloadPlaysTheOwnProfileAgain) {
+    start();
+    const std::string me = token(3);
+    auto a = std::make_unique<Player>(port);
+    ASSERT_TRUE(a->open());
+    a->ws->send_text(me);
+    ASSERT_TRUE(a->reply());
+    sim::Input gas;
+    gas.gas = true;
+    a->drive(gas, 0.3);
+    a.reset();  // the page goes away without a word
+    Player b(port);
+    ASSERT_TRUE(b.open());
+    b.ws->send_text(me);
+    auto reply = b.reply();
+    ASSERT_TRUE(reply && reply->is_object());
+    EXPECT_EQ((*reply)["guest"], false);
+    EXPECT_TRUE(server->output_has("LEAVE room=1 humans=0", 5));
+}
+
 TEST_F(ServerE2E, SignalEndsThroughTheSameShutdown) {
     start();
     Player a(port);
