@@ -208,33 +208,25 @@ InputEvent key(const KeyFields& f) {
     return e;
 }
 
+namespace {
+// A record that carries only its type and time.
+InputEvent bare(InputEvent::Type type, double time_ms) {
+    InputEvent e;
+    e.type = type;
+    e.time = time_ms / 1000.0;
+    return e;
+}
+}  // namespace
+
 InputEvent focus_lost(double time_ms, InputState& st) {
     st.fingers.clear();
-    InputEvent e;
-    e.type = InputEvent::Type::FocusLost;
-    e.time = time_ms / 1000.0;
-    return e;
+    return bare(InputEvent::Type::FocusLost, time_ms);
 }
 
-InputEvent focus_gained(double time_ms) {
-    InputEvent e;
-    e.type = InputEvent::Type::FocusGained;
-    e.time = time_ms / 1000.0;
-    return e;
-}
+InputEvent focus_gained(double time_ms) { return bare(InputEvent::Type::FocusGained, time_ms); }
 
-InputEvent pointer_leave(double time_ms) {
-    InputEvent e;
-    e.type = InputEvent::Type::PointerLeave;
-    e.time = time_ms / 1000.0;
-    return e;
-}
+InputEvent pointer_leave(double time_ms) { return bare(InputEvent::Type::PointerLeave, time_ms); }
 
-InputEvent capture_lost(double time_ms) {
-    InputEvent e;
-    e.type = InputEvent::Type::CaptureLost;
-    e.time = time_ms / 1000.0;
-    return e;
-}
+InputEvent capture_lost(double time_ms) { return bare(InputEvent::Type::CaptureLost, time_ms); }
 
 }  // namespace engine::input_web
