@@ -1,13 +1,17 @@
 // Car contacts, damage, frame strain, injuries and damage pay. Not built yet: every operation
 // here is an empty placeholder.
 
+#include <cmath>
+
 #include "sim/room.h"
 
 namespace sim {
 
 void Room::_contact(Car&, Car&) {}  // not built yet
 
-double Room::_extent(const Car&, Vec2, Vec2) { return 0.0; }  // not built yet
+double Room::_extent(const Car& c, Vec2 f, Vec2 n) {
+    return std::fabs(f.dot(n)) * c.half_length + std::fabs(f.cross(n)) * c.half_width;
+}
 
 void Room::_bump(Car&, double) {}  // not built yet
 
