@@ -8,12 +8,19 @@
 #include "sim/math.h"
 #include "sim/room.h"
 #include "sim/section.h"
+#include "standing_car.h"
 
 namespace sim {
 namespace {
 
 constexpr double DT = 1.0 / 30.0;
 constexpr double PI = math::PI;
+
+// A named change to a car record that should stop something.
+struct Spoil {
+    const char* what;
+    void (*apply)(Car&);
+};
 
 TEST(BucketPose, WorkedPosesPinHeightsAndTips) {
     struct Row {
@@ -112,11 +119,7 @@ TEST(BucketAim, OnlySoundStartedLowCarsAreVictims) {
     p.started = true;
     ASSERT_TRUE(bucket::eligible(c, p));
     EXPECT_FALSE(bucket::eligible(c, c));
-    struct Row {
-        const char* what;
-        void (*spoil)(Car&);
-    };
-    const Row rows[] = {
+    const Spoil rows[] = {
         {"plane", [](Car& q) { q.air = true; }},
         {"on foot", [](Car& q) { q.walk = true; }},
         {"parked", [](Car& q) { q.park = true; }},
@@ -126,9 +129,9 @@ TEST(BucketAim, OnlySoundStartedLowCarsAreVictims) {
         {"shielded", [](Car& q) { q.shield = 0.1; }},
         {"high", [](Car& q) { q.z = 3.6; }},
     };
-    for (const Row& r : rows) {
+    for (const Spoil& r : rows) {
         Car q = p;
-        r.spoil(q);
+        r.apply(q);
         EXPECT_FALSE(bucket::eligible(c, q)) << r.what;
     }
 }
@@ -140,14 +143,10 @@ protected:
     BucketTest() {
         room._clock = 50.0;
         for (Car& c : room.cars) c.park = true;
-        dig.park = false;
+        stand_still(dig);
         dig.kind = 55;
-        dig.started = true;
         dig.pos = spot;
         dig.yaw = 0.0;
-        dig.vel = {};
-        dig.z = 0.0;
-        dig.shield = 0.0;
         dig.push = -1;
         dig.build = -1;
         dig.mass = 3.0;
@@ -158,17 +157,9 @@ protected:
     // Car `slot` placed at the world offset from the excavator's centre, standing still.
     Car& put(int slot, Vec2 offset, double yaw = 0.0) {
         Car& p = room.cars[size_t(slot)];
-        p.park = false;
-        p.started = true;
-        p.walk = p.air = p.rebuilding = false;
-        p.core = 0;
-        p.shield = 0.0;
-        p.z = 0.0;
-        p.w = 0.0;
+        stand_still(p);
         p.pos = spot + offset;
         p.yaw = yaw;
-        p.vel = {};
-        p.spin = 0.0;
         p.mass = 1.0;
         p.half_width = 1.0;
         p.half_length = 2.0;
@@ -329,11 +320,7 @@ TEST_F(BucketTest, ASweepStepThatDoesNotAdvanceChangesNothing) {
 }
 
 TEST_F(BucketTest, TheArmStowsWhenTheExcavatorCannotAct) {
-    struct Row {
-        const char* what;
-        void (*spoil)(Car&);
-    };
-    const Row rows[] = {
+    const Spoil rows[] = {
         {"parked", [](Car& q) { q.park = true; }},
         {"rebuilding", [](Car& q) { q.rebuilding = true; }},
         {"not started", [](Car& q) { q.started = false; }},
@@ -343,10 +330,10 @@ TEST_F(BucketTest, TheArmStowsWhenTheExcavatorCannotAct) {
     };
     put(2, {0, -4.2});
     bin();
-    for (const Row& r : rows) {
+    for (const Spoil& r : rows) {
         Car saved = dig;
         dig.boom = bucket::intent(dig, Vec2{0, -4.6}, bucket::SWEEP, 0.1);
-        r.spoil(dig);
+        r.apply(dig);
         bucket::tick(room, dig, DT);
         EXPECT_FALSE(dig.boom) << r.what;
         dig = saved;

@@ -10,6 +10,7 @@
 #include "sim/math.h"
 #include "sim/room.h"
 #include "sim/section.h"
+#include "standing_car.h"
 
 namespace sim {
 namespace {
@@ -36,6 +37,15 @@ protected:
         room._clock = 100.0;
     }
 
+    // The town as laid out, for a test that tries one room rule after another.
+    void fresh_town(bool career = false) {
+        room.houses = layout;
+        room._ruins = ruins;
+        room._replant.clear();
+        room._rebuild_blocks.clear();
+        room.earning_bots = career;
+    }
+
     Site& site(int id) { return room.houses[size_t(id)]; }
 
     // Car `slot` standing still at a point in site `id`'s frame, with its forward vector along
@@ -43,15 +53,8 @@ protected:
     Car& place(int slot, int id, Vec2 local, Vec2 heading) {
         Car& c = room.cars[size_t(slot)];
         const Site& h = site(id);
-        c.park = false;
-        c.started = true;
-        c.walk = c.air = c.rebuilding = false;
-        c.core = 0;
-        c.shield = 0.0;
-        c.z = 0.0;
-        c.w = 0.0;
+        stand_still(c);
         c.gas = c.brake = false;
-        c.vel = {};
         c.pos = section::world_point(h, local);
         // forward(yaw) = (-sin yaw, -cos yaw) in world axes.
         const Vec2 f = section::world_point(h, heading) - h.pos;
@@ -96,6 +99,8 @@ protected:
     }
 
     Room room;
+    const std::vector<Site> layout = room.houses;
+    const int ruins = room._ruins;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -168,21 +173,20 @@ TEST_F(SitesTest, TheFifthBrokenSectionBringsTheBuildingDown) {
     // More asked than remain: the rest break and the building is a ruin.
     for (int count : {1, 10}) {
         SCOPED_TRACE(count);
-        Room fresh;
-        Site& h = fresh.houses[size_t(STOREYED)];
+        fresh_town();
+        Site& h = site(STOREYED);
         h.sections = 0b1111;
-        const int ruins = fresh._ruins;
-        fresh._break_panels(nullptr, STOREYED, 5, count);
+        room._break_panels(nullptr, STOREYED, 5, count);
         EXPECT_FALSE(h.built);
         EXPECT_EQ(h.sections, WALLS_DOWN);
         EXPECT_EQ(h.upper, WALLS_DOWN);
         EXPECT_TRUE(h.roof_lost);
         EXPECT_EQ(h.quiet, 2.2);
         EXPECT_EQ(h.worker, -1);
-        EXPECT_EQ(fresh._ruins, ruins + 1);
+        EXPECT_EQ(room._ruins, ruins + 1);
         // A ruin takes no further breaks and is counted once.
-        fresh._break_panels(nullptr, STOREYED, 0, 3);
-        EXPECT_EQ(fresh._ruins, ruins + 1);
+        room._break_panels(nullptr, STOREYED, 0, 3);
+        EXPECT_EQ(room._ruins, ruins + 1);
     }
 }
 
@@ -204,11 +208,11 @@ TEST_F(SitesTest, GraceTheSlabAndBadSectionNumbersBreakNothing) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        Room fresh;
-        if (r.id < int(fresh.houses.size())) fresh.houses[size_t(r.id)].grace = r.grace;
-        const std::vector<Site> before = fresh.houses;
-        fresh._break_panels(nullptr, r.id, r.panel, 2);
-        EXPECT_EQ(fresh.houses, before);
+        fresh_town();
+        if (r.id < int(room.houses.size())) site(r.id).grace = r.grace;
+        const std::vector<Site> before = room.houses;
+        room._break_panels(nullptr, r.id, r.panel, 2);
+        EXPECT_EQ(room.houses, before);
     }
 }
 
@@ -390,10 +394,7 @@ TEST_F(SitesTest, AFelledTreeGrowsBackOnlyWithNobodyNear) {
 TEST_F(SitesTest, OutsideCareerRoomsAnyJobTakesThreeSecondsOfWork) {
     for (const int id : {HOUSE, HOUSE_RUIN}) {
         SCOPED_TRACE(id);
-        Room fresh;
-        for (Car& c : fresh.cars) c.park = true;
-        room.houses = fresh.houses;
-        room._ruins = fresh._ruins;
+        fresh_town();
         Site& h = site(id);
         if (id == HOUSE) room._break_panels(nullptr, HOUSE, 2, 2);
         const int ruins = room._ruins;
@@ -453,10 +454,7 @@ TEST_F(SitesTest, AJobLeftHalfwayDecaysAndABotWorksOnlyItsTaskSite) {
 TEST_F(SitesTest, TwoBuildersAtOneSiteCreditTheLowerSlot) {
     for (const bool career : {false, true}) {
         SCOPED_TRACE(career);
-        Room fresh;
-        for (Car& c : fresh.cars) c.park = true;
-        room.houses = fresh.houses;
-        room.earning_bots = career;
+        fresh_town(career);
         Site& h = site(BARN);
         room._break_panels(nullptr, BARN, 0, 1);
         h.quiet = 0.0;
@@ -498,10 +496,7 @@ TEST_F(SitesTest, CareerJobsTakeTheirDurationAndHoldHalfDoneWork) {
 TEST_F(SitesTest, DustSettlesInEveryRoomButHoldsUpWorkOnlyInCareerRooms) {
     for (const bool career : {false, true}) {
         SCOPED_TRACE(career);
-        Room fresh;
-        for (Car& c : fresh.cars) c.park = true;
-        room.houses = fresh.houses;
-        room.earning_bots = career;
+        fresh_town(career);
         Site& h = site(HOUSE);
         room._break_panels(nullptr, HOUSE, 0, 1);
         ASSERT_EQ(h.quiet, 0.95);
@@ -588,10 +583,7 @@ TEST_F(SitesTest, ARamBreaksSectionsByItsEnergy) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        Room fresh;
-        for (Car& c : fresh.cars) c.park = true;
-        room.houses = fresh.houses;
-        room._ruins = fresh._ruins;
+        fresh_town();
         Site& h = site(HOUSE);
         h.sections = r.before;
         h.grace = r.grace;
@@ -606,7 +598,7 @@ TEST_F(SitesTest, ARamBreaksSectionsByItsEnergy) {
             EXPECT_NEAR(c.ram_until, room._clock + 0.35, 1e-12);
         }
         if (r.after == WALLS_DOWN) {
-            EXPECT_EQ(room._ruins, fresh._ruins + 1);
+            EXPECT_EQ(room._ruins, ruins + 1);
         } else {
             // Moved out of the wall.
             EXPECT_NEAR(section::local_point(h, c.pos).x, h.half.x + 2.0 + 0.11 + 0.003, 1e-9);
@@ -685,9 +677,7 @@ TEST_F(SitesTest, RoofsCarryLightLandingsAndBreakUnderHardOnes) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        Room fresh;
-        for (Car& c : fresh.cars) c.park = true;
-        room.houses = fresh.houses;
+        fresh_town();
         Site& h = site(r.id);
         Car& c = rammer(r.id, {0.3, 0.0}, {0, 1}, 0.0);
         const Vec2 extent{c.half_width, c.half_length};
