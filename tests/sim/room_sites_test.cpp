@@ -669,11 +669,14 @@ TEST_F(SitesTest, RoofsCarryLightLandingsAndBreakUnderHardOnes) {
         int id;
         double sink;
         bool breaks;
+        double lift;  // the storey under the roof
     };
     const Row rows[] = {
-        {"a barn, softly", BARN, 3.0, false},
-        {"a barn, hard", BARN, 8.0, true},  // 64 >= 95 * 0.34
-        {"a station, hard", STATION, 8.0, false},  // 64 < 260 * 0.34
+        {"a barn, softly", BARN, 3.0, false, 0.0},
+        {"a barn, hard", BARN, 8.0, true, 0.0},  // 64 >= 95 * 0.34
+        {"a station, hard", STATION, 8.0, false, 0.0},  // 64 < 260 * 0.34
+        {"a two-storey house, softly", STOREYED, 3.0, false, section::WALL_HEIGHT},
+        {"a two-storey house, hard", STOREYED, 8.0, true, section::WALL_HEIGHT},  // 64 >= 155 * 0.34
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -683,7 +686,7 @@ TEST_F(SitesTest, RoofsCarryLightLandingsAndBreakUnderHardOnes) {
         const Vec2 extent{c.half_width, c.half_length};
         const double ceiling =
             section::roof_height(h.kind, h.half, {std::max(0.0, 0.3 - extent.x), 0.0});
-        c.z = ceiling - 0.05;
+        c.z = r.lift + ceiling - 0.05;
         c.w = -r.sink;
         room._shell(c, h, r.id, DT);
         EXPECT_EQ(h.roof_lost, r.breaks);
@@ -691,10 +694,98 @@ TEST_F(SitesTest, RoofsCarryLightLandingsAndBreakUnderHardOnes) {
             EXPECT_NEAR(c.w, -r.sink * 0.48, 1e-9);
             EXPECT_EQ(c.sway, 1.0);
         } else {
-            EXPECT_NEAR(c.z, ceiling + 0.004, 1e-9);  // lifted onto it
+            EXPECT_NEAR(c.z, r.lift + ceiling + 0.004, 1e-9);  // lifted onto it
             EXPECT_EQ(c.w, r.sink > 3.0 ? -0.17 * -r.sink : 0.0);
             // Sliding towards the eaves on its own side.
             EXPECT_GT(section::local_point(h, c.pos + c.vel).x, section::local_point(h, c.pos).x);
+        }
+    }
+}
+
+TEST_F(SitesTest, DrivingIntoTheEavesPushesBackOrTearsTheRoofOff) {
+    struct Row {
+        double speed;
+        bool breaks;
+        double after;  // the car's speed along local x afterwards
+        double w;
+    };
+    const Row rows[] = {
+        {5.0, false, 0.22 * 5.0, 0.0},  // 25 < 95 * 0.48: thrown back
+        // 64 >= 45.6: through the roof, keeping 1 - (0.66 + 0.23 * 45.6 / 64) of its speed,
+        // and sinking at least at 1.25 m/s.
+        {8.0, true, -8.0 * (1 - (0.66 + 0.23 * 45.6 / 64)), -1.25},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.speed);
+        fresh_town();
+        Site& h = site(BARN);
+        // At 4 m, 0.1 m deep into the eaves' overhang beyond the +x wall, heading in.
+        Car& c = rammer(BARN, {h.half.x + 0.45 + 2.0 - 0.1, 0.0}, {-1, 0}, r.speed);
+        c.z = 4.0;
+        const double before = section::local_point(h, c.pos).x;
+        room._shell(c, h, BARN, DT);
+        EXPECT_EQ(h.roof_lost, r.breaks);
+        const Vec2 v = section::world_point(h, {0, 0});
+        const double along = c.vel.dot(section::world_point(h, {1, 0}) - v);
+        EXPECT_NEAR(along, r.after, 1e-9);
+        EXPECT_NEAR(c.w, r.w, 1e-12);
+        if (!r.breaks) {
+            EXPECT_NEAR(section::local_point(h, c.pos).x - before, 0.104, 1e-9);
+        }
+    }
+}
+
+TEST_F(SitesTest, ACarDrivingIntoTheUpperStoreyBreaksItOrIsThrownBack) {
+    struct Row {
+        double speed;
+        int upper;
+        double after;  // the car's speed along local x afterwards
+    };
+    const Row rows[] = {
+        {6.0, 0b1000, -6.0 * 0.49},  // 36 >= 0.22 * 155
+        {5.0, 0, 5.0 * 0.18},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.speed);
+        fresh_town();
+        Site& h = site(STOREYED);
+        // Level with the storey, its nose 0.2 m over the +x wall, y >= 0: upper section 3.
+        Car& c = rammer(STOREYED, {h.half.x + 2.0 - 0.2, 0.5}, {-1, 0}, r.speed);
+        c.z = 4.0;
+        room._shell(c, h, STOREYED, DT);
+        EXPECT_EQ(h.upper, r.upper);
+        const double along = c.vel.dot(section::world_point(h, {1, 0}) - h.pos);
+        EXPECT_NEAR(along, r.after, 1e-9);
+    }
+}
+
+TEST_F(SitesTest, ADemolitionMarkLastsWhileTheJobCanGoOn) {
+    struct Row {
+        const char* what;
+        void (*change)(Car&, Site&);
+        bool kept;
+    };
+    const Row rows[] = {
+        {"at work", [](Car&, Site&) {}, true},
+        {"another task", [](Car& c, Site&) { c.mission = 2; }, false},
+        {"driven away", [](Car& c, Site& h) { c.pos = h.pos + Vec2{h.radius + 6.5, 0.0}; }, false},
+        {"rebuilt meanwhile", [](Car&, Site& h) { h.sections = 0; }, false},
+        {"brought down", [](Car&, Site& h) { h.built = false; h.sections = WALLS_DOWN; }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fresh_town();
+        Site& h = site(HOUSE);
+        h.sections = 0b1;
+        Car& c = player_truck(30, HOUSE, {h.half.x + 3.0, 0.0});
+        c.mission = 3;
+        c.demolished = HOUSE;
+        r.change(c, h);
+        pass();
+        EXPECT_EQ(c.demolished, r.kept ? HOUSE : -1);
+        // Its own demolition is no building job for the car.
+        if (r.kept) {
+            EXPECT_EQ(c.build, -1);
         }
     }
 }
