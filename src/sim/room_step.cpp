@@ -69,7 +69,7 @@ void Room::step(double dt, const Inputs& inputs) {
         }
 
         if (!c.air && !c.walk && c.rebuilding) {
-            if (c.kind == 55) c.boom.reset();
+            if (c.kind == kinds::EXCAVATOR) c.boom.reset();
             if (c.builder) crowd::release(c, houses);
             if (was_wreck && c.core == 2) rescue::relocate(*this, c);
             if (c.core < 3) {
