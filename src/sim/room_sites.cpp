@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "sim/kinds.h"
 #include "sim/loft.h"
 #include "sim/map.h"
 #include "sim/math.h"
@@ -281,8 +282,8 @@ bool Room::_shell(Car& c, Site& h, int id, double dt) {
 
     // 3. Digging: a player's dump truck pressing in a career room, or an excavator at work.
     const double aim = facing(c, h);
-    const bool pressing = earning_bots && c.kind == 52 && !c.bot && c.z < 0.1 && aim > 0.67;
-    const bool digging = (pressing || (c.kind == 55 && (!c.bot || c.task == id))) && c.gas && !c.brake &&
+    const bool pressing = earning_bots && c.kind == kinds::DUMP_TRUCK && !c.bot && c.z < 0.1 && aim > 0.67;
+    const bool digging = (pressing || (c.kind == kinds::EXCAVATOR && (!c.bot || c.task == id))) && c.gas && !c.brake &&
                          h.grace <= 0.0 && c.vel.length_sq() <= 9.0;
     if (digging && c.push == id && (c.pos - c.push_anchor).length_sq() <= 0.81) return _dig(c, h, id, dt);
 
@@ -366,8 +367,8 @@ bool Room::_shell(Car& c, Site& h, int id, double dt) {
             c.ram_site = id;
             c.ram_until = _clock + 0.35;
             _break_panels(&c, id, section, amount);
-            if (earning_bots && !c.bot && c.kind == 52) c.demolished = id;
-            if (c.kind == 55) {
+            if (earning_bots && !c.bot && c.kind == kinds::DUMP_TRUCK) c.demolished = id;
+            if (c.kind == kinds::EXCAVATOR) {
                 c.edge_id = id;
                 c.edge_until = _clock + 1.8;
             }
@@ -458,14 +459,14 @@ bool Room::_dig(Car& c, Site& h, int id, double dt) {
     }
     c.pos = c.push_anchor;
     c.vel = {};
-    const double rate = section::dig_rate(h.kind) * (c.kind == 52 ? 0.41 : 1.0);
+    const double rate = section::dig_rate(h.kind) * (c.kind == kinds::DUMP_TRUCK ? 0.41 : 1.0);
     const double before = c.push_time;
     c.push_time += dt * rate;
     const int done = int(std::floor(before / section::DIG_STROKE + 0.000001));
     const int now = int(std::floor(c.push_time / section::DIG_STROKE + 0.000001));
     for (int k = done; k < now && h.built; ++k) {
         _break_panels(&c, id, section::side(h, c.pos), 1);
-        if (c.kind == 52) c.demolished = id;
+        if (c.kind == kinds::DUMP_TRUCK) c.demolished = id;
     }
     return h.built;
 }

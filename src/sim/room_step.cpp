@@ -6,6 +6,7 @@
 
 #include "sim/bucket.h"
 #include "sim/crowd.h"
+#include "sim/kinds.h"
 #include "sim/map.h"
 #include "sim/math.h"
 #include "sim/modules.h"
@@ -70,7 +71,7 @@ void Room::step(double dt, const Inputs& inputs) {
         }
 
         if (!c.air && !c.walk && c.rebuilding) {
-            if (c.kind == 55) c.boom.reset();
+            if (c.kind == kinds::EXCAVATOR) c.boom.reset();
             if (c.builder) crowd::release(c, houses);
             if (was_wreck && c.core == 2) rescue::relocate(*this, c);
             if (c.core < 3) {
@@ -119,7 +120,7 @@ void Room::step(double dt, const Inputs& inputs) {
     for (auto& [a, b] : _pairs) _contact(*a, *b);
     _sites(dt);
     for (Car* c : _moving)
-        if (c->kind == 55) bucket::tick(*this, *c, dt);
+        if (c->kind == kinds::EXCAVATOR) bucket::tick(*this, *c, dt);
     _solving = false;
     for (const ContactPay& row : _contact_pay)
         if (row.sender && row.victim) _damage_reward(*row.sender, *row.victim, row.before, row.old_core);
