@@ -663,6 +663,35 @@ TEST_F(SitesTest, AnExcavatorAtItsAnchorBreaksASectionEveryStrokeAndTheArmFollow
     EXPECT_EQ(c.push_time, 0.0);
 }
 
+TEST_F(SitesTest, AnExcavatorThatBrokeInDigsOnThroughTheGap) {
+    struct Row {
+        const char* what;
+        double edge_left;  // s of its break-in left
+        bool digs;
+    };
+    const Row rows[] = {
+        {"just broke in", 1.0, true},
+        {"broke in too long ago", -0.01, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fresh_town();
+        Site& h = site(HOUSE);
+        h.sections = 0b1000;  // the +x wall's half at y >= 0
+        // Nose 0.3 m past the wall line, wholly within the gap.
+        Car& c = place(33, HOUSE, {h.half.x + 2.5 - 0.3, 1.8}, {-1, 0});
+        c.bot = false;
+        c.gas = true;
+        c.push = -1;
+        c.vel = Room::forward(c.yaw) * 2.0;
+        c.edge_id = HOUSE;
+        c.edge_until = room._clock + r.edge_left;
+        EXPECT_EQ(room._shell(c, h, HOUSE, DT), r.digs);
+        EXPECT_EQ(c.push, r.digs ? HOUSE : -1);
+        EXPECT_EQ(c.vel.length() == 0.0, r.digs);  // held at its anchor
+    }
+}
+
 TEST_F(SitesTest, RoofsCarryLightLandingsAndBreakUnderHardOnes) {
     struct Row {
         const char* what;
