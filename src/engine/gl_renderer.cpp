@@ -423,8 +423,6 @@ void GlRenderer::_draw_sky() {
 void GlRenderer::_draw_items(unsigned framebuffer, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
-    _viewport[0] = width;
-    _viewport[1] = height;
     const Color& bg = environment.background;
     glClearColor(bg.r, bg.g, bg.b, bg.a);
     glDepthMask(GL_TRUE);
@@ -461,6 +459,9 @@ void GlRenderer::_draw_items(unsigned framebuffer, int width, int height) {
 RenderStats GlRenderer::render(Node& root, const Camera& camera, int width, int height, RenderTarget* target) {
     _build(root, camera, width, height);
     ++_frame;
+    // Pixels of the output, also when drawing into the smaller render-scale target.
+    _viewport[0] = width;
+    _viewport[1] = height;
     if (!_ok || width <= 0 || height <= 0) return _stats;
     GLuint out = target ? target->framebuffer() : 0;
     // A multisampled target cannot receive the upscaling blit: it is drawn at its own size.

@@ -7,7 +7,7 @@
 // second uv sets, indices), and materials (base colour factor and texture, metallic, roughness,
 // emission, alpha blending, double-sided, KHR_materials_unlit). glTF colours are linear; they are
 // turned into the sRGB values our materials and vertex colours hold. Instances share meshes and
-// materials: copy a mesh before editing it for one instance only.
+// materials: a caller that edits one instance's arrays builds that instance its own mesh first.
 //
 // A missing or malformed file is a line on stderr and an empty template, whose instance is a
 // single node with no children; nothing here crashes on bad input. Files a .gltf names must lie in

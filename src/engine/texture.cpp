@@ -37,6 +37,7 @@ std::shared_ptr<Texture> Texture::from_image(const Image& image) {
 std::shared_ptr<Texture> Texture::from_render_target(std::shared_ptr<RenderTarget> target) {
     auto t = std::make_shared<Texture>();
     if (!target) return t;
+    t->wrap = TextureWrap::Clamp;  // what the owner draws with: the GL object is shared
     t->_flipped = true;
     RenderTarget* r = target.get();
     // The texture keeps the target alive through the captured pointer.
@@ -49,6 +50,7 @@ std::shared_ptr<Texture> Texture::from_render_target(std::shared_ptr<RenderTarge
 std::shared_ptr<Texture> Texture::from_canvas_image(std::shared_ptr<CanvasImage> image) {
     auto t = std::make_shared<Texture>();
     if (!image) return t;
+    t->wrap = TextureWrap::Clamp;  // what the owner draws with: the GL object is shared
     t->_premultiplied = true;
     t->_flipped = image->flipped();
     CanvasImage* c = image.get();
@@ -61,6 +63,7 @@ std::shared_ptr<Texture> Texture::from_canvas_image(std::shared_ptr<CanvasImage>
 std::shared_ptr<Texture> Texture::from_canvas_tile(std::shared_ptr<CanvasTile> tile) {
     auto t = std::make_shared<Texture>();
     if (!tile) return t;
+    t->wrap = TextureWrap::Clamp;  // what the owner draws with: the GL object is shared
     t->_premultiplied = true;
     t->_flipped = true;
     CanvasTile* c = tile.get();

@@ -36,6 +36,7 @@ public:
     static std::shared_ptr<Texture> from_canvas_image(std::shared_ptr<CanvasImage> image);
     static std::shared_ptr<Texture> from_canvas_tile(std::shared_ptr<CanvasTile> tile);
 
+    // Views start clamped: their GL object is the owner's, which keeps whatever was set last.
     TextureFilter filter = TextureFilter::Linear;
     TextureWrap wrap = TextureWrap::Repeat;
     // Mipmapped minification; a view of a drawn picture rebuilds its mipmaps at every bind.

@@ -57,6 +57,9 @@ TEST_F(SpriteRender, FixedSizeKeepsItsPixelsAtAnyDistance) {
         camera->transform = Transform::at({0, 0, distance});
         EXPECT_NEAR(red_width(draw()), 16, 1) << distance;
         EXPECT_NEAR(red_width(draw(128, 128)), 16, 1) << distance << " on a larger surface";
+        renderer->set_render_scale(0.5f);
+        EXPECT_NEAR(red_width(draw()), 16, 2) << distance << " at half the render scale";
+        renderer->set_render_scale(1.0f);
     }
     // Back to world size: now it shrinks with distance.
     sprite->set_fixed_size(false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/canvas_gl.h"
+#include "engine/canvas_image.h"
 #include "engine/canvas_tile.h"
 #include "engine/gradient.h"
 #include "engine/shader.h"
@@ -132,7 +133,8 @@ TEST_F(TextureRender, RenderTargetAndCanvasTileShowUpright) {
     EXPECT_TRUE(from_target->flipped());
     EXPECT_TRUE(from_tile->premultiplied());
     EXPECT_EQ(from_tile->width(), 32);
-    add_quad(quad(-2, -2, 0, 2), textured(from_target));
+    auto left = textured(from_target);
+    add_quad(quad(-2, -2, 0, 2), left);
     auto glass = textured(from_tile);
     glass->blend = Blend::Alpha;
     add_quad(quad(0, -2, 2, 2), glass);
@@ -142,6 +144,18 @@ TEST_F(TextureRender, RenderTargetAndCanvasTileShowUpright) {
     // Straight green at half cover over black: half green, not a quarter (premultiplied twice).
     EXPECT_LT(difference(img.pixel(48, 8), Color{0, 0.5f, 0, 1}), 4);
     EXPECT_LT(difference(img.pixel(48, 56), WHITE), 2);
+
+    // A canvas picture made from pixels: premultiplied, rows top to bottom.
+    auto canvas_picture = CanvasImage::from_image(picture(1, 2, {Color{1, 0, 0, 0.5f}, GREEN}));
+    auto from_picture = Texture::from_canvas_image(canvas_picture);
+    EXPECT_TRUE(from_picture->premultiplied());
+    EXPECT_FALSE(from_picture->flipped());
+    from_picture->filter = TextureFilter::Nearest;
+    left->albedo_texture = from_picture;
+    left->blend = Blend::Alpha;
+    img = draw();
+    EXPECT_LT(difference(img.pixel(16, 8), Color{0.5f, 0, 0, 1}), 4);
+    EXPECT_LT(difference(img.pixel(16, 56), GREEN), 2);
 }
 
 TEST_F(TextureRender, CustomShaderLightsLikeTheStandardOneAndSamplesItsTextures) {
