@@ -34,49 +34,47 @@ std::shared_ptr<Texture> Texture::from_image(const Image& image) {
     return t;
 }
 
-std::shared_ptr<Texture> Texture::from_render_target(std::shared_ptr<RenderTarget> target) {
+std::shared_ptr<Texture> Texture::_view_of(std::shared_ptr<void> owner, std::function<unsigned()> name,
+                                           std::function<int()> width, std::function<int()> height, bool flipped,
+                                           bool premultiplied) {
     auto t = std::make_shared<Texture>();
-    if (!target) return t;
+    if (!owner) return t;
     t->wrap = TextureWrap::Clamp;  // what the owner draws with: the GL object is shared
-    t->_flipped = true;
-    RenderTarget* r = target.get();
-    // The texture keeps the target alive through the captured pointer.
-    t->_view = [target] { return target->ok() ? target->texture() : 0u; };
-    t->_view_width = [r] { return r->ok() ? r->width() : 0; };
-    t->_view_height = [r] { return r->ok() ? r->height() : 0; };
+    t->_owner = std::move(owner);
+    t->_view = std::move(name);
+    t->_view_width = std::move(width);
+    t->_view_height = std::move(height);
+    t->_flipped = flipped;
+    t->_premultiplied = premultiplied;
     return t;
+}
+
+std::shared_ptr<Texture> Texture::from_render_target(std::shared_ptr<RenderTarget> target) {
+    RenderTarget* r = target.get();
+    return _view_of(
+        target, [r] { return r->ok() ? r->texture() : 0u; }, [r] { return r->ok() ? r->width() : 0; },
+        [r] { return r->ok() ? r->height() : 0; }, true, false);
 }
 
 std::shared_ptr<Texture> Texture::from_canvas_image(std::shared_ptr<CanvasImage> image) {
-    auto t = std::make_shared<Texture>();
-    if (!image) return t;
-    t->wrap = TextureWrap::Clamp;  // what the owner draws with: the GL object is shared
-    t->_premultiplied = true;
-    t->_flipped = image->flipped();
     CanvasImage* c = image.get();
-    t->_view = [image] { return image->bind_texture(); };
-    t->_view_width = [c] { return c->width(); };
-    t->_view_height = [c] { return c->height(); };
-    return t;
+    return _view_of(
+        image, [c] { return c->bind_texture(); }, [c] { return c->width(); }, [c] { return c->height(); },
+        c && c->flipped(), true);
 }
 
 std::shared_ptr<Texture> Texture::from_canvas_tile(std::shared_ptr<CanvasTile> tile) {
-    auto t = std::make_shared<Texture>();
-    if (!tile) return t;
-    t->wrap = TextureWrap::Clamp;  // what the owner draws with: the GL object is shared
-    t->_premultiplied = true;
-    t->_flipped = true;
     CanvasTile* c = tile.get();
-    t->_view = [tile] { return tile->image().bind_texture(); };
-    t->_view_width = [c] { return c->width(); };
-    t->_view_height = [c] { return c->height(); };
-    return t;
+    return _view_of(
+        tile, [c] { return c->image().bind_texture(); }, [c] { return c->width(); }, [c] { return c->height(); },
+        true, true);
 }
 
 int Texture::width() const { return _view ? _view_width() : _image.width; }
 int Texture::height() const { return _view ? _view_height() : _image.height; }
 
 void Texture::set_image(const Image& image) {
+    _owner.reset();
     _view = nullptr;
     _view_width = _view_height = nullptr;
     _flipped = _premultiplied = false;

@@ -57,11 +57,15 @@ public:
     bool bind(int unit) const;
 
 private:
+    static std::shared_ptr<Texture> _view_of(std::shared_ptr<void> owner, std::function<unsigned()> name,
+                                             std::function<int()> width, std::function<int()> height, bool flipped,
+                                             bool premultiplied);
     Image _image;
     uint32_t _revision = 1;
     bool _flipped = false;
     bool _premultiplied = false;
-    // A view: the GL name of the picture right now, and the sizes.
+    // A view: what draws the picture (kept alive with the texture), its GL name right now, the sizes.
+    std::shared_ptr<void> _owner;
     std::function<unsigned()> _view;
     std::function<int()> _view_width, _view_height;
     mutable unsigned _texture = 0;
