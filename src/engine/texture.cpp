@@ -102,6 +102,7 @@ bool Texture::bind(int unit) const {
                          _image.rgba.data());
             _uploaded = _revision;
             _mipmapped = false;
+            _applied = -1;
         }
         // Once per upload, and also when the flag is turned on after it: a mipmapped filter on a
         // texture without its levels samples black.
@@ -110,8 +111,11 @@ bool Texture::bind(int unit) const {
             _mipmapped = true;
         }
     }
-    // Sampling state lives in the GL texture object, which a view shares with its owner (the canvas
-    // sets its own), so it is set at every bind.
+    // Sampling state lives in the GL texture object. A view shares it with its owner (the canvas
+    // sets its own), so it is set at every bind; our own object keeps what was set last.
+    const int state = int(filter) | int(wrap) << 2 | int(mipmaps) << 4;
+    if (!_view && _applied == state) return true;
+    if (!_view) _applied = state;
     const bool linear = filter == TextureFilter::Linear;
     GLint min = mipmaps ? (linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : (linear ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);

@@ -71,6 +71,7 @@ private:
     mutable unsigned _texture = 0;
     mutable uint32_t _uploaded = 0;
     mutable bool _mipmapped = false;
+    mutable int _applied = -1;  // the sampling state last set on our own GL object
 };
 
 }  // namespace engine
