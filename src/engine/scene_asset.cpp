@@ -197,7 +197,7 @@ struct SceneReader {
         uint64_t view_end = uint64_t(v.byteOffset) + uint64_t(v.byteLength);
         if (v.byteOffset > data.size() || view_end > data.size()) return false;
         uint64_t last = uint64_t(a.byteOffset) + (uint64_t(a.count) - 1) * stride + uint64_t(element);
-        if (a.count > (uint64_t(1) << 32) || last > v.byteLength) return false;
+        if (uint64_t(a.count) > (uint64_t(1) << 32) || last > v.byteLength) return false;
         base = data.data() + v.byteOffset + a.byteOffset;
         return true;
     }
