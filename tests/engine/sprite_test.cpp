@@ -39,6 +39,12 @@ TEST_F(SpriteRender, WorldSizeFacesTheCameraFromEverySide) {
         EXPECT_LT(difference(img.pixel(32, 32), RED), 2);
         EXPECT_LT(difference(img.pixel(32, 12), BLACK), 2);
     }
+    // Seen edge-on to its own plane, a sprite whose centre is off screen still shows its near half:
+    // its bounds turn with it.
+    sprite->transform.origin = {0, 0, 2.5f};
+    camera->transform = Transform::looking_at({10, 0, 0}, {0, 0, 0});
+    EXPECT_NEAR(red_width(draw()), 8, 1);
+    sprite->transform.origin = {1, 0.5f, -1};
     // The node's scale sizes it too; a bad size draws nothing.
     camera->transform = Transform::looking_at({1, 0.5f, 5}, sprite->transform.origin);
     sprite->transform.basis = Basis::from_scale({0.5f, 0.5f, 0.5f});
