@@ -151,4 +151,9 @@ Bytes gzip(std::span<const uint8_t> data);
 // The inflated data when the stream is whole and inflates to exactly `expected` bytes.
 std::optional<Bytes> gunzip(std::span<const uint8_t> data, size_t expected);
 
+// The same over stb's deflate and inflate with our own framing: the browser build's form, built
+// everywhere so the native tests hold it against zlib. `stb_gunzip` also checks the CRC-32.
+Bytes stb_gzip(std::span<const uint8_t> data);
+std::optional<Bytes> stb_gunzip(std::span<const uint8_t> data, size_t expected);
+
 }  // namespace net::wire
