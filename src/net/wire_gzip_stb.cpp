@@ -101,8 +101,8 @@ std::optional<Bytes> stb_gunzip(std::span<const uint8_t> b, size_t expected) {
     if ((flags & FNAME) && !skip_string(at, end, b)) return std::nullopt;
     if ((flags & FCOMMENT) && !skip_string(at, end, b)) return std::nullopt;
     if (flags & FHCRC) {
+        if (at + 2 > end || bytes::get16(b.data() + at) != uint16_t(crc32(b.data(), at))) return std::nullopt;
         at += 2;
-        if (at > end) return std::nullopt;
     }
     // A fixed buffer with one spare byte: stb refuses to write past it (never its growing form),
     // and a stream that inflates to more than it claims cannot fit. stb's bit reader looks a few

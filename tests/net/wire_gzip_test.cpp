@@ -68,6 +68,13 @@ TEST(WireGzip, StbReadsOptionalHeaderFields) {
     EXPECT_EQ(wire::stb_gunzip(z, data.size()), data);
     // Cut inside the file name: the header runs into the trailer.
     EXPECT_FALSE(wire::stb_gunzip(Bytes(z.begin(), z.begin() + 22), data.size()));
+    // A changed name letter (offset 17) or header CRC (26): refused by both, as the header CRC says.
+    for (size_t at : {17u, 26u}) {
+        Bytes bad = z;
+        bad[at] ^= 1;
+        EXPECT_FALSE(wire::stb_gunzip(bad, data.size())) << at;
+        EXPECT_FALSE(wire::gunzip(bad, data.size())) << at;
+    }
 }
 
 TEST(WireGzip, StbRefusesDamagedOrMisstatedStreams) {
