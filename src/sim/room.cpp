@@ -154,18 +154,7 @@ void Room::_stats(Car& c) {
     c.armor_strength = 1.0 + 0.2 * c.armor_layers;
 
     if (fleet::has(kind)) {
-        const fleet::Tune t = fleet::tune(kind, lv);
-        c.mass = t.mass;
-        c.drive = t.drive;
-        c.axle = t.axle;
-        c.frame = t.frame;
-        c.dirt = t.dirt;
-        c.grip = t.grip;
-        c.turn = t.turn;
-        c.accel = t.accel;
-        c.nose = t.nose;
-        c.tail = t.tail;
-        c.recovery = t.recovery;
+        static_cast<fleet::Tune&>(c) = fleet::tune(kind, lv);
         const fleet::FleetSpec& spec = fleet::get_car(kind);
         c.half_width = spec.width / 2;
         c.half_length = spec.length / 2;
@@ -206,19 +195,20 @@ void Room::_stats(Car& c) {
     static constexpr double TURN[] = {1.0, 0.86, 0.86, 1.0, 1.0};
     static constexpr double ACCEL[] = {1.0, 10.6 / 16.5, 10.6 / 16.5, 1.0, 1.0};
     static constexpr double RECOVERY[] = {3.1, 2.25, 2.25, 2.25, 2.25};
-    c.mass = MASS[col] + 0.075 * F;
+    static_cast<fleet::Tune&>(c) = fleet::Tune{.mass = MASS[col] + 0.075 * F,
+                                               .drive = DRIVE[col] + 1.65 * E,
+                                               .axle = AXLE[col] + 1.6 * T,
+                                               .frame = FRAME[col] + 1.6 * F,
+                                               .dirt = DIRT[col],
+                                               .grip = 1.0 + 0.06 * T,
+                                               .turn = TURN[col],
+                                               .accel = ACCEL[col],
+                                               .nose = 1.0,
+                                               .tail = 1.0,
+                                               .recovery = RECOVERY[col]};
     c.half_width = HALF_WIDTH[col];
     c.half_length = HALF_LENGTH[col];
     c.height = HEIGHT[col];
-    c.drive = DRIVE[col] + 1.65 * E;
-    c.axle = AXLE[col] + 1.6 * T;
-    c.frame = FRAME[col] + 1.6 * F;
-    c.dirt = DIRT[col];
-    c.turn = TURN[col];
-    c.accel = ACCEL[col];
-    c.recovery = RECOVERY[col];
-    c.grip = 1.0 + 0.06 * T;
-    c.nose = c.tail = 1.0;
     c.cabin = "free";
     for (auto& m : c.mounts) m = {0.0, 1.4, 0.0};
     if (kind == 10) {
