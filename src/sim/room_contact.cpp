@@ -285,6 +285,8 @@ void Room::_spill(Car& c, int mask) {
 void Room::_restore_damage(Car& c, const JoinSpec& spec) {
     c.reward_id = spec.reward_id.empty() ? "pilot-" + std::to_string(c.slot) : spec.reward_id;
     const size_t cap = size_t(earning_bots ? CAREER_DAMAGE_LIMIT : DAMAGE_LIMIT);
+    // Room for a full window of rows (one coin each), so that paying never allocates in play.
+    c.paid_damage.reserve(size_t(CAREER_DAMAGE_LIMIT) + 1);
     const double now = wall_clock ? wall_clock() : 0.0;
     if (!std::isfinite(now)) return;
     for (const DamageLock& row : spec.damage_locks) {
