@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/kinds.h"
 #include "sim/map.h"
 #include "sim/room.h"
 #include "sim/section.h"
@@ -101,7 +102,7 @@ void stop(Room& world, Car& c, Vec2 n, double speed, double reaction, int mask, 
 void start(Room& world) {
     for (Car& c : world.cars) c.park = true;
     JoinSpec spec;
-    spec.kind = 24;
+    spec.kind = kinds::TINY;  // the one-seat turret car
     world.join(1, spec);
     if (world.cars.size() < 2 || world.houses.size() <= size_t(SCENE_SITE)) return;
     const Site& h = world.houses[size_t(SCENE_SITE)];

@@ -4,12 +4,13 @@
 #include "sim/room.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "sim/armor.h"
+#include "sim/clock.h"
 #include "sim/crowd.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/map.h"
 #include "sim/math.h"
 #include "sim/rescue.h"
@@ -22,10 +23,6 @@ namespace sim {
 
 namespace {
 
-double unix_now() {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
 
 int floor_cell(double v, double size) {
     return int(std::floor(v / size));
@@ -144,8 +141,8 @@ double Room::_jitter(Car& c, int seat) {
 void Room::_stats(Car& c) {
     const int kind = c.kind;
     const auto& lv = c.levels;
-    c.builder = kind >= 52 && kind <= 63;
-    const bool heavy = c.builder || kind == 0 || kind == 1 || (kind >= 64 && kind <= 99);
+    c.builder = kinds::builder(kind);
+    const bool heavy = kinds::heavy(kind);
     c.seats = seats::capacity(kind);
     c.armor_layers = armor::layers(kind, lv[2]);
     c.armor_strength = armor::strength(kind, lv[2]);
@@ -165,8 +162,8 @@ void Room::_stats(Car& c) {
             const double side = middle ? 0.0 : (i % 2 == 1 ? 1.0 : -1.0);
             const double reach = tight ? 0.36 : open ? 0.31 : 0.48;
             double height = spec.belt + (tight ? 0.2 : open ? 0.5 : 0.4);
-            if (i == 2 && kind == 30) height += riders::BRIZ_LIFT;
-            if (i == 2 && kind == 20) height = 2.4 + riders::BUBLIK_LIFT;
+            if (i == 2 && kind == kinds::BEACH) height += riders::BRIZ_LIFT;
+            if (i == 2 && kind == kinds::KEI) height = 2.4 + riders::BUBLIK_LIFT;
             c.mounts[size_t(i)] = {side * spec.width * reach, height, i < 2 ? spec.front : spec.rear};
         }
         riders::anchors_into(c, c.riders);
@@ -176,7 +173,7 @@ void Room::_stats(Car& c) {
     const double E = lv[0], T = lv[1], F = lv[2];
     enum { PLANE, DIGGER, TRUCK, HEAVY, OTHER } col;
     if (c.air) col = PLANE;
-    else if (kind == 55) col = DIGGER;
+    else if (kind == kinds::EXCAVATOR) col = DIGGER;
     else if (c.builder) col = TRUCK;
     else if (heavy) col = HEAVY;
     else col = OTHER;
@@ -207,13 +204,13 @@ void Room::_stats(Car& c) {
     c.height = HEIGHT[col];
     c.cabin = "free";
     for (auto& m : c.mounts) m = {0.0, 1.4, 0.0};
-    if (kind == 10) {
+    if (kind == kinds::MINIBUS) {
         c.cabin = "window";
         c.mounts = {Vec3{-1.14, 1.74, -0.76}, Vec3{1.14, 1.74, -0.76}, Vec3{-1.14, 1.74, 0.711},
                     Vec3{1.14, 1.74, 0.711}};
-    } else if (kind == 55) {
+    } else if (kind == kinds::EXCAVATOR) {
         c.mounts[0] = {-1.14, 1.74, -1.1};
-    } else if (kind == 52) {
+    } else if (kind == kinds::DUMP_TRUCK) {
         c.cabin = "bed";
         c.mounts = {Vec3{-1.14, 1.74, -1.1}, Vec3{1.14, 1.74, -1.1}, Vec3{-0.52, 3.16, 0.63},
                     Vec3{0.52, 2.65, 1.29}};
@@ -284,8 +281,8 @@ Room::Room() : map(std::make_unique<Map>()), wall_clock(unix_now) {
             const Vec2 start = crowd::assign(c);
             for (int j = 1; j <= std::min(c.crew, 3); ++j)
                 c.loadout[size_t(j)] = std::max(0, std::min(j - 1, seats::limit(c.kind, j)));
-            if (c.kind == 24 && c.role == "vuda") c.levels[3] = 3;
-            if (c.kind == 12 && c.role == "chase" && c.crew == 2) c.loadout[2] = 3;
+            if (c.kind == kinds::TINY && c.role == "vuda") c.levels[3] = 3;
+            if (c.kind == kinds::PICKUP && c.role == "chase" && c.crew == 2) c.loadout[2] = 3;
             c.levels[3] = std::max(0, std::min(c.levels[3], seats::limit(c.kind, 0)));
             c.loadout[0] = c.levels[3];
             // Roof pod fitting (`equip` of the pod rules): not built yet.

@@ -1,5 +1,5 @@
 #pragma once
-// One room of the game: 44 actor slots stepped 30 times a second.
+// One room of the game: 44 actor slots stepped `TICK_RATE` times a second.
 //
 // World state lives in plain records (Car, Pulse and the map's Site) so that the room, the
 // rule helpers, the wire codec, the client, the HUD and the models all read the same keys.
@@ -26,7 +26,9 @@
 #include <vector>
 
 #include "sim/fleet.h"   // Tune
+#include "sim/clock.h"   // TICK_RATE, unix_now
 #include "sim/flight.h"  // Sortie
+#include "sim/kinds.h"
 #include "sim/map.h"     // Site, Map
 #include "sim/rescue.h"  // RespawnSpot
 #include "sim/stunts.h"  // Ramp
@@ -432,10 +434,10 @@ public:
         3, 4, 8, 7, 5, 20, 22, 26, 29, 30, 31, 14,      // players 0..11
         3, 19, 30, 4, 13, 24, 15, 14, 5, 31, 6, 8,      // race bots 12..23
         7, 26, 12, 20, 18, 28,                          // chase bots 24..29
-        52, 52, 52,                                     // dump trucks 30..32
-        55, 55, 55,                                     // excavators 33..35
-        3, 3, 3, 3, 3, 3,                               // soldiers on foot 36..41
-        104, 106};                                      // planes 42, 43
+        kinds::DUMP_TRUCK, kinds::DUMP_TRUCK, kinds::DUMP_TRUCK,  // dump trucks 30..32
+        kinds::EXCAVATOR, kinds::EXCAVATOR, kinds::EXCAVATOR,     // excavators 33..35
+        3, 3, 3, 3, 3, 3,                                         // soldiers on foot 36..41
+        kinds::PLANES[0], kinds::PLANES[1]};                      // planes 42, 43
     static constexpr std::array<int, 6> TASK_GOAL{30, 2, 1, 1, 3, 4};
     static constexpr std::array<int, 6> TASK_BONUS{30, 20, 50, 50, 8, 45};
     static constexpr int AIR_FIRST = 20;

@@ -1086,6 +1086,40 @@ TEST_F(StarTest, PlaneHitsPayOncePerCycle) {
     EXPECT_EQ(other.earned, 0);
 }
 
+// Answers that hold however far the rules behind them are built: a wall or the world's edge
+// blocks a person, a ruin does not stand, and a shot high in open air flies on.
+TEST_F(RoomTest, QueriesNeverClaimWhatDidNotHappen) {
+    int id = -1;
+    for (size_t i = 0; i < room.houses.size() && id < 0; ++i)
+        if (room.houses[i].built && room.houses[i].kind == "house") id = int(i);
+    ASSERT_GE(id, 0);
+    Site& house = room.houses[size_t(id)];
+    const Vec2 side{house.reach + 5.0, 0.0};
+    const struct {
+        const char* what;
+        Vec2 from, to;
+        double height;
+    } blocked[] = {
+        {"through a house", house.pos + side, house.pos - side, 0.5},
+        {"through a house, higher", house.pos - side, house.pos + side, 1.2},
+        {"off the world", house.pos, Vec2{1.0e5, 1.0e5}, 0.5},
+    };
+    for (const auto& b : blocked) EXPECT_FALSE(room._foot_clear(b.from, b.to, b.height)) << b.what;
+
+    Pulse shot;
+    shot.owner = 0;
+    shot.pos = house.pos;
+    shot.dir = {1.0, 0.0};
+    shot.z = 30.0;
+    shot.life = 1.0;
+    EXPECT_FALSE(room._view_pulse(room.cars[0], shot, DT)) << "a shot 30 m up meets nothing";
+
+    house.built = false;
+    house.sections = WALLS_DOWN;
+    Car& digger = room.cars[33];
+    EXPECT_FALSE(room._dig(digger, house, id, 0.0)) << "a ruin does not stand";
+}
+
 TEST(RoomAward, BotsWithoutEarnsGetNothing) {
     Car bot;
     bot.bot = true;
