@@ -389,6 +389,12 @@ TEST(Armor, LayersAbsorbShocksUntilSpent) {
     EXPECT_EQ(armor::remaining(c, 3), 0);  // a torn corner has no layers
     EXPECT_EQ(armor::remaining(minibus(0), 0), 0);
     EXPECT_FALSE(armor::tears(c, 4, 99.0));  // no such corner
+    // A corner without any frame strength has no layer to count, rather than a division by zero.
+    Car bare;
+    bare.armor_layers = 2;
+    bare.frame = 0.0;
+    EXPECT_EQ(armor::remaining(bare, 1), 0);
+    EXPECT_TRUE(armor::tears(bare, 1, 0.5));
 }
 
 }  // namespace
