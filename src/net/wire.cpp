@@ -69,37 +69,6 @@ uint8_t pack4(const std::array<int, 4>& a) {
 
 int clamp_int(uint32_t v) { return int(std::min<uint32_t>(v, INT_MAX)); }
 
-// -- Repair figures of a car ------------------------------------------------------------------
-// What the recipient's HUD shows of its damage: the dented parts (worn, not broken, while the
-// wear is remembered), the time left on the part under repair, and the time until the car
-// and its roof pod are whole.
-
-int dent_bits(const Car& c) {
-    if (c.wear_time <= 0.0) return 0;
-    int bits = 0;
-    for (int i = 0; i < 8; ++i)
-        if (c.wear[i] > 0.0) bits |= 1 << i;
-    return bits & ~c.mask & 255;
-}
-
-double repair_rate(const Car& c) { return sim::workshop::MOVING * (c.service ? 3.0 : 1.0); }
-
-double repair_seconds(const Car& c) { return c.repair / repair_rate(c); }
-
-double pod_seconds(const Car& c) {
-    if (c.pod_damage == 0) return 0.0;
-    const double n = (c.pod_damage & 3) == 3 ? 2.0 : 1.0;
-    return c.pod_wait + (n - c.pod_repair) * 4.5 / (c.service ? 3.0 : 1.0);
-}
-
-double repair_total_seconds(const Car& c) {
-    const int broken = std::popcount(unsigned(c.mask & 255));
-    if (broken == 0) return pod_seconds(c);
-    if (c.air) return c.repair;
-    return c.repair_wait + (c.repair + 0.62 * c.recovery * (broken - 1)) / repair_rate(c) +
-           pod_seconds(c);
-}
-
 // -- Layout-derived sizes ---------------------------------------------------------------------
 
 struct Shape {
@@ -217,7 +186,7 @@ void write_entry(uint8_t* e, const Car& c, int width) {
         if (foot) b22 &= 0x7F;
         e[22] = b22;
     }
-    e[23] = uint8_t(dent_bits(c));
+    e[23] = uint8_t(sim::workshop::dents(c));
     e[24] = uint8_t((c.side_fired & 15) | (c.rebuilding ? 0x10 : 0) | (c.pinch_by >= 0 ? 0x20 : 0) |
                     (c.pinch_target >= 0 ? 0x40 : 0) | (c.beam_touch ? 0x80 : 0));
     if (width > WIDTH) {
@@ -417,13 +386,13 @@ void personal_into(std::span<uint8_t> snapshot, const Car& c, const TailProfile&
     put32(t + T_STARS, uint32_t(c.stars));
     put32(t + T_ROAD_BEST, u32(c.road_best));
     put32(t + T_ROAD_TICKS, u32(c.road_ticks));
-    t[T_REPAIR] = uint8_t(clamp(ceiling(repair_seconds(c) * PER_TICK), 0, 255));
+    t[T_REPAIR] = uint8_t(clamp(ceiling(sim::workshop::seconds(c) * PER_TICK), 0, 255));
     t[T_REPAIR_WAIT] = uint8_t(clamp(ceiling(c.repair_wait * PER_TICK), 0, 255));
     const bool lap = c.mission >= 0 && c.mission < 31 && ((c.paid_lap >> c.mission) & 1);
     t[T_SERVICE] = uint8_t((c.service ? 1 : 0) | (lap ? 2 : 0) | (c.repair_part & 7) << 2 | (c.confirm_pod & 3) << 5);
     t[T_CONFIRM] = uint8_t((c.confirm & 31) << 3 | (c.confirm_part & 7));
     put32(t + T_SILVER, u32(c.damage_silver));
-    put16(t + T_REPAIR_TOTAL, u16(ceiling(repair_total_seconds(c) * PER_TICK)));
+    put16(t + T_REPAIR_TOTAL, u16(ceiling(sim::workshop::total_seconds(c) * PER_TICK)));
 }
 
 Bytes personal(std::span<const uint8_t> snapshot, const Car& c, const TailProfile& p) {
