@@ -5,6 +5,7 @@
 
 #include "sim/map.h"
 #include "sim/math.h"
+#include "sim/pinch.h"
 #include "sim/room.h"
 #include "sim/section.h"
 
@@ -32,11 +33,6 @@ double smooth(double a, double b, double x) {
     const double s = std::clamp((x - a) / (b - a), 0.0, 1.0);
     return 3 * s * s - 2 * s * s * s;
 }
-
-// The push credit of a shove and the pay for the damage it did belong to the push rules:
-// not built yet. Until then the shove is credited to the excavator itself and nothing is paid.
-Car& pushed_by(Room&, Car& from, Car&, Vec2, double, double) { return from; }
-void credit(Room&, Car&, Car&, int, int) {}
 
 // The tip of the boom at phase t, in the world: ground point and height.
 struct WorldTip {
@@ -162,10 +158,10 @@ bool strike(Room& room, Car& c, Car& p, Vec2 point, Vec2 offset, double speed) {
     Room::_bump(c, recoil);
     Room::_bump(p, kick);
 
-    Car& owner = pushed_by(room, c, p, normal, speed + c.vel.dot(normal) + recoil, kick);
+    Car& owner = pinch::push(room, c, p, normal, speed + c.vel.dot(normal) + recoil, kick);
     const int mask = p.mask, core = p.core;
     const Vec2 pf = Room::forward(p.yaw);
-    if (room._damage(p, kick, pf.cross(offset), pf.dot(offset) >= 0.0)) credit(room, owner, p, mask, core);
+    if (room._damage(p, kick, pf.cross(offset), pf.dot(offset) >= 0.0)) pinch::credit(room, owner, p, mask, core);
     const Vec2 cf = Room::forward(c.yaw);
     room._damage(c, recoil, cf.cross(normal), cf.dot(normal) >= 0.0);
     return true;

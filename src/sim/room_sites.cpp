@@ -11,6 +11,8 @@
 #include "sim/loft.h"
 #include "sim/map.h"
 #include "sim/math.h"
+#include "sim/pinch.h"
+#include "sim/riders.h"
 #include "sim/room.h"
 #include "sim/section.h"
 
@@ -22,8 +24,7 @@ namespace {
 // struck one.
 constexpr std::array<int, 8> RING{0, 1, 3, 2, 5, 4, 6, 7};
 constexpr std::array<int, 8> RING_STEPS{0, 1, -1, 2, -2, 3, -3, 4};
-// How far beyond its body a car's riders can be struck.
-constexpr double MARGIN = 0.34;
+constexpr double MARGIN = riders::MARGIN;
 // Building work goes to a car this far from a site's edge at most.
 constexpr double WORK_REACH = 6.0;
 // Wall line half thickness and the reach beyond a corner of the wall halves.
@@ -49,12 +50,6 @@ double facing(const Car& c, const Site& h) {
     const double n = to.length();
     return n > 0.0 ? Room::forward(c.yaw).dot(to) / n : 0.0;
 }
-
-// Riders struck by a wall or a post, and a pushed car squeezed against a wall, belong to the
-// riders' and push rules: not built yet. Until then nobody is struck and nothing is squeezed.
-int wall_riders(const Car&, const Site&, Vec2, double) { return 0; }
-int post_riders(const Car&, Vec2, Vec2, double) { return 0; }
-void squeeze(Room&, Car&, Vec2, double, double, int, int) {}
 
 // Does the car's box (centre `local`, forward `dir`, half length and width) overlap the local
 // axis-aligned box at `centre` with half extents `half`, along `along` (the wall's axis) and
@@ -278,7 +273,7 @@ bool Room::_shell(Car& c, Site& h, int id, double dt) {
     // 2. Out of reach of the walls.
     if (std::fabs(local.x) > size.x + extent.x + MARGIN || std::fabs(local.y) > size.y + extent.y + MARGIN)
         return false;
-    _spill(c, wall_riders(c, h, f, dt));
+    _spill(c, riders::wall(c, h, f, dt));
 
     // 3. Digging: a player's dump truck pressing in a career room, or an excavator at work.
     const double aim = facing(c, h);
@@ -392,7 +387,7 @@ bool Room::_shell(Car& c, Site& h, int id, double dt) {
     if (c.carried && ((h.sections >> section) & 1))
         c.carried.reset();
     else
-        squeeze(*this, c, n, into, into, mask, core);
+        pinch::stop(*this, c, n, into, into, mask, core);
     return false;
 }
 
@@ -480,7 +475,7 @@ void Room::_obstacle(Car& c, Vec2 center, double radius, int id) {
     const double along = offset.dot(f), across = offset.dot(r);
     const double gap_f = std::fabs(along) - c.half_length, gap_s = std::fabs(across) - c.half_width;
     if (gap_f > radius || gap_s > radius + MARGIN) return;
-    _spill(c, post_riders(c, offset, f, radius));
+    _spill(c, riders::post(c, offset, f, radius));
     if (gap_s > radius) return;
 
     Vec2 n;
