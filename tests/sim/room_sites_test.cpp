@@ -862,3 +862,48 @@ TEST(SitesTransfer, ARamsShareFallsWithLightFramesAndMissingCorners) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// The whole step: a player's excavator pressing its bucket side against a house digs it down,
+// one section a stroke, and its arm strokes along.
+TEST(SitesStep, APlayersExcavatorDigsAHouseDownThroughTheRoomStep) {
+    Room room;
+    room.wall_clock = [] { return 1.8e9; };
+    JoinSpec spec;
+    spec.kind = 55;
+    room.join(0, spec);
+    for (Car& other : room.cars) other.park = other.slot != 0;  // the town to itself
+    Car& c = room.cars[0];
+    ASSERT_EQ(c.kind, 55);
+    const Site& h = room.houses[size_t(HOUSE)];
+    const Vec2 f = section::world_point(h, {-1, 0}) - h.pos;  // into the +x wall
+    c.pos = section::world_point(h, {h.half.x + c.half_length + 0.3, 0.5});
+    c.yaw = math::atan2(-f.x, -f.y);
+    c.vel = {};
+    Inputs inputs{};
+    Input gas;
+    gas.gas = true;
+    inputs[0] = gas;
+    const int ruins = room._ruins;
+    int steps = 0, strokes = 0;
+    double phase = 0.0;
+    for (; steps < 300 && h.built; ++steps) {
+        room.step(DT, inputs);
+        if (c.boom && c.boom->mode == bucket::DIG) {
+            strokes += c.boom->phase < phase;
+            phase = c.boom->phase;
+        }
+    }
+    ASSERT_FALSE(h.built);
+    EXPECT_EQ(room._ruins, ruins + 1);
+    // Five sections at 0.48 s each, after a moment to reach the wall; the arm ended a stroke
+    // for each of the first four (the fifth brought the house down).
+    EXPECT_GE(steps * DT, 5 * 0.48);
+    EXPECT_LE(steps * DT, 5 * 0.48 + 1.0);
+    EXPECT_EQ(strokes, 4);
+}
+
+}  // namespace
+}  // namespace sim
