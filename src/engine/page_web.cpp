@@ -21,43 +21,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void korveth_page_dialog(int open) {
     if (dialog_fn) dialog_fn(open != 0);
 }
 
-// Every text answer: -1 when the page has none, else its length in bytes; it is written to out
-// only when it fits.
+// Every text answer, chosen by `what`: 0 the address parameter `name`, 1 to 5 the address's
+// hostname, host, port, protocol and path, 6 the account's endpoint, 7 the identity entry of
+// local storage. -1 when the page has none, else its length in bytes; it is written to out only
+// when it fits.
 // clang-format off
-EM_JS(int, korveth_page_param, (const char* name, char* out, int cap), {
-    var s = null;
-    try { s = new URLSearchParams(window.location.search).get(UTF8ToString(name)); } catch (e) { s = null; }
-    if (typeof s !== 'string') return -1;
-    var n = lengthBytesUTF8(s);
-    if (n < cap) stringToUTF8(s, out, cap);
-    return n;
-});
-
-// part: 0 hostname, 1 host, 2 port, 3 protocol, 4 path.
-EM_JS(int, korveth_page_location, (int part, char* out, int cap), {
+EM_JS(int, korveth_page_text, (int what, const char* name, char* out, int cap), {
     var s = null;
     try {
-        var l = window.location;
-        s = [l.hostname, l.host, l.port, l.protocol, l.pathname][part];
+        var l = window.location, a = window.VudaAccount;
+        if (what === 0) s = new URLSearchParams(l.search).get(UTF8ToString(name));
+        else if (what <= 5) s = [l.hostname, l.host, l.port, l.protocol, l.pathname][what - 1];
+        else if (what === 6) s = a ? a.endpoint : null;
+        else if (what === 7) s = window.localStorage.getItem('ksd.tavrik');
     } catch (e) { s = null; }
-    if (typeof s !== 'string') return -1;
-    var n = lengthBytesUTF8(s);
-    if (n < cap) stringToUTF8(s, out, cap);
-    return n;
-});
-
-EM_JS(int, korveth_page_endpoint, (char* out, int cap), {
-    var s = null;
-    try { var a = window.VudaAccount; s = a ? a.endpoint : null; } catch (e) { s = null; }
-    if (typeof s !== 'string') return -1;
-    var n = lengthBytesUTF8(s);
-    if (n < cap) stringToUTF8(s, out, cap);
-    return n;
-});
-
-EM_JS(int, korveth_page_identity_get, (char* out, int cap), {
-    var s = null;
-    try { s = window.localStorage.getItem('ksd.tavrik'); } catch (e) { s = null; }
     if (typeof s !== 'string') return -1;
     var n = lengthBytesUTF8(s);
     if (n < cap) stringToUTF8(s, out, cap);
@@ -170,14 +147,15 @@ namespace engine::page {
 
 namespace {
 
-// Calls one text answer; nothing when the page has none or it is longer than the limit.
-template <class Call>
-std::optional<std::string> text(Call call) {
+enum Text { PARAM = 0, HOSTNAME = 1, ENDPOINT = 6, IDENTITY = 7 };
+
+// One text answer; nothing when the page has none or it is longer than the limit.
+std::optional<std::string> text(int what, const char* name = "") {
     std::vector<char> buf(256);
-    int n = call(buf.data(), int(buf.size()));
+    int n = korveth_page_text(what, name, buf.data(), int(buf.size()));
     if (n >= int(buf.size()) && n < TEXT_LIMIT) {
         buf.resize(size_t(n) + 1);
-        n = call(buf.data(), int(buf.size()));
+        n = korveth_page_text(what, name, buf.data(), int(buf.size()));
     }
     if (n < 0 || n >= int(buf.size())) return std::nullopt;
     return std::string(buf.data(), size_t(n));
@@ -196,13 +174,11 @@ bool available() { return true; }
 std::optional<std::string> param(Param p) {
     const std::string name(param_name(p));
     if (name.empty()) return std::nullopt;
-    return text([&](char* out, int cap) { return korveth_page_param(name.c_str(), out, cap); });
+    return text(PARAM, name.c_str());
 }
 
 Location location() {
-    auto part = [](int i) {
-        return text([i](char* out, int cap) { return korveth_page_location(i, out, cap); }).value_or("");
-    };
+    auto part = [](int i) { return text(HOSTNAME + i).value_or(""); };
     return {part(0), part(1), part(2), part(3), part(4)};
 }
 
@@ -221,14 +197,14 @@ double loaded() { return korveth_page_loaded(); }
 
 bool has_account() { return korveth_page_has_account() != 0; }
 bool account_diagnostics() { return korveth_page_account_diagnostics() != 0; }
-std::string account_endpoint() { return text(korveth_page_endpoint).value_or(""); }
+std::string account_endpoint() { return text(ENDPOINT).value_or(""); }
 void on_account_dialog(DialogFn fn) {
     dialog_fn = fn;
     korveth_page_account_dialog(fn ? 1 : 0);
 }
 void account_temporary(bool guest) { korveth_page_account_temporary(guest ? 1 : 0); }
 
-std::string identity_entry() { return text(korveth_page_identity_get).value_or(""); }
+std::string identity_entry() { return text(IDENTITY).value_or(""); }
 bool set_identity_entry(std::string_view token) {
     if (!identity_token(token)) return false;
     const std::string t(token);

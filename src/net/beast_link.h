@@ -10,6 +10,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -133,6 +134,15 @@ public:
         host_ = host;
         resolver_.emplace(ws_.get_executor());
         auto self = this->shared_from_this();
+        // A peer that takes the connection and then says nothing must not keep it connecting.
+        deadline_.emplace(ws_.get_executor());
+        deadline_->expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(std::max(0.05, limits_.connect_seconds))));
+        std::weak_ptr<LinkImpl> weak = self;
+        deadline_->async_wait([weak](beast::error_code ec) {
+            auto me = weak.lock();
+            if (!ec && me && me->state_ == LinkState::connecting) me->fail("connecting to " + me->host_ + " timed out");
+        });
         connect_stream(*resolver_, ws_.next_layer(), host, port, self, [self](const std::string& why, const tcp::endpoint& ep) {
             if (!why.empty()) return self->fail(why);
             self->peer_ = address_text(ep);
@@ -205,6 +215,7 @@ private:
     }
 
     void opened() {
+        if (deadline_) deadline_->cancel();
         state_ = LinkState::open;
         parser_.reset();
         rbuf_.consume(rbuf_.size());
@@ -226,6 +237,7 @@ private:
 
     void shutdown_socket() {
         state_ = LinkState::closed;
+        if (deadline_) deadline_->cancel();
         boost::system::error_code ec;
         lowest().shutdown(tcp::socket::shutdown_both, ec);
         lowest().close(ec);
@@ -276,6 +288,7 @@ private:
     LinkState state_ = LinkState::connecting;
     std::optional<http::request_parser<http::empty_body>> parser_;
     std::optional<tcp::resolver> resolver_;
+    std::optional<asio::steady_timer> deadline_;
     beast::flat_buffer rbuf_;
     std::deque<Message> in_;
     std::deque<Outgoing> out_;

@@ -26,6 +26,7 @@ struct LinkLimits {
     size_t inbound_bytes = 4096;      // a longer message closes the link
     size_t outbound_bytes = 16384;    // queued bytes not yet written
     size_t outbound_messages = 32;    // queued messages not yet written
+    double connect_seconds = 10;      // a client link not open by then closes (resolving, TLS included)
 };
 
 class Link {

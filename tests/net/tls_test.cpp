@@ -351,3 +351,21 @@ TEST(TlsClient, AddressesParse) {
     }
     EXPECT_EQ(net::make_client("http://example.test/"), nullptr);
 }
+
+TEST(TlsClient, APeerThatSaysNothingTimesOut) {
+    asio::io_context ioc;
+    tcp::acceptor silent(ioc, {asio::ip::make_address("127.0.0.1"), 0});
+    tcp::socket held(ioc);
+    silent.async_accept(held, [](beast::error_code) {});
+    net::LinkLimits limits;
+    limits.connect_seconds = 0.2;
+    for (const char* scheme : {"wss://", "ws://"}) {
+        SCOPED_TRACE(scheme);
+        auto link = net::make_client(std::string(scheme) + "127.0.0.1:" + std::to_string(silent.local_endpoint().port()),
+                                     limits, {pki().ca.cert_pem()});
+        ASSERT_TRUE(pump([&] { ioc.poll(); link->poll(); }, [&] { return link->state() == net::LinkState::closed; }));
+        EXPECT_NE(link->error().find("connecting to 127.0.0.1 timed out"), std::string::npos) << link->error();
+        if (held.is_open()) held.close();
+        silent.async_accept(held, [](beast::error_code) {});
+    }
+}
