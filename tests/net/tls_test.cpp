@@ -363,7 +363,8 @@ TEST(TlsClient, APeerThatSaysNothingTimesOut) {
         SCOPED_TRACE(scheme);
         auto link = net::make_client(std::string(scheme) + "127.0.0.1:" + std::to_string(silent.local_endpoint().port()),
                                      limits, {pki().ca.cert_pem()});
-        ASSERT_TRUE(pump([&] { ioc.poll(); link->poll(); }, [&] { return link->state() == net::LinkState::closed; }));
+        ASSERT_TRUE(pump([&] { ioc.poll(); link->poll(); }, [&] { return link->state() == net::LinkState::closed; }))
+            << int(link->state()) << " " << link->error();
         EXPECT_NE(link->error().find("connecting to 127.0.0.1 timed out"), std::string::npos) << link->error();
         if (held.is_open()) held.close();
         silent.async_accept(held, [](beast::error_code) {});
