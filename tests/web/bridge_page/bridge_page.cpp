@@ -3,7 +3,6 @@
 // hosting page's objects, reloads the page and reads the results through the exported functions.
 
 #include <emscripten.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,10 +14,13 @@
 #include "engine/page.h"
 #include "engine/storage.h"
 #include "net/files.h"
+#include "net/profile.h"
 
 namespace {
 
 namespace page = engine::page;
+
+constexpr const char* ROOT = "/home/web_user/korveth";
 
 struct Page {
     engine::Mixer mixer{48000};
@@ -53,25 +55,12 @@ std::string number(double v) {
 
 const char* truth(bool b) { return b ? "true" : "false"; }
 
-// The storage root is loaded: the identity is the stored one, or a new one stored now.
+// The storage root is loaded: the player's identity is the stored one, or a new one stored now.
 void started(bool ok) {
     state->storage_ok = ok ? 1 : 0;
     net::files::set_written_hook([](const std::string&) { engine::storage::changed(); });
-    const std::string path = "/korveth/driver.key";
-    auto held = net::files::read(path);
-    if (held && page::identity_token(*held)) {
-        state->identity = *held;
-    } else {
-        unsigned char bytes[16];
-        if (getentropy(bytes, sizeof bytes) != 0) return;
-        std::string token;
-        for (unsigned char b : bytes) {
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%02x", b);
-            token += hex;
-        }
-        if (net::files::write_atomic(path, token)) state->identity = token;
-    }
+    net::Profile::set_storage(ROOT);
+    state->identity = net::Profile::identity();
     EM_ASM({ window.bridgeReady = true; });
 }
 
@@ -155,6 +144,6 @@ int main() {
     state->voice->set_clip(std::make_shared<const engine::Clip>(std::move(c)));
     state->voice->play();
     state->sink.open(state->mixer);
-    engine::storage::open("/korveth", started);
+    engine::storage::open(ROOT, started);
     return 0;
 }
