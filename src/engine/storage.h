@@ -1,11 +1,9 @@
 #pragma once
 // Lasting storage for the storage root. Natively the root is a folder on disk and lasts as it is.
 // In the browser the root lives in the browser's persistent storage (IndexedDB through
-// Emscripten's IDBFS): `open` loads it before start-up, and every change to a file under it is
-// written back with `changed`, so a reload finds the same identity, profile and preferences.
-//
-// The browser client wires the file layer's write hook to `changed` at start-up:
-//     net::files::set_written_hook([](const std::string&) { engine::storage::changed(); });
+// Emscripten's IDBFS): `open` loads it before start-up and hooks the file layer
+// (net::files::set_written_hook) so that every atomic write, move and removal is written back
+// through `changed`; a reload finds the same identity, profile and preferences.
 
 #include <functional>
 #include <string>

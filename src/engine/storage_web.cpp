@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/storage.h"
+#include "net/files.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ namespace engine::storage {
 
 void open(const std::string& root, std::function<void(bool)> ready) {
     ready_fn = std::move(ready);
+    // Every atomic write, move and removal under the root is written back.
+    net::files::set_written_hook([](const std::string&) { changed(); });
     korveth_storage_open(root.c_str());
 }
 

@@ -13,7 +13,6 @@
 #include "engine/mixer.h"
 #include "engine/page.h"
 #include "engine/storage.h"
-#include "net/files.h"
 #include "net/profile.h"
 
 namespace {
@@ -58,7 +57,6 @@ const char* truth(bool b) { return b ? "true" : "false"; }
 // The storage root is loaded: the player's identity is the stored one, or a new one stored now.
 void started(bool ok) {
     state->storage_ok = ok ? 1 : 0;
-    net::files::set_written_hook([](const std::string&) { engine::storage::changed(); });
     net::Profile::set_storage(ROOT);
     state->identity = net::Profile::identity();
     EM_ASM({ window.bridgeReady = true; });
