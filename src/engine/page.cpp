@@ -1,7 +1,6 @@
-// What the page bridge's browser and native forms share: the fixed names and the token check.
+// What the page bridge's browser and native forms share: the fixed names.
 #include "engine/page.h"
 
-#include <algorithm>
 #include <array>
 
 namespace engine::page {
@@ -22,12 +21,6 @@ std::string_view param_name(Param p) {
 std::string_view stage_name(Stage s) {
     const auto i = size_t(s);
     return i < STAGE_NAMES.size() ? STAGE_NAMES[i] : std::string_view();
-}
-
-bool identity_token(std::string_view token) {
-    return token.size() == 32 && std::all_of(token.begin(), token.end(), [](char ch) {
-               return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f');
-           });
 }
 
 }  // namespace engine::page

@@ -68,11 +68,9 @@ void account_temporary(bool guest);
 
 // The stored text; "" when absent, unreasonably long, or on any storage error.
 std::string identity_entry();
-// Writes an identity token (32 characters 0-9 a-f; anything else is refused). False on any
+// Writes an identity token (net::Profile::valid; anything else is refused). False on any
 // storage error.
 bool set_identity_entry(std::string_view token);
-// Whether text is such a token.
-bool identity_token(std::string_view token);
 
 // -- The HUD's calls -----------------------------------------------------------------------------
 

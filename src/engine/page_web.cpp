@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/page.h"
+#include "net/profile.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ void account_temporary(bool guest) { korveth_page_account_temporary(guest ? 1 : 
 
 std::string identity_entry() { return text(IDENTITY).value_or(""); }
 bool set_identity_entry(std::string_view token) {
-    if (!identity_token(token)) return false;
+    if (!net::Profile::valid(token)) return false;
     const std::string t(token);
     return korveth_page_identity_set(t.c_str()) != 0;
 }

@@ -35,21 +35,6 @@ TEST(PageBridge, NativeCallsAnswerNeutrally) {
     page::on_account_dialog(nullptr);
 }
 
-TEST(PageBridge, OnlyIdentityTokensAreStored) {
-    const struct {
-        const char* text;
-        bool token;
-    } cases[] = {
-        {"0123456789abcdef0123456789abcdef", true},
-        {"0123456789ABCDEF0123456789abcdef", false},
-        {"0123456789abcdef0123456789abcde", false},
-        {"0123456789abcdef0123456789abcdef0", false},
-        {"0123456789abcdef0123456789abcde'", false},
-        {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(page::identity_token(c.text), c.token) << c.text;
-}
-
 TEST(Storage, NativeRootIsReadyAtOnce) {
     int calls = 0;
     bool ok = false;
