@@ -268,6 +268,8 @@ void Valley::compact(bool enabled) {
 
 double Valley::rise_for(net::wire::CarView& c, bool detailed) {
     if (c.pending_lane) {
+        // A position that is not a number has no road position to find.
+        if (!std::isfinite(c.pos.x) || !std::isfinite(c.pos.y)) return 0.0;
         const Vec2 p{float(c.pos.x), float(c.pos.y)};
         if (!detailed && !_pad_cells.count(cell_of(p))) return 0.0;
         const sim::Vec2 road = MAP::project(c.pos);

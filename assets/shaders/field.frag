@@ -18,12 +18,12 @@ float noise(vec2 p) {
 }
 
 void main() {
-    float patch = noise(v_world.xz * 0.045) * 0.65 + noise(v_world.xz * 0.31) * 0.35;
+    float spots = noise(v_world.xz * 0.045) * 0.65 + noise(v_world.xz * 0.31) * 0.35;
     vec3 meadow = to_linear(vec3(0.42, 0.64, 0.29));
     vec3 light_grass = to_linear(vec3(0.53, 0.71, 0.33));
     vec3 dry = to_linear(vec3(0.60, 0.64, 0.33));
-    vec3 albedo = mix(meadow, light_grass, smoothstep(0.45, 0.75, patch));
-    albedo = mix(albedo, dry, smoothstep(0.78, 0.95, patch) * 0.6);
+    vec3 albedo = mix(meadow, light_grass, smoothstep(0.45, 0.75, spots));
+    albedo = mix(albedo, dry, smoothstep(0.78, 0.95, spots) * 0.6);
     vec3 color = fog(light(albedo, normalize(v_normal), v_world, 0.95, 0.0), v_world);
     o_color = vec4(to_srgb(color), 1.0);
 }

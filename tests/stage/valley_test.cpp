@@ -66,6 +66,13 @@ TEST(Valley, RiseForProjectsOnlyWhereAPadCouldLift) {
     EXPECT_NEAR(v.rise_for(on, false), 0.5625, 1e-3);
     EXPECT_FALSE(on.pending_lane);
     EXPECT_NEAR(on.x, jump.x, 1e-3);
+
+    // A broken position is never projected.
+    net::wire::CarView lost;
+    lost.pending_lane = true;
+    lost.pos = {std::nan(""), 0.0};
+    EXPECT_EQ(v.rise_for(lost, true), 0.0);
+    EXPECT_TRUE(lost.pending_lane);
 }
 
 TEST(Valley, DebrisGroundOnRampsAndPads) {
