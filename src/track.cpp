@@ -67,10 +67,9 @@ engine::Transform Track::frame(double d) const {
 double Track::surface_height(double d, double lane) const {
     if (!std::isfinite(d) || !std::isfinite(lane)) return 0.0;
     const double w = wrap(d, length);
-    // The bounds are inclusive; the slack keeps a distance computed as "d - 3.8" on the pad.
-    constexpr double SLACK = 1e-9;
+    // Both bounds inclusive, compared exactly as the room compares them, so the two agree to the last bit.
     for (const Pad& p : pads) {
-        if (std::fabs(w - p.d) <= PAD_HALF_LENGTH + SLACK && std::fabs(lane - p.x) <= PAD_HALF_WIDTH + SLACK) {
+        if (std::fabs(w - p.d) <= PAD_HALF_LENGTH && std::fabs(lane - p.x) <= PAD_HALF_WIDTH) {
             const double end = p.jump ? JUMP_END : BOOST_END;
             const double f = std::clamp((w - p.d + PAD_HALF_LENGTH) / (2.0 * PAD_HALF_LENGTH), 0.0, 1.0);
             return PAD_BASE + (end - PAD_BASE) * f;
@@ -112,7 +111,7 @@ void Track::_pads() {
         const float fx = float(x), hw = float(PAD_HALF_WIDTH);
         for (float e : {fx - 2.08f, fx + 2.08f})
             _quad(stone_mesh, A.xform({e, base, 0}), A.xform({e, 0, 0}), B.xform({e, 0, 0}), B.xform({e, end, 0}),
-                  darken(colour, 0.36f));
+                  colour.darkened(0.36f));
         _quad(stone_mesh, A.xform({fx - hw, base, 0}), A.xform({fx + hw, base, 0}), B.xform({fx + hw, end, 0}),
               B.xform({fx - hw, end, 0}), colour);
         const float pitch = std::atan((end - base) / float(2.0 * PAD_HALF_LENGTH));

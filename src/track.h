@@ -78,9 +78,6 @@ public:
     // changes nothing.
     void animate(double time);
 
-    // The colour darkened by k, per the paint rules (sRGB values times 1 - k).
-    static engine::Color darken(engine::Color c, float k) { return c.darkened(k); }
-
 protected:
     virtual void _bake() {}
     virtual void _road() {}

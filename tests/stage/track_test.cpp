@@ -59,16 +59,16 @@ TEST(Track, SurfaceHeightFollowsThePadSlopes) {
         double d, lane, height;
     };
     const Case cases[] = {
-        {"jump start", jump.d - 3.8, jump.x, 0.055},
-        {"jump end", jump.d + 3.8, jump.x, 1.07},
+        {"jump start", jump.d - 3.8 + 1e-12, jump.x, 0.055},
+        {"jump end", jump.d + 3.8 - 1e-12, jump.x, 1.07},
         {"jump centre", jump.d, jump.x, 0.5625},
         {"jump edge, inclusive", jump.d, jump.x + 2.09, 0.5625},
         {"jump other edge", jump.d, jump.x - 2.09, 0.5625},
         {"beside the jump", jump.d, jump.x + 2.0901, 0.0},
         {"before the jump", jump.d - 3.8001, jump.x, 0.0},
         {"past the jump", jump.d + 3.8001, jump.x, 0.0},
-        {"boost start", boost.d - 3.8, boost.x, 0.055},
-        {"boost end", boost.d + 3.8, boost.x, 0.068},
+        {"boost start", boost.d - 3.8 + 1e-12, boost.x, 0.055},
+        {"boost end", boost.d + 3.8 - 1e-12, boost.x, 0.068},
         {"bare road", 10.0, 0.0, 0.0},
         {"jump a lap later", jump.d + 2 * sim::Map::LENGTH, jump.x, 0.5625},
         {"jump a lap earlier", jump.d - sim::Map::LENGTH, jump.x, 0.5625},
@@ -77,11 +77,36 @@ TEST(Track, SurfaceHeightFollowsThePadSlopes) {
     };
     for (const Case& c : cases) EXPECT_NEAR(v.surface_height(c.d, c.lane), c.height, 1e-9) << c.what;
     // The room lifts a car on a jump pad to the same surface.
-    for (double f : {0.0, 0.3, 0.9}) {
+    for (double f : {0.001, 0.3, 0.9}) {
         const double d = jump.d - 3.8 + 7.6 * f;
         EXPECT_NEAR(v.surface_height(d, jump.x), 0.055 + (1.07 - 0.055) * f, 1e-9);
     }
     EXPECT_DOUBLE_EQ(v.surface_height(-10.0, 0.0), v.surface_height(753.68, 0.0));
+}
+
+TEST(Track, TheRoomLiftsAndBoostsExactlyWhereTheTrackDrawsPads) {
+    const Valley& v = stage_fixture::shared_valley();
+    sim::Room room;
+    for (const Track::Pad& p : v.pads) {
+        // The bounds themselves included: the two must agree there to the last bit too.
+        for (double along : {-3.8, -3.8 + 1e-12, -3.79, -1.0, 0.0, 2.0, 3.79, 3.8, 3.81, -3.81}) {
+            for (double across : {0.0, 1.5, 2.09, -2.09, 2.0901, -2.3}) {
+                SCOPED_TRACE(testing::Message() << "pad " << p.d << " along " << along << " across " << across);
+                sim::Car c = room.cars[0];
+                c.d = p.d + along;
+                c.x = p.x + across;
+                c.z = 0;
+                c.w = 0;
+                c.vel = {};
+                c.pad = -1;
+                c.boost = 0;
+                const double surface = v.surface_height(c.d, c.x);
+                room._track_pad(c, 5.0);
+                if (p.jump) EXPECT_NEAR(c.z, surface, 1e-9);
+                else EXPECT_EQ(c.boost > 0, surface > 0);
+            }
+        }
+    }
 }
 
 TEST(Track, FramesFollowTheWorldLayout) {

@@ -12,16 +12,6 @@
 #include "engine/render_target.h"
 #include "valley_scene.h"
 
-namespace {
-
-std::string join(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
-    return out;
-}
-
-}  // namespace
-
 TEST(ValleyRender, RoadMarkingsFieldAndPadShow) {
     auto gl = engine::GlContext::create_offscreen();
     if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
@@ -37,8 +27,7 @@ TEST(ValleyRender, RoadMarkingsFieldAndPadShow) {
     EXPECT_TRUE(engine::image_write::write_png(KORVETH_TEST_OUTPUT_DIR "/valley.png", full));
     EXPECT_GT(stats.draw_calls, 10);
     EXPECT_TRUE(renderer.error().empty()) << renderer.error();
-    const auto failures = valley_scene::check(*scene, full, "full");
-    EXPECT_TRUE(failures.empty()) << join(failures);
+    for (const std::string& f : valley_scene::check(*scene, full, "full")) ADD_FAILURE() << f;
 
     // The compact road and the plain meadow show the same things in the same places.
     scene->valley->compact(true);
@@ -46,6 +35,11 @@ TEST(ValleyRender, RoadMarkingsFieldAndPadShow) {
     const engine::Image lite = target.read_pixels();
     EXPECT_TRUE(engine::image_write::write_png(KORVETH_TEST_OUTPUT_DIR "/valley_compact.png", lite));
     EXPECT_TRUE(renderer.error().empty()) << renderer.error();
-    const auto lite_failures = valley_scene::check(*scene, lite, "compact");
-    EXPECT_TRUE(lite_failures.empty()) << join(lite_failures);
+    for (const std::string& f : valley_scene::check(*scene, lite, "compact")) ADD_FAILURE() << f;
+
+    // The whole valley from high above, for a person to look at.
+    scene->valley->compact(false);
+    scene->camera->transform = engine::Transform::looking_at({0, 230, 210}, {0, 0, 0});
+    renderer.render_to(target, scene->root, *scene->camera);
+    EXPECT_TRUE(engine::image_write::write_png(KORVETH_TEST_OUTPUT_DIR "/valley_overhead.png", target.read_pixels()));
 }
