@@ -28,6 +28,8 @@ uint32_t pack(engine::Color c) {
 Track::Track(std::string name) : engine::Node(std::move(name)) {}
 
 void Track::build(int which, std::shared_ptr<scenery::Props> library) {
+    if (_built) return;  // the nodes, pads and stars others hold pointers into stay as they are
+    _built = true;
     theme = which;
     props = std::move(library);
     rng.seed(uint64_t(8430 + which));

@@ -66,8 +66,9 @@ public:
     std::vector<Star> stars;
     std::vector<std::pair<engine::Node*, float>> balloons;  // node, resting height
 
-    // Builds everything once; which is the theme (the stage passes 0).
+    // Builds everything once; which is the theme (the stage passes 0). A second call does nothing.
     void build(int which, std::shared_ptr<scenery::Props> library);
+    bool built() const { return _built; }
     // The frame at any road distance, interpolated between the two frames around it (the turn by
     // the shorter arc, the origin linearly). Identity before the frames exist; a distance that is
     // not finite answers the frame at 0.
@@ -103,4 +104,7 @@ protected:
     static engine::Transform _between(const engine::Transform& a, const engine::Transform& b, float f);
     // The vertical turn of a frame.
     static float _heading(const engine::Transform& t);
+
+private:
+    bool _built = false;
 };

@@ -149,6 +149,17 @@ TEST(Track, BeforeItsFramesExistTheQueriesAreNeutral) {
     EXPECT_EQ(t.surface_height(55.0, 0.0), 0.0);
 }
 
+TEST(Track, ASecondBuildKeepsTheFirst) {
+    auto v = stage_fixture::make_valley();
+    const int children = v->child_count();
+    engine::MeshNode* star = v->stars[0].obj;
+    v->build(0, nullptr);
+    EXPECT_EQ(v->child_count(), children);
+    EXPECT_EQ(v->stars.size(), 21u);
+    EXPECT_EQ(v->stars[0].obj, star);
+    EXPECT_NE(v->props, nullptr);
+}
+
 TEST(Track, AnimateSpinsFreeStarsAndFloatsBalloons) {
     auto v = stage_fixture::make_valley();
     ASSERT_EQ(v->balloons.size(), 9u);
