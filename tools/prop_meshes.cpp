@@ -1,7 +1,7 @@
 // Writes the prop meshes of the world's furniture as glTF files, one per tag (<kind><variant>.gltf),
 // built with the mesh kit: flat-shaded, vertex-coloured triangles in one indexed surface each.
-// Each prop stands on its origin (y = 0 is the ground), faces -z and is roughly life-sized; the
-// callers place, turn and scale it.
+// Each prop stands on its origin (y = 0 is the ground), faces -z (a mill +z, where its sails turn)
+// and is roughly life-sized; the callers place, turn and scale it.
 // Usage: prop_meshes <folder>   (writes <folder>/<tag>.gltf for every tag)
 
 #include <cmath>
@@ -210,7 +210,7 @@ void cloud(Shapes& s, int v) {
 void mill(Shapes& s, int) {
     s.disc({0, 4.6f, 0}, 3.0f, 9.2f, hex(0xece4d4), 8, UP, 2.2f);
     s.disc({0, 10.0f, 0}, 2.4f, 1.6f, hex(0x7a4a34), 8, UP, 0.6f);
-    s.box({0, 1.2f, -2.7f}, {1.2f, 2.4f, 0.4f}, hex(0x6b4a2e));
+    s.box({0, 1.2f, 2.7f}, {1.2f, 2.4f, 0.4f}, hex(0x6b4a2e));  // the door under the sails (+z)
 }
 
 void rotor(Shapes& s, int) {
