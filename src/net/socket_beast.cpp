@@ -6,6 +6,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <array>
 #include <chrono>
 #include <deque>
 
@@ -21,18 +22,63 @@ using tcp = asio::ip::tcp;
 // Owned jointly by a listener (or a client link) and every link facade made from it, so the
 // io_context outlives every socket. Handlers own link state, never the context: no cycle.
 struct Context {
+    // One poll runs at most this many handlers, for at most this long: a peer whose bytes
+    // keep arriving (a flood of control frames) cannot hold the loop, and the ticks go on.
+    static constexpr int POLL_HANDLERS = 4096;
+    static constexpr auto POLL_TIME = std::chrono::milliseconds(4);
+
     asio::io_context ioc{1};
     void poll() {
-        if (ioc.stopped()) ioc.restart();
-        ioc.poll();
+        const auto until = std::chrono::steady_clock::now() + POLL_TIME;
+        for (int n = 0; n < POLL_HANDLERS; ++n) {
+            if (ioc.stopped()) ioc.restart();
+            if (ioc.poll_one() == 0) break;
+            if (n % 16 == 15 && std::chrono::steady_clock::now() >= until) break;
+        }
     }
 };
 
 constexpr size_t MAX_INBOUND_QUEUE = 32;  // reading pauses while this many wait unread
 
+// One queued message: its own bytes, or the prefix of a shared buffer and a short tail.
 struct Outgoing {
-    bool text;
-    std::vector<uint8_t> data;
+    bool text = false;
+    std::vector<uint8_t> data;  // kept between uses, so its storage is reused
+    std::shared_ptr<const std::vector<uint8_t>> shared;
+    size_t prefix = 0;
+    std::array<uint8_t, Link::TAIL> tail{};
+    size_t tail_size = 0;
+
+    size_t size() const { return shared ? prefix + tail_size : data.size(); }
+    std::array<asio::const_buffer, 2> buffers() const {
+        if (!shared) return {asio::buffer(data), asio::const_buffer()};
+        return {asio::buffer(shared->data(), prefix), asio::buffer(tail.data(), tail_size)};
+    }
+};
+
+// The outbound queue: a ring of a fixed number of slots, so that queueing allocates nothing.
+class OutQueue {
+public:
+    explicit OutQueue(size_t slots) : ring_(slots ? slots : 1) {}
+    bool full() const { return count_ == ring_.size(); }
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    Outgoing& front() { return ring_[head_]; }
+    Outgoing& push() { return ring_[(head_ + count_++) % ring_.size()]; }
+    void pop_front() {
+        ring_[head_].shared.reset();  // the room may reuse its buffer
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+    }
+    Outgoing& back() { return ring_[(head_ + count_ - 1) % ring_.size()]; }
+    void pop_back() {
+        back().shared.reset();
+        --count_;
+    }
+
+private:
+    std::vector<Outgoing> ring_;
+    size_t head_ = 0, count_ = 0;
 };
 
 std::string address_text(const tcp::endpoint& ep) {
@@ -44,13 +90,14 @@ std::string address_text(const tcp::endpoint& ep) {
 class LinkImpl : public std::enable_shared_from_this<LinkImpl> {
 public:
     LinkImpl(asio::io_context& ioc, tcp::socket socket, const LinkLimits& limits)
-        : ws_(std::move(socket)), limits_(limits) {
+        : ws_(std::move(socket)), limits_(limits), out_(limits.outbound_messages) {
         (void)ioc;
         boost::system::error_code ec;
         auto ep = ws_.next_layer().remote_endpoint(ec);
         if (!ec) peer_ = address_text(ep);
     }
-    LinkImpl(asio::io_context& ioc, const LinkLimits& limits) : ws_(ioc), limits_(limits) {}
+    LinkImpl(asio::io_context& ioc, const LinkLimits& limits)
+        : ws_(ioc), limits_(limits), out_(limits.outbound_messages) {}
 
     void configure(beast::role_type role) {
         websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(role);
@@ -60,6 +107,21 @@ public:
         ws_.auto_fragment(false);
         boost::system::error_code ec;
         ws_.next_layer().set_option(tcp::no_delay(true), ec);
+        if (limits_.send_buffer > 0)
+            ws_.next_layer().set_option(asio::socket_base::send_buffer_size(int(limits_.send_buffer)), ec);
+        // Beast answers control frames inside a read that never completes a message: they
+        // are counted here, and a peer that floods them is cut off.
+        ws_.control_callback([this](websocket::frame_type, beast::string_view) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - control_window_ >= std::chrono::seconds(1)) {
+                control_window_ = now;
+                control_count_ = 0;
+            }
+            if (++control_count_ > limits_.control_frames && abuse_.empty()) {
+                abuse_ = "control frames";
+                shutdown_socket();
+            }
+        });
     }
 
     void start_server() {
@@ -109,13 +171,26 @@ public:
     }
 
     bool send(bool text, std::span<const uint8_t> data) {
-        if (state_ != LinkState::open || closing_requested_) return false;
-        if (out_.size() >= limits_.outbound_messages) return false;
-        // One message larger than the whole buffer may still go out alone.
-        if (out_bytes_ > 0 && out_bytes_ + data.size() > limits_.outbound_bytes) return false;
-        out_.push_back({text, std::vector<uint8_t>(data.begin(), data.end())});
-        out_bytes_ += data.size();
-        if (!writing_) write_next();
+        if (!room_for(data.size())) return false;
+        Outgoing& o = out_.push();
+        o.text = text;
+        o.data.assign(data.begin(), data.end());
+        queued(o);
+        return true;
+    }
+
+    bool send_shared(std::shared_ptr<const std::vector<uint8_t>> shared, size_t prefix,
+                     std::span<const uint8_t> tail) {
+        if (!shared || prefix > shared->size() || tail.size() > Link::TAIL) return false;
+        if (!room_for(prefix + tail.size())) return false;
+        Outgoing& o = out_.push();
+        o.text = false;
+        o.data.clear();
+        o.shared = std::move(shared);
+        o.prefix = prefix;
+        std::copy(tail.begin(), tail.end(), o.tail.begin());
+        o.tail_size = tail.size();
+        queued(o);
         return true;
     }
 
@@ -131,7 +206,7 @@ public:
         close_reason_out_ = websocket::close_reason(websocket::close_code(code), std::string(reason));
         // Unsent messages are dropped; the one being written finishes first.
         while (out_.size() > (writing_ ? 1u : 0u)) {
-            out_bytes_ -= out_.back().data.size();
+            out_bytes_ -= out_.back().size();
             out_.pop_back();
         }
         if (!writing_) start_close();
@@ -142,6 +217,7 @@ public:
     const std::string& peer() const { return peer_; }
     int close_code() const { return close_code_; }
     const std::string& close_reason() const { return close_reason_; }
+    const std::string& abuse() const { return abuse_; }
 
     // The facade is gone: finish a close handshake on our own, or cut the socket.
     void abandon() {
@@ -150,6 +226,18 @@ public:
     }
 
 private:
+    bool room_for(size_t bytes) const {
+        if (state_ != LinkState::open || closing_requested_) return false;
+        if (out_.full()) return false;
+        // One message larger than the whole buffer may still go out alone.
+        return out_bytes_ == 0 || out_bytes_ + bytes <= limits_.outbound_bytes;
+    }
+
+    void queued(const Outgoing& o) {
+        out_bytes_ += o.size();
+        if (!writing_) write_next();
+    }
+
     void opened() {
         state_ = LinkState::open;
         parser_.reset();
@@ -157,7 +245,8 @@ private:
         read_next();
     }
 
-    void fail() {
+    void fail(beast::error_code ec = {}) {
+        if (ec == websocket::error::message_too_big && abuse_.empty()) abuse_ = "message too big";
         if (state_ != LinkState::closed) {
             auto r = ws_.reason();
             if (r.code != websocket::close_code::none) {
@@ -181,7 +270,7 @@ private:
         auto self = shared_from_this();
         ws_.async_read(rbuf_, [self](beast::error_code ec, size_t) {
             self->reading_ = false;
-            if (ec) return self->fail();
+            if (ec) return self->fail(ec);
             Message m;
             m.text = self->ws_.got_text();
             auto bufs = self->rbuf_.data();
@@ -199,9 +288,9 @@ private:
         writing_ = true;
         auto self = shared_from_this();
         ws_.text(out_.front().text);
-        ws_.async_write(asio::buffer(out_.front().data), [self](beast::error_code ec, size_t) {
+        ws_.async_write(out_.front().buffers(), [self](beast::error_code ec, size_t) {
             self->writing_ = false;
-            self->out_bytes_ -= self->out_.front().data.size();
+            self->out_bytes_ -= self->out_.front().size();
             self->out_.pop_front();
             if (ec) return self->fail();
             if (self->closing_requested_) return self->start_close();
@@ -222,36 +311,49 @@ private:
     std::optional<tcp::resolver> resolver_;
     beast::flat_buffer rbuf_;
     std::deque<Message> in_;
-    std::deque<Outgoing> out_;
+    OutQueue out_;
     size_t out_bytes_ = 0;
     bool reading_ = false, writing_ = false, closing_requested_ = false;
     websocket::close_reason close_reason_out_;
     std::string path_ = "/", peer_, host_;
     int close_code_ = 0;
     std::string close_reason_;
+    std::string abuse_;
+    std::chrono::steady_clock::time_point control_window_{};
+    int control_count_ = 0;
 };
 
 class BeastLink final : public Link {
 public:
-    BeastLink(std::shared_ptr<Context> ctx, std::shared_ptr<LinkImpl> impl) : ctx_(std::move(ctx)), impl_(std::move(impl)) {}
+    // A client link runs its own context; a server link's is run by its listener.
+    BeastLink(std::shared_ptr<Context> ctx, std::shared_ptr<LinkImpl> impl, bool own_context)
+        : ctx_(std::move(ctx)), impl_(std::move(impl)), own_context_(own_context) {}
     ~BeastLink() override {
         impl_->abandon();
         impl_.reset();  // handlers may keep it alive a little longer, on the shared context
     }
-    void poll() override { ctx_->poll(); }
+    void poll() override {
+        if (own_context_) ctx_->poll();
+    }
     LinkState state() const override { return impl_->state(); }
     bool receive(Message& out) override { return impl_->receive(out); }
     bool send(bool text, std::span<const uint8_t> data) override { return impl_->send(text, data); }
+    bool send_shared(std::shared_ptr<const std::vector<uint8_t>> shared, size_t prefix,
+                     std::span<const uint8_t> tail) override {
+        return impl_->send_shared(std::move(shared), prefix, tail);
+    }
     void close(int code, std::string_view reason) override { impl_->close(code, reason); }
     size_t queued_bytes() const override { return impl_->queued_bytes(); }
     std::string requested_path() const override { return impl_->path(); }
     std::string peer_address() const override { return impl_->peer(); }
     int close_code() const override { return impl_->close_code(); }
     std::string close_reason() const override { return impl_->close_reason(); }
+    std::string abuse() const override { return impl_->abuse(); }
 
 private:
     std::shared_ptr<Context> ctx_;  // declared first: destroyed last
     std::shared_ptr<LinkImpl> impl_;
+    bool own_context_;
 };
 
 class BeastListener final : public Listener {
@@ -285,13 +387,14 @@ public:
     uint16_t port() const override { return port_; }
     void poll() override { ctx_->poll(); }
     size_t waiting() const override { return waiting_.size(); }
+    void set_waiting_limit(size_t n) override { waiting_limit_ = n; }
 
     std::unique_ptr<Link> accept(const LinkLimits& limits) override {
         if (waiting_.empty()) return nullptr;
         auto impl = std::make_shared<LinkImpl>(ctx_->ioc, std::move(waiting_.front()), limits);
         waiting_.pop_front();
         impl->start_server();
-        return std::make_unique<BeastLink>(ctx_, std::move(impl));
+        return std::make_unique<BeastLink>(ctx_, std::move(impl), false);
     }
 
     void refuse() override {
@@ -309,14 +412,12 @@ public:
     }
 
 private:
-    // Sockets beyond this many untaken ones are closed at once, so a burst cannot grow memory.
-    static constexpr size_t MAX_WAITING = 64;
 
     void accept_next() {
         acceptor_.async_accept([this](beast::error_code ec, tcp::socket s) {
             if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
             if (!ec) {
-                if (waiting_.size() < MAX_WAITING) waiting_.push_back(std::move(s));
+                if (waiting_.size() < waiting_limit_) waiting_.push_back(std::move(s));
                 else {
                     boost::system::error_code ignored;
                     s.close(ignored);
@@ -329,6 +430,9 @@ private:
     std::shared_ptr<Context> ctx_;
     tcp::acceptor acceptor_;
     std::deque<tcp::socket> waiting_;
+    // Sockets beyond this many untaken ones are closed at once, so a burst cannot grow memory
+    // without end; the server sets it to what it can take.
+    size_t waiting_limit_ = 64;
     uint16_t port_ = 0;
 };
 
@@ -341,7 +445,7 @@ std::unique_ptr<Link> make_beast_client(const std::string& host, uint16_t port, 
     auto ctx = std::make_shared<Context>();
     auto impl = std::make_shared<LinkImpl>(ctx->ioc, limits);
     impl->start_client(host, port, path);
-    return std::make_unique<BeastLink>(std::move(ctx), std::move(impl));
+    return std::make_unique<BeastLink>(std::move(ctx), std::move(impl), true);
 }
 
 }  // namespace net

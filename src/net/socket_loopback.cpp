@@ -8,6 +8,7 @@ struct LoopbackPipe {
     LinkState state = LinkState::connecting;
     LinkLimits limits;
     std::string path, peer;
+    bool upgrade = true;
     int code = 0;
     std::string reason;
 };
@@ -79,10 +80,11 @@ bool LoopbackListener::listen(const std::string&, uint16_t port, std::string& er
     return true;
 }
 
-std::unique_ptr<Link> LoopbackListener::connect(const std::string& path, const std::string& peer) {
+std::unique_ptr<Link> LoopbackListener::connect(const std::string& path, const std::string& peer, bool upgrade) {
     auto p = std::make_shared<LoopbackPipe>();
     p->path = path;
     p->peer = peer;
+    p->upgrade = upgrade;
     waiting_.push_back(p);
     return std::make_unique<LoopbackLink>(p, 1);
 }
@@ -93,7 +95,7 @@ std::unique_ptr<Link> LoopbackListener::accept(const LinkLimits& limits) {
     waiting_.pop_front();
     if (p->state == LinkState::closed) return std::make_unique<LoopbackLink>(p, 0);
     p->limits = limits;
-    p->state = LinkState::open;  // the handshake completes at once
+    if (p->upgrade) p->state = LinkState::open;  // the handshake completes at once
     return std::make_unique<LoopbackLink>(p, 0);
 }
 
