@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -118,6 +119,7 @@ struct Load {
     std::vector<std::unique_ptr<net::Link>> clients;
     int64_t received = 0;
     int64_t tick_allocations = 0;
+    std::vector<int64_t> per_tick;  // allocations of each measured tick
     int64_t server_allocations = 0;  // frames and ticks together
     double server_seconds = 0;  // frames and ticks together
 
@@ -160,6 +162,8 @@ struct Load {
         for (int t = 0; t < WARM_TICKS; ++t) step(t);
         received = 0;
         tick_allocations = 0;
+        per_tick.clear();
+        per_tick.reserve(4096);
         server_allocations = 0;
         server_seconds = 0;
     }
@@ -190,7 +194,9 @@ struct Load {
         const auto t0 = Clock::now();
         service->tick();
         const auto t1 = Clock::now();
-        tick_allocations += allocations.load(std::memory_order_relaxed) - a0;
+        const int64_t made = allocations.load(std::memory_order_relaxed) - a0;
+        tick_allocations += made;
+        if (per_tick.size() < per_tick.capacity()) per_tick.push_back(made);
         const auto f1 = Clock::now();
         service->poll();  // the writes go out
         server_allocations += allocations.load(std::memory_order_relaxed) - s0;
@@ -217,6 +223,9 @@ void run(benchmark::State& state, bool sockets) {
     const double game_seconds = double(ticks) / 30.0;
     const double per_tick = load.server_seconds / double(ticks);
     state.counters["allocs_per_tick"] = double(load.tick_allocations) / double(ticks);
+    // Most ticks save no profile: the median tick is the steady one.
+    std::sort(load.per_tick.begin(), load.per_tick.end());
+    if (!load.per_tick.empty()) state.counters["allocs_median_tick"] = double(load.per_tick[load.per_tick.size() / 2]);
     state.counters["server_allocs_per_tick"] = double(load.server_allocations) / double(ticks);
     state.counters["server_us_per_tick"] = per_tick * 1e6;
     state.counters["players_per_core"] = double(CLIENTS) / (30.0 * per_tick);
