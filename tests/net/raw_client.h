@@ -68,6 +68,9 @@ public:
         return answer.rfind("HTTP/1.1 101", 0) == 0;
     }
 
+    // Bytes as they are (a request cut short, say).
+    bool send_raw(const std::string& bytes) { return write_all(bytes.data(), bytes.size()); }
+
     // `count` masked frames of one opcode with a payload of `size` bytes, in one write;
     // false once the server no longer takes them.
     bool frames(uint8_t opcode, int count, size_t size = 1) {
