@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "net/profile.h"
@@ -70,6 +71,12 @@ struct Scratch {
         std::filesystem::remove_all(path, ec);
     }
 };
+
+double cpu_seconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 uint16_t free_port() {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -121,7 +128,7 @@ struct Load {
     int64_t tick_allocations = 0;
     std::vector<int64_t> per_tick;  // allocations of each measured tick
     int64_t server_allocations = 0;  // frames and ticks together
-    double server_seconds = 0;  // frames and ticks together
+    double server_seconds = 0;  // CPU time of frames and ticks together
 
     ~Load() {
         Quiet quiet;
@@ -183,11 +190,13 @@ struct Load {
     }
 
     // One tick of game time: inputs in, a frame of reading, the tick; returns the tick's time.
+    // The server's share (both frames and the tick) is taken in CPU time of this thread,
+    // which the clients' work in between does not touch.
     double step(int64_t t) {
         for (int i = 0; i < CLIENTS; ++i) clients[size_t(i)]->send_binary(packet(i, t));
         drain();
         using Clock = std::chrono::steady_clock;
-        const auto f0 = Clock::now();
+        const double c0 = cpu_seconds();
         const int64_t s0 = allocations.load(std::memory_order_relaxed);
         service->poll();
         const int64_t a0 = allocations.load(std::memory_order_relaxed);
@@ -197,12 +206,9 @@ struct Load {
         const int64_t made = allocations.load(std::memory_order_relaxed) - a0;
         tick_allocations += made;
         if (per_tick.size() < per_tick.capacity()) per_tick.push_back(made);
-        const auto f1 = Clock::now();
         service->poll();  // the writes go out
         server_allocations += allocations.load(std::memory_order_relaxed) - s0;
-        server_seconds += std::chrono::duration<double>(Clock::now() - f1).count() +
-                          std::chrono::duration<double>(t0 - f0).count() +
-                          std::chrono::duration<double>(t1 - t0).count();
+        server_seconds += cpu_seconds() - c0;
         drain();
         return std::chrono::duration<double>(t1 - t0).count();
     }
@@ -227,7 +233,7 @@ void run(benchmark::State& state, bool sockets) {
     std::sort(load.per_tick.begin(), load.per_tick.end());
     if (!load.per_tick.empty()) state.counters["allocs_median_tick"] = double(load.per_tick[load.per_tick.size() / 2]);
     state.counters["server_allocs_per_tick"] = double(load.server_allocations) / double(ticks);
-    state.counters["server_us_per_tick"] = per_tick * 1e6;
+    state.counters["server_cpu_us_per_tick"] = per_tick * 1e6;
     state.counters["players_per_core"] = double(CLIENTS) / (30.0 * per_tick);
     state.counters["bytes_per_client_s"] = double(load.received) / CLIENTS / game_seconds;
     state.counters["dropped"] = double(CLIENTS - int(load.service->clients.size()));
