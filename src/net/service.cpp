@@ -220,7 +220,7 @@ bool Service::_traffic(LinkRecord& link, bool garbage, std::string_view& reason)
     // The allowance grows with the time passed, by ticks or by the clock, whichever is more,
     // up to a second's worth; what a stall added on top (see `poll`) is only spent.
     const int64_t now = _clock_us();
-    const double seconds = std::max(double(frame - link.allowance_tick) / 30.0, double(now - link.allowance_us) / 1e6);
+    const double seconds = std::max(double(frame - link.allowance_tick) * sim::TICK, double(now - link.allowance_us) / 1e6);
     if (seconds > 0) {
         link.allowance = std::max(link.allowance, std::min(link.allowance + FLOOD_LIMIT * seconds, double(FLOOD_LIMIT)));
         link.allowance_tick = frame;
@@ -331,19 +331,19 @@ void Service::_input(LinkRecord& link, std::span<const uint8_t> bytes) {
 bool Service::_garage(LinkRecord& link, std::span<const uint8_t> b) {
     // Only in the garage: parked and in a vehicle.
     if (link.drop || !link.input.park || !link.profile) return false;
-    const int index = b[0];
-    if (index < 1 || index >= int(Profile::COMMANDS.size())) return false;
-    const std::string_view op = Profile::COMMANDS[size_t(index)];
+    const auto cmd = wire::garage_command(b);
+    if (!cmd || cmd->index >= int(Profile::COMMANDS.size())) return false;
+    const std::string_view op = Profile::COMMANDS[size_t(cmd->index)];
     if (career && op == "mission") return false;
     if (op == "train") {
         // The rank byte must match the seat's current rank, so a repeated or stale request
         // trains nothing.
-        const int seat = b[1];
+        const int seat = cmd->argument;
         if (seat >= 4) return false;
         const int bay = std::clamp(link.profile->data.slot, 0, 3);
-        if (b[2] != link.profile->data.skills[size_t(bay)][size_t(seat)]) return false;
+        if (cmd->shown_rank != link.profile->data.skills[size_t(bay)][size_t(seat)]) return false;
     }
-    return link.profile->command(index, b[1], false);
+    return link.profile->command(cmd->index, cmd->argument, false);
 }
 
 // -- The hello ---------------------------------------------------------------------------------

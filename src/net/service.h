@@ -48,14 +48,14 @@ public:
     static constexpr std::size_t BACKLOG = 2048;  // queued bytes that skip a send
     static constexpr int PLAYERS = 12;          // human seats of a plain room
     static constexpr int SHARED_SEATS = 36;     // human seats of a shared career room
-    static constexpr int RETURN_TICKS = 12 * 30;
-    static constexpr int REJOIN_TICKS = 90 * 30;
-    static constexpr int TRIAL_TICKS = 30 * 600;
+    static constexpr int RETURN_TICKS = 12 * sim::TICK_RATE;
+    static constexpr int REJOIN_TICKS = 90 * sim::TICK_RATE;
+    static constexpr int TRIAL_TICKS = 600 * sim::TICK_RATE;
     static constexpr std::size_t MAX_TRIALS = 24;
     // Traffic a client never sends: a link that sends more messages than this a second (in
     // time, as a stall of the server lets a second's messages arrive in one batch), or this
     // many unusable ones in a window of ticks, is dropped so that it cannot crowd out the others.
-    static constexpr int TRAFFIC_WINDOW = 30;
+    static constexpr int TRAFFIC_WINDOW = sim::TICK_RATE;
     static constexpr int FLOOD_LIMIT = 240;
     static constexpr int GARBAGE_LIMIT = 48;
     // A stall of the server (a gap of this many microseconds between two frames, up to
@@ -65,7 +65,7 @@ public:
     static constexpr int STALL_SECONDS = 30;
     static constexpr int STALL_RATE = 60;
     // A connection must finish its WebSocket upgrade within this many ticks.
-    static constexpr int UPGRADE_TICKS = 60;
+    static constexpr int UPGRADE_TICKS = 2 * sim::TICK_RATE;
     // Links one peer address may hold before its hello (the allowed gateway peers excepted);
     // a further one closes its oldest. No more than the link limit leaves over the seats, so
     // that one address cannot keep a player out.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/clock.h"
 #include "sim/map.h"
 #include "sim/math.h"
 #include "sim/rng.h"
@@ -88,7 +89,10 @@ RespawnSpot destination(Room& room, const Car& c, uint64_t seed) {
         size_t spot;
         double clearance;
     };
-    std::vector<Candidate> candidates;
+    // Scratch lists that keep their storage, so that a respawn allocates nothing once warm.
+    thread_local std::vector<Candidate> candidates;
+    candidates.clear();
+    candidates.reserve(spots.size());
     double best = -1.0;
     for (size_t s = 0; s < spots.size(); ++s) {
         const RespawnSpot& spot = spots[s];
@@ -105,7 +109,9 @@ RespawnSpot destination(Room& room, const Car& c, uint64_t seed) {
         }
     }
 
-    std::vector<size_t> finalists;
+    thread_local std::vector<size_t> finalists;
+    finalists.clear();
+    finalists.reserve(spots.size());
     for (const Candidate& k : candidates)
         if (k.clearance >= CLOSE * best) finalists.push_back(k.spot);
     if (finalists.empty()) {
@@ -120,7 +126,7 @@ RespawnSpot destination(Room& room, const Car& c, uint64_t seed) {
 
 void relocate(Room& room, Car& c) {
     // The step number, so that the same car in the same step always picks the same spot.
-    int64_t step = int64_t(std::llround(room._clock * 30.0));
+    int64_t step = int64_t(std::llround(room._clock * TICK_RATE));
     uint64_t seed = hash64(room.scatter_seed);
     seed = hash_combine(seed, uint64_t(int64_t(c.slot)));
     seed = hash_combine(seed, uint64_t(int64_t(c.serial)));

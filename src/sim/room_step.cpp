@@ -8,8 +8,10 @@
 #include "sim/map.h"
 #include "sim/math.h"
 #include "sim/modules.h"
+#include "sim/pinch.h"
 #include "sim/rescue.h"
 #include "sim/room.h"
+#include "sim/workshop.h"
 
 namespace sim {
 
@@ -54,8 +56,8 @@ void Room::step(double dt, const Inputs& inputs) {
             const Input& cmd = (c.slot >= 0 && s < inputs.size() && inputs[s]) ? *inputs[s] : EMPTY_INPUT;
             _controls(c, cmd, dt);
         }
-        // Laser turrets of parked or unstarted cars, and push links and pinch marks, are
-        // cleared and expired by their own rules: not built yet.
+        // Laser turrets of parked or unstarted cars are cleared by the beam rules: not built yet.
+        if (c.carried || c.pinch_by >= 0 || c.pinch_target >= 0) pinch::tick(c, _clock);
 
         if (c.park) continue;
 
@@ -69,7 +71,7 @@ void Room::step(double dt, const Inputs& inputs) {
         }
 
         if (!c.air && !c.walk && c.rebuilding) {
-            if (c.kind == 55) c.boom.reset();
+            if (c.kind == kinds::EXCAVATOR) c.boom.reset();
             if (c.builder) crowd::release(c, houses);
             if (was_wreck && c.core == 2) rescue::relocate(*this, c);
             if (c.core < 3) {
@@ -117,7 +119,7 @@ void Room::step(double dt, const Inputs& inputs) {
     }
     for (auto& [a, b] : _pairs) _contact(*a, *b);
     _sites(dt);
-    // Excavator arms (`tick` of the bucket rules) for kind-55 cars in `_moving`: not built yet.
+    // Excavator arms (`tick` of the bucket rules) for the excavators in `_moving`: not built yet.
     _solving = false;
     for (const ContactPay& row : _contact_pay)
         if (row.sender && row.victim) _damage_reward(*row.sender, *row.victim, row.before, row.old_core);
@@ -194,7 +196,7 @@ void Room::_timers(Car& c, double dt) {
     fall(c.boost, dt);
     count_down(c.reload, dt);
     fall(c.jump_cd, dt);
-    // Repair, pressure, hit flash, wear and pods (`tick` of the workshop): not built yet.
+    workshop::tick(c, dt);
 }
 
 Vec2 Room::_project(const Car& c) const {
