@@ -47,6 +47,19 @@ public:
         q.push_back({text, std::vector<uint8_t>(data.begin(), data.end())});
         return true;
     }
+    bool send_shared(std::shared_ptr<const std::vector<uint8_t>> shared, size_t prefix,
+                     std::span<const uint8_t> tail) override {
+        if (!shared || prefix > shared->size() || tail.size() > TAIL) return false;
+        if (side_ != 0 || pipe_->state != LinkState::open) return Link::send_shared(std::move(shared), prefix, tail);
+        auto& q = pipe_->queue[1];
+        if (q.size() >= pipe_->limits.outbound_messages) return false;
+        Message m;
+        m.data.reserve(prefix + tail.size());
+        m.data.assign(shared->begin(), shared->begin() + std::ptrdiff_t(prefix));
+        m.data.insert(m.data.end(), tail.begin(), tail.end());
+        q.push_back(std::move(m));
+        return true;
+    }
     void close(int code, std::string_view reason) override {
         if (pipe_->state == LinkState::closed) return;
         pipe_->state = LinkState::closed;

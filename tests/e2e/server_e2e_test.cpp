@@ -440,6 +440,17 @@ TEST_F(ServerE2E, UnderAttackAndAfterAStopEveryPlayerKeepsPlaying) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
+    // A third sends a few pings a second, within the limit, and never says hello.
+    std::thread pinger([&] {
+        while (!over) {
+            net::testing::RawClient a(port, "127.0.0.4");
+            if (!a.connected() || !a.upgrade()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            while (!over && a.frames(0x9, 1)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
     auto snapshots = [&] {
         std::vector<int> n;
         for (auto& p : players) n.push_back(p->binaries());
@@ -452,11 +463,11 @@ TEST_F(ServerE2E, UnderAttackAndAfterAStopEveryPlayerKeepsPlaying) {
         return least;
     };
 
-    drive_all(players, 1.0);  // the attack gets going
+    drive_all(players, 2.0);  // the attack gets going
     auto before = snapshots();
-    drive_all(players, 4.0);
-    // 60 on time; a loaded test machine may run late.
-    EXPECT_GE(gained(before), 36);
+    drive_all(players, 5.0);
+    // 75 on time; a loaded test machine may run late.
+    EXPECT_GE(gained(before), 45);
 
     // Ten seconds stopped; the players go on sending meanwhile.
     server->signal(SIGSTOP);
@@ -468,6 +479,7 @@ TEST_F(ServerE2E, UnderAttackAndAfterAStopEveryPlayerKeepsPlaying) {
     over = true;
     flooder.join();
     holder.join();
+    pinger.join();
     EXPECT_GE(gained(before), 36);
     for (size_t i = 0; i < players.size(); ++i) EXPECT_EQ(players[i]->ws->state(), net::LinkState::open) << i;
 
@@ -475,6 +487,7 @@ TEST_F(ServerE2E, UnderAttackAndAfterAStopEveryPlayerKeepsPlaying) {
     EXPECT_EQ(server->out().find("LEAVE"), std::string::npos) << server->out();
     EXPECT_NE(server->err().find("ABUSE peer=127.0.0.2 reason=control frames"), std::string::npos) << server->err();
     EXPECT_NE(server->err().find("ABUSE peer=127.0.0.3 reason="), std::string::npos) << server->err();
+    EXPECT_NE(server->err().find("ABUSE peer=127.0.0.4 reason=no hello"), std::string::npos) << server->err();
     EXPECT_EQ(server->err().find("ABUSE peer=127.0.0.1"), std::string::npos) << server->err();
     const std::regex token_text("[0-9a-f]{32}");
     EXPECT_FALSE(std::regex_search(server->out(), token_text));
