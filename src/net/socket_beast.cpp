@@ -358,7 +358,7 @@ private:
 
 class BeastListener final : public Listener {
 public:
-    BeastListener() : ctx_(std::make_shared<Context>()), acceptor_(ctx_->ioc) {}
+    BeastListener() : ctx_(std::make_shared<Context>()), acceptor_(ctx_->ioc), retry_(ctx_->ioc) {}
     ~BeastListener() override { stop(); }
 
     bool listen(const std::string& address, uint16_t port, std::string& error) override {
@@ -407,6 +407,7 @@ public:
     void stop() override {
         boost::system::error_code ec;
         acceptor_.close(ec);
+        retry_.cancel();
         for (auto& s : waiting_) s.close(ec);
         waiting_.clear();
     }
@@ -416,12 +417,19 @@ private:
     void accept_next() {
         acceptor_.async_accept([this](beast::error_code ec, tcp::socket s) {
             if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
-            if (!ec) {
-                if (waiting_.size() < waiting_limit_) waiting_.push_back(std::move(s));
-                else {
-                    boost::system::error_code ignored;
-                    s.close(ignored);
-                }
+            if (ec) {
+                // Out of descriptors, say: the pending connection stays readable, so an
+                // immediate retry would only spin. Try again in a moment.
+                retry_.expires_after(std::chrono::milliseconds(50));
+                retry_.async_wait([this](beast::error_code wait) {
+                    if (!wait && acceptor_.is_open()) accept_next();
+                });
+                return;
+            }
+            if (waiting_.size() < waiting_limit_) waiting_.push_back(std::move(s));
+            else {
+                boost::system::error_code ignored;
+                s.close(ignored);
             }
             accept_next();
         });
@@ -429,6 +437,7 @@ private:
 
     std::shared_ptr<Context> ctx_;
     tcp::acceptor acceptor_;
+    asio::steady_timer retry_;
     std::deque<tcp::socket> waiting_;
     // Sockets beyond this many untaken ones are closed at once, so a burst cannot grow memory
     // without end; the server sets it to what it can take.
