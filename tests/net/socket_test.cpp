@@ -117,6 +117,14 @@ TEST(BeastSocket, OutboundLimitsRefuseInsteadOfQueueing) {
     EXPECT_GT(server->queued_bytes(), 0u);
 }
 
+// A native listener on a free port of 127.0.0.1; nullptr when it cannot listen.
+std::unique_ptr<net::Listener> listening() {
+    auto l = net::make_beast_listener();
+    std::string err;
+    if (!l->listen("127.0.0.1", 0, err)) return nullptr;
+    return l;
+}
+
 // Takes the next waiting connection once one is there; `client` is polled meanwhile.
 std::unique_ptr<net::Link> take(net::Listener& l, net::Link* client = nullptr) {
     if (!pump(l, client, nullptr, [&] { return l.waiting() > 0; })) return nullptr;
@@ -126,9 +134,8 @@ std::unique_ptr<net::Link> take(net::Listener& l, net::Link* client = nullptr) {
 TEST(BeastSocket, AControlFrameFloodIsCutOffAndNeverHoldsThePoll) {
     for (const uint8_t opcode : {uint8_t(0xA), uint8_t(0x9)}) {  // pongs, pings
         SCOPED_TRACE(int(opcode));
-        auto l = net::make_beast_listener();
-        std::string err;
-        ASSERT_TRUE(l->listen("127.0.0.1", 0, err)) << err;
+        auto l = listening();
+        ASSERT_TRUE(l);
         auto good = net::make_beast_client("127.0.0.1", l->port(), "/");
         auto good_end = take(*l, good.get());
         net::testing::RawClient attacker(l->port(), "127.0.0.2");
@@ -171,9 +178,8 @@ TEST(BeastSocket, AControlFrameFloodIsCutOffAndNeverHoldsThePoll) {
 }
 
 TEST(BeastSocket, APeerThatNeverReadsBacksUpWithinAFewHundredKilobytes) {
-    auto l = net::make_beast_listener();
-    std::string err;
-    ASSERT_TRUE(l->listen("127.0.0.1", 0, err)) << err;
+    auto l = listening();
+    ASSERT_TRUE(l);
     net::testing::RawClient reader(l->port());
     auto server = take(*l);
     ASSERT_TRUE(server);
@@ -195,9 +201,8 @@ TEST(BeastSocket, APeerThatNeverReadsBacksUpWithinAFewHundredKilobytes) {
 }
 
 TEST(BeastSocket, SharedBytesAndATailMakeOneMessage) {
-    auto l = net::make_beast_listener();
-    std::string err;
-    ASSERT_TRUE(l->listen("127.0.0.1", 0, err)) << err;
+    auto l = listening();
+    ASSERT_TRUE(l);
     auto a = net::make_beast_client("127.0.0.1", l->port(), "/");
     auto b = net::make_beast_client("127.0.0.1", l->port(), "/");
     auto sa = take(*l, a.get()), sb = take(*l, b.get());
