@@ -147,7 +147,7 @@ void Service::_step_room(RoomEntry& entry) {
             wire::world_into(*common, world, uint32_t(frame), contacts);
             made[contacts] = true;
         }
-        std::array<uint8_t, wire::END> tail;
+        std::array<uint8_t, wire::END> tail{};
         wire::personal_into(tail, c, {profile.data.selected, std::clamp(profile.data.slot, 0, 3), profile.data.coins});
         const size_t prefix = common->size() - tail.size();
         if (link->compact) {

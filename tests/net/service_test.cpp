@@ -614,6 +614,38 @@ TEST(ServiceSend, RoomsAlternateAndEachMemberGetsFifteenSnapshotsASecond) {
     EXPECT_EQ(last->profile.coins, s.record(0)->profile->data.coins);
 }
 
+TEST(ServiceSend, EachMemberGetsTheRoomsBytesWithItsOwnTail) {
+    Server s;
+    std::vector<Client> players;
+    for (int i = 0; i < 3; ++i) players.push_back(s.join(token(430 + i)));
+    sim::Input gas;
+    gas.gas = true;
+    for (int t = 0; t < 8; ++t) {
+        players[1].input(gas);
+        s.run(1);
+        for (auto& p : players) {
+            p.drain();
+            p.got.clear();
+        }
+    }
+    // Two sending ticks: the room's buffer is built again in place between them.
+    for (int t = 0; t < 2 || (s.service.frame + 1) % 2 != 0; ++t) {
+        for (auto& p : players) p.got.clear();
+        s.run(1);
+    }
+    const sim::Room& room = *s.service.rooms[0]->world;
+    const net::wire::Bytes common = net::wire::world(room, uint32_t(s.service.frame));
+    for (size_t i = 0; i < players.size(); ++i) {
+        players[i].drain();
+        ASSERT_FALSE(players[i].got.empty()) << i;
+        const Service::LinkRecord* link = s.record(i);
+        const auto& d = link->profile->data;
+        const net::wire::Bytes expected =
+            net::wire::personal(common, room.cars[size_t(link->slot)], {d.selected, std::clamp(d.slot, 0, 3), d.coins});
+        EXPECT_EQ(players[i].got.back().data, expected) << i;
+    }
+}
+
 TEST(ServiceSend, BackPressureSkipsALinkThatDoesNotRead) {
     net::testing::TempDir logs;
     Server s({"--timing-log=" + logs / "health.log"});
