@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/map.h"
 #include "sim/road_run.h"
 #include "sim/showroom.h"
 
@@ -489,6 +490,80 @@ TEST_F(HuntTest, BuildingPayRecoversAtNineTenthsOfACoinPerSecond) {
     room.cars[2].started = false;
     room._contract(room.cars[2], 8, 2);
     EXPECT_EQ(room.cars[1].earned + room.cars[2].earned, 0);
+}
+
+TEST_F(HuntTest, EveryFourthFelledTreePaysThirtySix) {
+    // Car `slot` runs into tree `id` hard enough to fell it.
+    auto fell = [&](int slot, int id) {
+        Car& c = room.cars[size_t(slot)];
+        const Site& tree = room.houses[size_t(id)];
+        const Vec2 f = Room::forward(c.yaw);
+        c.pos = tree.pos - f * (c.half_length + tree.radius - 0.05);
+        c.vel = f * 30.0;
+        room._obstacle(c, tree.pos, tree.radius, id);
+        EXPECT_FALSE(tree.built) << id;
+    };
+    const int first = Map::buildings;
+    for (int i = 0; i < 3; ++i) {
+        fell(0, first + i);
+        EXPECT_EQ(room.board[0].trees, i + 1);
+        EXPECT_EQ(room.board[0].hint, "Деревья  " + std::to_string(i + 1) + "/4   ·   за четвёртое +36");
+        EXPECT_EQ(room.board[0].hint_icon, "tree");
+    }
+    EXPECT_EQ(silver(0, "trees"), 0);
+    fell(0, first + 3);
+    EXPECT_EQ(silver(0, "trees"), 36);
+    EXPECT_EQ(room.board[0].trees, 0);
+    EXPECT_EQ(notice(), "Четыре дерева   +36");
+    // A felled tree struck again counts nothing; a plain hunt's bots count for nobody.
+    room.cars[0].vel = {};
+    room._obstacle(room.cars[0], room.houses[size_t(first)].pos, 1.0, first);
+    EXPECT_EQ(room.board[0].trees, 0);
+    Car& bot = room.cars[13];
+    bot.park = false;
+    for (int i = 4; i < 8; ++i) fell(13, first + i);
+    EXPECT_EQ(room.board[13].trees, 0);
+    EXPECT_EQ(bot.earned, 0);
+}
+
+TEST_F(HuntTest, ABuildingBroughtDownCountsForTheDemolitionsLead) {
+    Car& c = room.cars[0];
+    struct Row {
+        int id;
+        int pay;
+        const char* hint;
+    };
+    const Row rows[] = {
+        {5, 35, "Снос  1/3   ·   разные здания"},
+        {4, 0, "Снос  2/3   ·   разные здания"},  // building pay recovers after the first job
+        {1, 0, "Снос  2/3   ·   разные здания"},  // the third reaches the goal: no hint
+    };
+    int earned = c.earned;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        room._break_panels(&c, r.id, 0, 10);
+        EXPECT_FALSE(room.houses[size_t(r.id)].built);
+        EXPECT_NEAR(room.board[0].lots.at(r.id), room._clock + 180, 1e-9);
+        EXPECT_EQ(c.demolished, r.id);
+        EXPECT_EQ(c.earned - earned, r.pay);
+        EXPECT_EQ(room.board[0].hint, r.hint);
+        earned = c.earned;
+    }
+    EXPECT_EQ(silver(0, "demolish"), 35);
+    EXPECT_EQ(room.board[0].hint_icon, "demolish");
+    // Breaking what is already down scores nothing more; a null car is nobody's score.
+    room._break_panels(&c, 5, 0, 10);
+    room._break_panels(nullptr, 6, 0, 10);
+    EXPECT_EQ(room.board[0].lots.size(), 3u);
+    room._elect();
+    EXPECT_EQ(room.leads[2], 0);
+    EXPECT_EQ(room.badges[2], 3);
+    // A bot's demolitions count for the lead, though it keeps no pay.
+    Car& bot = room.cars[30];
+    bot.park = false;
+    room._break_panels(&bot, 7, 0, 10);
+    EXPECT_EQ(room.board[30].lots.size(), 1u);
+    EXPECT_EQ(bot.earned, 0);
 }
 
 TEST_F(HuntTest, EachPlanePaysOncePerCycle) {
