@@ -187,20 +187,17 @@ TEST(HuntDrive, MillTheDemolitionLeaderIsWorthEighteen) {
     EXPECT_EQ(s.badges[2], 3);
     ASSERT_EQ(s.labels(0).size(), 1u);
     EXPECT_EQ(s.labels(0)[0].value, 18);
-    // The truck shoves the leader: a part off it pays the advance.
-    const int steps = s.drive(300, 1, [&] { return s.silver(0, "advance") > 0; });
-    EXPECT_LT(steps, 300);
-    EXPECT_EQ(s.notice(), "Деталь лидера   +4");
-    // Its wreck then pays the demolitions bounty less the advance.
-    Car& leader = s.cars[1];
-    const int mask = leader.mask, core = leader.core;
-    leader.mask = 255;
-    leader.core = 3;
-    leader.rebuilding = true;
-    s._damage_reward(s.cars[0], leader, mask, core);
+    // The truck shoves the leader: a part off it pays the advance, and its wreck against the
+    // wall then pays the demolitions bounty less the advance.
+    const int steps = s.drive(600, 1, [&] { return s.cars[1].core == 3; });
+    EXPECT_LT(steps, 600);
+    EXPECT_EQ(s.silver(0, "advance"), 4);
     EXPECT_EQ(s.silver(0, "hunt"), 14);
     EXPECT_EQ(s.notice(), "Сносчик разбит   +4 и +14");
     EXPECT_EQ(s.leads[2], -1);
+    EXPECT_TRUE(s.board[1].down);
+    EXPECT_TRUE(s.board[1].lots.empty());
+    EXPECT_EQ(s.board[1].grudge, 0);
 }
 
 TEST(HuntDrive, RevengeTheWreckerIsWorthEightForNinetySeconds) {
@@ -212,20 +209,15 @@ TEST(HuntDrive, RevengeTheWreckerIsWorthEightForNinetySeconds) {
     EXPECT_EQ(tags[0].why, 3);
     EXPECT_EQ(tags[0].value, 8);
 
-    // Ramming breaks the rival's parts (revenge is no lead: no advance), and the tag holds.
-    s.drive(150, 1, [] { return false; });
-    EXPECT_NE(s.cars[1].mask, 0);
+    // Ramming wrecks the rival (revenge is no lead: no advance on the way), and the wreck within
+    // the 90 s pays the revenge.
+    const int steps = s.drive(1800, 1, [&] { return s.cars[1].core == 3; });
+    EXPECT_LT(steps, 1800);
+    EXPECT_LT(s._clock, Hunt::GRUDGE);
     EXPECT_EQ(s.silver(0, "advance"), 0);
-    ASSERT_EQ(s.labels(0).size(), 1u);
-    // The wreck within the 90 s pays the revenge.
-    Car& rival = s.cars[1];
-    const int mask = rival.mask, core = rival.core;
-    rival.mask = 255;
-    rival.core = 3;
-    rival.rebuilding = true;
-    s._damage_reward(s.cars[0], rival, mask, core);
     EXPECT_EQ(s.silver(0, "revenge"), 8);
     EXPECT_EQ(s.notice(), "Реванш взят   +8");
+    EXPECT_EQ(s.board[0].grudge, -1);
     // Past 90 s of room time the right has lapsed.
     Scene late;
     late.stage_scene(3);
