@@ -59,9 +59,10 @@ bool Hunt::_live(const Car& c) {
 // ---------------------------------------------------------------------------------------------
 // Small services
 
-std::vector<int> Hunt::_categories() const {
-    if (earning_bots) return {PUBLIC.begin(), PUBLIC.end()};
-    return {0, 1, 2};
+std::span<const int> Hunt::_categories() const {
+    static constexpr std::array<int, 3> PLAIN{0, 1, 2};
+    if (earning_bots) return PUBLIC;
+    return PLAIN;
 }
 
 int Hunt::_leader(int k) const { return k >= 0 && size_t(k) < leads.size() ? leads[size_t(k)] : -1; }
@@ -443,7 +444,8 @@ void Hunt::_settle(Car& sender, Car& victim) {
 
 void Hunt::_elect() {
     // 1.
-    std::vector<int> eligible;
+    std::array<int, FIRST_FOOT> eligible{};
+    int count = 0;
     for (int s = 0; s < FIRST_FOOT && size_t(s) < cars.size() && size_t(s) < board.size(); ++s) {
         Car& c = cars[size_t(s)];
         BoardRow& row = board[size_t(s)];
@@ -453,7 +455,7 @@ void Hunt::_elect() {
             clear_scores(row);
         } else if (_live(c)) {
             row.down = false;
-            eligible.push_back(s);
+            eligible[size_t(count++)] = s;
         }
     }
     for (BoardRow& row : board) {
@@ -480,7 +482,8 @@ void Hunt::_elect() {
                 best = score;
             }
         }
-        for (int s : eligible) {
+        for (int e = 0; e < count; ++e) {
+            const int s = eligible[size_t(e)];
             const int score = _value(cars[size_t(s)], k);
             if (score > best) {
                 leader = s;

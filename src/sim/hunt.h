@@ -14,6 +14,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,7 +144,7 @@ public:
     std::vector<TargetTag> labels(int viewer);
 
     // The categories elected in this room, in order.
-    std::vector<int> _categories() const;
+    std::span<const int> _categories() const;
     // The leader of category k, -1 when none (or k is not a category of this room).
     int _leader(int k) const;
     // Whether slot leads any elected category.
