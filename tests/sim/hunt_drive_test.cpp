@@ -91,10 +91,14 @@ TEST(HuntDrive, StagingClampsTheSceneAndSetsItsSeedAndCar) {
             EXPECT_FALSE(s.cars[12].park);
         }
     }
-    // Without a decoder that knows the codes the player keeps the room's own car.
-    HuntDrive plain;
-    EXPECT_FALSE(plain.stage_scene(0));
+    // When no code decodes, the player keeps the room's own car and the scene still stages.
+    struct Refusing : HuntDrive {
+        std::optional<JoinSpec> _build(std::string_view) const override { return std::nullopt; }
+    } plain;
+    EXPECT_FALSE(plain.stage_scene(1));
     EXPECT_EQ(plain.cars[0].kind, Room::STARTERS[0]);
+    EXPECT_FALSE(plain.cars[0].bot);
+    EXPECT_EQ(plain.leads, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(HuntDrive, NothingMovesBeforeTheFirstGasOrBrake) {
