@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "art/shapes.h"
@@ -132,6 +133,7 @@ void BM_DrawCallCost(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["draw_calls"] = stats.draw_calls;
+    state.counters["gl_calls_per_draw"] = double(stats.gl_calls) / std::max(stats.draw_calls, 1);
     state.counters["per_draw_us"] = benchmark::Counter(double(stats.draw_calls) * double(state.iterations()),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                        benchmark::Counter::kIs1000);
@@ -232,6 +234,7 @@ void BM_Town(benchmark::State& state) {
         return;
     }
     GlRenderer renderer;
+    renderer.auto_batch = state.range(0) != 0;
     RenderTarget target(320, 180);
     RenderStats stats;
     for (auto _ : state) {
@@ -244,7 +247,9 @@ void BM_Town(benchmark::State& state) {
     state.counters["draw_calls"] = stats.draw_calls;
     state.counters["instances"] = stats.instances;
     state.counters["culled"] = stats.culled;
+    state.counters["gl_calls"] = stats.gl_calls;
 }
-BENCHMARK(BM_Town)->Unit(benchmark::kMicrosecond);
+// 0: every node its own draw; 1: automatic batching.
+BENCHMARK(BM_Town)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,6 +15,7 @@ uniform float u_metallic;
 uniform vec3 u_emission;
 uniform float u_receive_fog;
 uniform float u_opaque;  // 1: the colour's alpha is carried but not used
+uniform float u_fade;    // the visibility-range fade, 1 fully shown
 
 uniform vec3 u_camera_position;
 uniform vec3 u_sun_direction;
@@ -43,7 +44,16 @@ vec3 shade(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0, float s
     return radiance * ndl * (diffuse + f0 * specular);
 }
 
+// A 4x4 ordered dither: an opaque surface fading out drops a growing share of its pixels.
+float dither_threshold() {
+    ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+    int i = p.x + p.y * 4;
+    const float m[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+    return (m[i] + 0.5) / 16.0;
+}
+
 void main() {
+    if (u_opaque > 0.5 && u_fade < 1.0 && u_fade <= dither_threshold()) discard;
     vec4 base = mix(vec4(1.0), v_color, u_use_vertex_color) * u_albedo;
     vec3 albedo = mix(base.rgb, to_linear(base.rgb), u_vertex_srgb);
     vec3 color;
@@ -73,5 +83,6 @@ void main() {
 #else
     color = mix(color, u_fog.rgb, fog);
 #endif
-    o_color = vec4(to_srgb(color), mix(base.a, 1.0, u_opaque));
+    float alpha = mix(base.a * u_fade, 1.0, u_opaque);
+    o_color = vec4(to_srgb(color), alpha);
 }

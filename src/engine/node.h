@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/mesh.h"
 #include "engine/vec.h"
 
 namespace engine {
@@ -27,6 +28,17 @@ public:
     // margin metres past the threshold, so nodes do not flicker at the edge.
     float visibility_range_end = 0.0f;
     float visibility_range_end_margin = 0.0f;
+    // Nearer than visibility_range_begin metres the node's drawing is hidden (0: from the camera
+    // on), with its own hysteresis margin.
+    float visibility_range_begin = 0.0f;
+    float visibility_range_begin_margin = 0.0f;
+    // With fade the margins are fade bands instead of hysteresis: the drawing fades out from end to
+    // end + margin and fades in from begin - margin to begin (a margin of 0 cuts at the threshold).
+    bool visibility_range_fade = false;
+    // Fixed bounds in the node's own space for culling, in place of the mesh's (or all instances')
+    // computed bounds; empty: computed. The margin grows the bounds by that many metres each way.
+    Aabb custom_aabb;
+    float extra_cull_margin = 0.0f;
 
     // Called by propagate_frame / propagate_fixed before the node's children.
     std::function<void(Node&, double dt)> on_frame;
@@ -61,6 +73,9 @@ public:
     bool update_range(Vec3 camera_position, Vec3 node_position);
     // The result of the last update_range (true before any).
     bool in_range() const { return !_out_of_range; }
+    // How much of the drawing the last update_range let show: 1 inside the range, falling to 0
+    // across a fade band, 0 when out of range.
+    float range_fade() const { return _range_fade; }
 
     void propagate_frame(double dt);
     void propagate_fixed(double step);
@@ -73,6 +88,7 @@ private:
     Node* _parent = nullptr;
     std::vector<std::unique_ptr<Node>> _children;
     bool _out_of_range = false;
+    float _range_fade = 1.0f;
 };
 
 }  // namespace engine

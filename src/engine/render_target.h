@@ -22,6 +22,8 @@ public:
     bool resize(int width, int height);
     // Where drawing goes (the multisampled framebuffer when there is one).
     unsigned framebuffer() const { return _samples > 1 ? _msaa_framebuffer : _framebuffer; }
+    // The single-sampled framebuffer of the texture (the same as framebuffer() without multisampling).
+    unsigned resolved_framebuffer() const { return _framebuffer; }
     unsigned texture() const { return _texture; }
     int samples() const { return _samples; }
     // Averages the multisampled drawing into the texture; nothing to do without multisampling.

@@ -3,7 +3,9 @@
 // (the renderer prepends it). An empty vertex stage takes the standard one, so a fragment stage can
 // read the standard varyings v_world, v_normal, v_color and v_uv. Uniforms the renderer sets when
 // the program declares them: u_model, u_view, u_projection, u_normal_matrix, u_camera_position,
-// u_time; every material parameter is set on the uniform of the same name.
+// u_time, u_fade (the visibility-range fade, 1 when fully shown); every material parameter is set
+// on the uniform of the same name. Without a vertex stage of its own the program may also be drawn
+// instanced (INSTANCED defined) when nodes sharing its mesh are batched.
 
 #include <cstdint>
 #include <memory>
