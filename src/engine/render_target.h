@@ -3,6 +3,7 @@
 // With samples > 1 drawing goes into multisampled buffers that `resolve` averages into the texture.
 // Needs a current GL context.
 
+#include "engine/canvas_image.h"
 #include "engine/image.h"
 
 namespace engine {
@@ -30,6 +31,10 @@ public:
     void resolve() const;
     // Resolves, then reads; rows top to bottom; an empty image when not ok.
     Image read_pixels() const;
+    // The texture as a picture for the 2D canvas (Canvas::image), valid while this target lives.
+    // The renderer leaves it premultiplied (a see-through background is cleared premultiplied and
+    // transparent surfaces blend their alpha in), which is what the canvas blends with.
+    const CanvasImage& image() const { return _image; }
 
 private:
     void _release();
@@ -43,6 +48,7 @@ private:
     unsigned _msaa_color = 0;
     unsigned _msaa_depth = 0;
     bool _ok = false;
+    CanvasImage _image;
 };
 
 }  // namespace engine
