@@ -23,6 +23,7 @@
 #include "engine/render_target.h"
 #include "engine/shader.h"
 #include "gl_test_context.h"
+#include "render_stage_checks.h"
 
 using namespace engine;
 
@@ -772,4 +773,13 @@ TEST(GlProgram, RefusedProgramsKeepTheDriversWords) {
     r->render_to(target, root, *cam);
     EXPECT_NE(r->error().find("fragment: "), std::string::npos) << r->error();
     EXPECT_NEAR(target.read_pixels().pixel(24, 8).r, 1.0f, 1.5f / 255);
+}
+
+TEST(RenderStages, DrawnStraightIntoAnOutputAsInThePage) {
+    NEED_GL(r);
+    RenderTarget output(160, 96);
+    std::vector<std::string> failures = stage_check::run(*r, &output, 160, 96);
+    std::string all;
+    for (const auto& f : failures) all += f + "\n";
+    EXPECT_TRUE(failures.empty()) << all;
 }
