@@ -650,7 +650,7 @@ void GlRenderer::_draw_sky() {
     _stats.gl_calls += calls + 8;
 }
 
-void GlRenderer::_draw_items(unsigned framebuffer, const Viewport& area, bool scissor) {
+void GlRenderer::_begin_pass(unsigned framebuffer, const Viewport& area, bool scissor, Color background) {
     _reset_state();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(area.x, area.y, area.width, area.height);
@@ -660,14 +660,30 @@ void GlRenderer::_draw_items(unsigned framebuffer, const Viewport& area, bool sc
     }
     // Premultiplied, like everything drawn over it: a see-through background stays a valid
     // premultiplied picture for the canvas to show.
-    const Color& bg = environment.background;
-    float a = std::clamp(bg.a, 0.0f, 1.0f);
-    glClearColor(bg.r * a, bg.g * a, bg.b * a, a);
+    float a = std::clamp(background.a, 0.0f, 1.0f);
+    glClearColor(background.r * a, background.g * a, background.b * a, a);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glCullFace(GL_BACK);
+}
+
+void GlRenderer::_end_pass() {
+    // Leave the state as other drawing (the 2D canvas) expects GL's defaults.
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glFrontFace(GL_CCW);
+    _reset_state();
+}
+
+void GlRenderer::_draw_items(unsigned framebuffer, const Viewport& area, bool scissor) {
+    _begin_pass(framebuffer, area, scissor, environment.background);
     if (environment.sky) _draw_sky();
     _upload_batches();
 
@@ -679,16 +695,7 @@ void GlRenderer::_draw_items(unsigned framebuffer, const Viewport& area, bool sc
         _set_blend(int(item.material->blend));
         _draw(item);
     }
-    // Leave the state as other drawing (the 2D canvas) expects GL's defaults.
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glFrontFace(GL_CCW);
-    if (scissor) glDisable(GL_SCISSOR_TEST);
-    _reset_state();
+    _end_pass();
 }
 
 RenderStats GlRenderer::render_viewport(Node& root, const Camera& camera, const Viewport& viewport, int width,
@@ -790,15 +797,7 @@ int GlRenderer::warm_up(Node& root) {
     // One instance in front of the camera for the instanced variants.
     _list.batch_transforms.push_back(Transform::at({0, 0, -2}));
     _list.projection = Camera{}.projection_matrix(1.0f);
-    _reset_state();
-    glBindFramebuffer(GL_FRAMEBUFFER, _warm_target->framebuffer());
-    glViewport(0, 0, 4, 4);
-    glClearColor(0, 0, 0, 0);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glCullFace(GL_BACK);
+    _begin_pass(_warm_target->framebuffer(), {0, 0, 4, 4}, false, Color{0, 0, 0, 0});
     _upload_batches();
     int drawn = 0;
     for (const Variant& v : variants) {
@@ -815,15 +814,8 @@ int GlRenderer::warm_up(Node& root) {
         _set_blend(int(v.material->blend));
         if (_draw(item)) ++drawn;
     }
+    _end_pass();
     _warm_target->resolve();
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glFrontFace(GL_CCW);
-    _reset_state();
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous_fb));
     glViewport(previous_viewport[0], previous_viewport[1], previous_viewport[2], previous_viewport[3]);
     std::swap(saved, _list);

@@ -52,6 +52,8 @@ private:
     void _material_uniforms(Program& p, const Material& m);
     bool _draw(const DrawItem& item);
     void _draw_sky();
+    void _begin_pass(unsigned framebuffer, const Viewport& area, bool scissor, Color background);
+    void _end_pass();
     void _draw_items(unsigned framebuffer, const Viewport& area, bool scissor);
     void _upload_batches();
     void _reset_state();

@@ -587,14 +587,9 @@ TEST(RenderMsaa, MultisampledViewSwitchesAtRunTime) {
     black_stage(*r);
     Node root;
     Camera* cam = ortho_camera(root, 2);
-    art::Shapes t;
-    t.tri({-0.9f, -0.9f, 0}, {0.9f, -0.7f, 0}, {-0.6f, 0.9f, 0}, WHITE);
-    auto mesh = t.finish();
-    mesh->set_material(0, Material::unlit());
-    art::Shapes::mount(root, mesh, "Wedge", 0);
-    auto partial = [&](float scale) {
+    stage_check::add_wedge(root);
+    auto partial = [&]() {
         RenderTarget target(32, 32);  // single-sampled: the renderer's own samples resolve into it
-        r->set_render_scale(scale);
         r->render_to(target, root, *cam);
         Image img = target.read_pixels();
         int n = 0;
@@ -604,17 +599,17 @@ TEST(RenderMsaa, MultisampledViewSwitchesAtRunTime) {
     };
     r->set_msaa(0);
     EXPECT_EQ(r->msaa_samples(), 0);
-    EXPECT_EQ(partial(1.0f), 0);
+    EXPECT_EQ(partial(), 0);
     r->set_msaa(4);
     if (r->msaa_samples() < 2) GTEST_SKIP() << "the context offers no multisampling";
-    EXPECT_GT(partial(1.0f), 10);
+    EXPECT_GT(partial(), 10);
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     r->set_msaa(64);  // more than offered: the context's limit
     EXPECT_EQ(r->msaa_samples(), std::min(64, int(most)));
-    EXPECT_GT(partial(1.0f), 10);
+    EXPECT_GT(partial(), 10);
     r->set_msaa(1);
-    EXPECT_EQ(partial(1.0f), 0);
+    EXPECT_EQ(partial(), 0);
 }
 
 TEST(RenderViewport, ASecondStageDrawsIntoItsRectangleOnly) {

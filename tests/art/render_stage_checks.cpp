@@ -52,6 +52,14 @@ const Color WHITE{1, 1, 1, 1}, BLACK{0, 0, 0, 1}, RED{1, 0, 0, 1}, BLUE{0, 0, 1,
 
 }  // namespace
 
+void add_wedge(Node& root) {
+    art::Shapes t;
+    t.tri({-0.9f, -0.9f, 0}, {0.9f, -0.7f, 0}, {-0.6f, 0.9f, 0}, WHITE);
+    auto mesh = t.finish();
+    mesh->set_material(0, Material::unlit());
+    art::Shapes::mount(root, mesh, "Wedge", 0);
+}
+
 Image read_output(RenderTarget* target, int width, int height) {
     if (target) return target->read_pixels();
     Image img(width, height);
@@ -127,11 +135,7 @@ std::vector<std::string> run(GlRenderer& r, RenderTarget* target, int width, int
     {
         Node root;
         Camera* cam = ortho(root, 2);
-        art::Shapes t;
-        t.tri({-0.9f, -0.9f, 0}, {0.9f, -0.7f, 0}, {-0.6f, 0.9f, 0}, WHITE);
-        auto mesh = t.finish();
-        mesh->set_material(0, Material::unlit());
-        art::Shapes::mount(root, mesh, "Wedge", 0);
+        add_wedge(root);
         auto partial = [&]() {
             r.render_viewport(root, *cam, {0, 32, 32, 32}, width, height, target);
             Image img = read_output(target, width, height);
