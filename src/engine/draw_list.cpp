@@ -14,10 +14,6 @@ namespace engine {
 
 namespace {
 
-const Material* default_material() {
-    static const std::shared_ptr<Material> m = Material::lit();
-    return m.get();
-}
 
 Vec4 normalize_plane(float a, float b, float c, float d) {
     float l = std::sqrt(a * a + b * b + c * c);
@@ -65,6 +61,12 @@ bool Frustum::intersects(const Aabb& box) const {
         if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r) return false;
     }
     return true;
+}
+
+const Material* DrawList::material_for(const Surface& surface, const std::shared_ptr<Material>& override_material) {
+    static const std::shared_ptr<Material> fallback = Material::lit();
+    if (override_material) return override_material.get();
+    return surface.material ? surface.material.get() : fallback.get();
 }
 
 int DrawItem::instance_count() const {
@@ -133,9 +135,7 @@ void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frus
             if (frustum.intersects(bounds)) {
                 for (int i = 0; i < mn->mesh->surface_count(); ++i) {
                     const Surface& s = mn->mesh->surface(i);
-                    const Material* m = mn->material_override ? mn->material_override.get()
-                                        : s.material         ? s.material.get()
-                                                             : default_material();
+                    const Material* m = material_for(s, mn->material_override);
                     _add(s, m, nullptr, node, world, bounds, camera);
                 }
             } else {
@@ -151,9 +151,7 @@ void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frus
             if (frustum.intersects(bounds)) {
                 for (int i = 0; i < multi->mesh->surface_count(); ++i) {
                     const Surface& s = multi->mesh->surface(i);
-                    const Material* m = mm->material_override ? mm->material_override.get()
-                                        : s.material         ? s.material.get()
-                                                             : default_material();
+                    const Material* m = material_for(s, mm->material_override);
                     DrawItem* item = _add(s, m, multi, node, world, bounds, camera);
                     if (item) _order_instances(*item, camera);
                 }

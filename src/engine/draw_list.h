@@ -3,6 +3,7 @@
 // camera's frustum; opaque surfaces sorted by priority, shader and material, transparent ones back
 // to front. The GL renderer only replays it, so the list can be built and checked with no GPU.
 
+#include <memory>
 #include <vector>
 
 #include "engine/camera.h"
@@ -75,6 +76,10 @@ struct DrawList {
     bool auto_batch = true;
 
     static constexpr int MAX_LIGHTS = 8;
+
+    // The material a surface is drawn with: the node's override, else the surface's, else the
+    // default lit one.
+    static const Material* material_for(const Surface& surface, const std::shared_ptr<Material>& override_material);
 
     void clear();
     // Gathers from root for the camera at the viewport's aspect ratio.

@@ -752,16 +752,13 @@ int GlRenderer::warm_up(Node& root) {
         seen.push_back(key);
         variants.push_back({&s, m, instanced, flip});
     };
-    static const std::shared_ptr<Material> fallback = Material::lit();
     auto walk = [&](auto& self, Node& node, const Transform& parent) -> void {
         Transform world = parent * node.transform;
         bool flip = world.basis.determinant() < 0.0f;
         if (auto* mn = dynamic_cast<MeshNode*>(&node); mn && mn->mesh) {
             for (int i = 0; i < mn->mesh->surface_count(); ++i) {
                 const Surface& s = mn->mesh->surface(i);
-                const Material* m = mn->material_override ? mn->material_override.get()
-                                    : s.material         ? s.material.get()
-                                                         : fallback.get();
+                const Material* m = DrawList::material_for(s, mn->material_override);
                 add(s, m, false, flip);
                 // The automatic batch draws opaque standard-vertex surfaces instanced.
                 if (auto_batch && !m->transparent() && (!m->shader || m->shader->vertex.empty())) add(s, m, true, flip);
@@ -770,9 +767,7 @@ int GlRenderer::warm_up(Node& root) {
             const MultiMesh& multi = *mm->multimesh;
             for (int i = 0; i < multi.mesh->surface_count(); ++i) {
                 const Surface& s = multi.mesh->surface(i);
-                const Material* m = mm->material_override ? mm->material_override.get()
-                                    : s.material         ? s.material.get()
-                                                         : fallback.get();
+                const Material* m = DrawList::material_for(s, mm->material_override);
                 if (multi.mirrored_count() < multi.drawn_count()) add(s, m, true, flip);
                 if (multi.mirrored_count() > 0) add(s, m, true, !flip);
             }

@@ -3,7 +3,8 @@
 // Frame order: clear, sky, opaque items (back faces culled, clockwise fronts; a mirroring transform
 // flips the winding), then transparent items back to front with blending and no depth writes.
 // GL state and uniform values are remembered, so draws of one material issue only what changes
-// between them; compiled programs are shared by every renderer on the same context.
+// between them; compiled programs are shared by every renderer on the same context (told apart by
+// the EGL or WebGL context current when the renderer is made).
 
 #include <cstdint>
 #include <memory>
