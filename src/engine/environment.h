@@ -20,6 +20,8 @@ struct Environment {
     // horizon colour low, larger ones spread it upward.
     float sky_curve = 0.15f;
     static constexpr float MIN_SKY_CURVE = 0.001f;
+    // The curve as drawn: at least MIN_SKY_CURVE (a zero, negative or NaN curve would divide by zero).
+    float drawn_sky_curve() const { return sky_curve > MIN_SKY_CURVE ? sky_curve : MIN_SKY_CURVE; }
 
     bool sun_enabled = true;
     Vec3 sun_direction{0.3f, 0.8f, 0.5f};  // toward the sun; normalised when used

@@ -642,7 +642,7 @@ void GlRenderer::_draw_sky() {
                 set3f(sky, u[U_SUN_DIRECTION], env.sun_direction.normalized()) +
                 set3f(sky, u[U_SUN_COLOR], env.sun_enabled ? linear(env.sun_color, env.sun_energy) : Vec3{}) +
                 set1f(sky, u[U_SUN_DISC], env.sun_enabled ? env.sun_disc : 1.0f) +
-                set1f(sky, u[U_SKY_CURVE], std::max(env.sky_curve, Environment::MIN_SKY_CURVE));
+                set1f(sky, u[U_SKY_CURVE], env.drawn_sky_curve());
     _bind_vao(_sky_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);

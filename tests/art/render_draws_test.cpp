@@ -722,6 +722,14 @@ TEST(RenderSky, TheCurveShapesTheGradientAsTheEnvironmentSays) {
         }
         at_middle.push_back(img.pixel(16, 16).r);
     }
+    // A curve of zero or NaN draws as the smallest one, not as a division by zero.
+    for (float bad : {0.0f, -1.0f, std::nanf("")}) {
+        env.sky_curve = bad;
+        Color c = env.sky_color(cam->ray_direction({16.5f, 16.5f}, size));
+        EXPECT_TRUE(std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b));
+        r->render_to(target, root, *cam);
+        EXPECT_NEAR(target.read_pixels().pixel(16, 16).r, c.r, 3.0f / 255);
+    }
     // A larger curve keeps the horizon colour (more red) higher up.
     EXPECT_LT(at_middle[0] + 0.05f, at_middle[1]);
     EXPECT_LT(at_middle[1] + 0.05f, at_middle[2]);
