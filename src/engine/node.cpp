@@ -71,8 +71,9 @@ bool Node::update_range(Vec3 camera_position, Vec3 node_position) {
         return true;
     }
     float d = (node_position - camera_position).length();
-    float end_margin = std::max(visibility_range_end_margin, 0.0f);
-    float begin_margin = std::max(visibility_range_begin_margin, 0.0f);
+    // A negative or NaN margin counts as none.
+    float end_margin = visibility_range_end_margin > 0.0f ? visibility_range_end_margin : 0.0f;
+    float begin_margin = visibility_range_begin_margin > 0.0f ? visibility_range_begin_margin : 0.0f;
     if (visibility_range_fade) {
         float fade = 1.0f;
         if (has_end) fade = d <= visibility_range_end ? 1.0f

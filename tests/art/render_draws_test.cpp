@@ -285,6 +285,8 @@ TEST(VisibilityRange, StartAndEndWithHysteresisOrFade) {
          {{10, false, 0}, {12, false, 0}, {14, true, 0.25f}, {18, true, 0.75f}, {20, true, 1}, {300, true, 1}}},
         {"both fade; the lower wins", 10, 10, 14, 10, true, {{5, true, 0.5f}, {15, true, 0.9f}, {24, false, 0}}},
         {"a fade with no margin cuts", 0, 0, 30, 0, true, {{29.9f, true, 1}, {30.1f, false, 0}}},
+        {"a NaN margin is none", 0, 0, 30, std::nanf(""), false, {{29, true, 1}, {31, false, 0}, {29, true, 1}}},
+        {"a negative margin is none", 10, -3, 0, 0, true, {{9.9f, false, 0}, {10.1f, true, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
