@@ -694,6 +694,12 @@ TEST(RenderTargetOnCanvas, ShownPremultipliedAndTheRightWayUp) {
     EXPECT_NEAR(over.g, 0.5f, 3.0f / 255);
     EXPECT_NEAR(bare.r, 1.0f, 2.0f / 255);  // the see-through part leaves the red alone
     EXPECT_NEAR(bare.g, 0.0f, 2.0f / 255);
+    // A resized target's picture follows its new texture and size.
+    ASSERT_TRUE(picture.resize(8, 4));
+    EXPECT_EQ(picture.image().texture(), picture.texture());
+    EXPECT_EQ(picture.image().width(), 8);
+    EXPECT_EQ(picture.image().height(), 4);
+    EXPECT_TRUE(picture.image().flipped());
 }
 
 TEST(RenderSky, TheCurveShapesTheGradientAsTheEnvironmentSays) {
