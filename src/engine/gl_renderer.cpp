@@ -25,6 +25,7 @@
 #include "engine/multi_mesh_node.h"
 #include "engine/render_target.h"
 #include "engine/shader.h"
+#include "engine/texture.h"
 
 namespace engine {
 
@@ -32,16 +33,23 @@ namespace {
 
 enum Flags { UNLIT = 1, INSTANCED = 2, ADDITIVE = 4 };
 
-enum Attribute : GLuint { POSITION = 0, NORMAL = 1, COLOR = 2, UV = 3, INSTANCE_ROW0 = 4, INSTANCE_COLOR = 7 };
+enum Attribute : GLuint { POSITION = 0, NORMAL = 1, COLOR = 2, UV = 3, INSTANCE_ROW0 = 4, INSTANCE_COLOR = 7, UV2 = 8 };
+
+// The per-vertex arrays in buffer order: position, normal, colour, uv, uv2.
+constexpr int ARRAYS = 5;
+constexpr GLuint ARRAY_ATTRIBUTE[ARRAYS] = {POSITION, NORMAL, COLOR, UV, UV2};
 
 constexpr int INSTANCE_FLOATS = 16;  // three affine rows and a colour
 constexpr GLsizei INSTANCE_STRIDE = INSTANCE_FLOATS * sizeof(float);
+// GL ES 3.0 promises 16 fragment texture units.
+constexpr int MAX_TEXTURE_UNITS = 16;
 
 // The uniforms the renderer itself sets, looked up once per program.
 enum Uniform : int {
     U_MODEL, U_NORMAL_MATRIX, U_VIEW, U_PROJECTION, U_CAMERA_POSITION, U_SUN_DIRECTION, U_SUN_COLOR, U_AMBIENT,
     U_FOG, U_TIME, U_LIGHT_COUNT, U_LIGHT_POSITION, U_LIGHT_COLOR, U_ALBEDO, U_USE_VERTEX_COLOR, U_VERTEX_SRGB,
-    U_ROUGHNESS, U_METALLIC, U_EMISSION, U_RECEIVE_FOG, U_OPAQUE, U_FADE,
+    U_ROUGHNESS, U_METALLIC, U_EMISSION, U_RECEIVE_FOG, U_OPAQUE, U_FADE, U_VIEWPORT, U_ALBEDO_TEXTURE,
+    U_USE_ALBEDO_TEXTURE, U_ALBEDO_TEXTURE_LAYOUT,
     U_INVERSE_VIEW_PROJECTION, U_SKY_TOP, U_SKY_HORIZON, U_GROUND_HORIZON, U_GROUND_BOTTOM, U_SUN_DISC, U_SKY_CURVE,
     U_COUNT
 };
@@ -49,7 +57,8 @@ constexpr const char* UNIFORM_NAMES[U_COUNT] = {
     "u_model", "u_normal_matrix", "u_view", "u_projection", "u_camera_position", "u_sun_direction", "u_sun_color",
     "u_ambient", "u_fog", "u_time", "u_light_count", "u_light_position[0]", "u_light_color[0]", "u_albedo",
     "u_use_vertex_color", "u_vertex_srgb", "u_roughness", "u_metallic", "u_emission", "u_receive_fog", "u_opaque",
-    "u_fade", "u_inverse_view_projection", "u_sky_top", "u_sky_horizon", "u_ground_horizon", "u_ground_bottom",
+    "u_fade", "u_viewport", "u_albedo_texture", "u_use_albedo_texture", "u_albedo_texture_layout",
+    "u_inverse_view_projection", "u_sky_top", "u_sky_horizon", "u_ground_horizon", "u_ground_bottom",
     "u_sun_disc", "u_sky_curve"};
 
 // Every upload gets a number never used before, so a VAO built over a surface's buffers can tell
@@ -64,8 +73,8 @@ struct GlSurface : GpuData {
     GLsizei count = 0;  // 0: nothing drawable (invalid arrays)
     bool indexed = false;
     uint64_t layout = 0;
-    GLintptr offsets[4] = {0, 0, 0, 0};
-    bool present[4] = {false, false, false, false};
+    GLintptr offsets[ARRAYS] = {};
+    bool present[ARRAYS] = {};
     // The VAO of automatic batches: these arrays plus instances from a renderer's batch buffer.
     GLuint batch_vao = 0;
     uint64_t batch_layout = 0;
@@ -100,11 +109,12 @@ Vec3 linear(Color c, float energy = 1.0f) {
 
 void bind_surface_attributes(const GlSurface& g) {
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    const GLint sizes[4] = {3, 3, 4, 2};
-    for (GLuint a = 0; a < 4; ++a) {
-        if (g.present[a]) {
+    const GLint sizes[ARRAYS] = {3, 3, 4, 2, 2};
+    for (int k = 0; k < ARRAYS; ++k) {
+        GLuint a = ARRAY_ATTRIBUTE[k];
+        if (g.present[k]) {
             glEnableVertexAttribArray(a);
-            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(g.offsets[a]));
+            glVertexAttribPointer(a, sizes[k], GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(g.offsets[k]));
         } else {
             glDisableVertexAttribArray(a);
         }
@@ -148,18 +158,20 @@ GlSurface* upload(const Surface& s) {
     g->present[1] = !s.normals.empty();
     g->present[2] = !s.colors.empty();
     g->present[3] = !s.uvs.empty();
-    const size_t bytes[4] = {n * sizeof(Vec3), g->present[1] ? n * sizeof(Vec3) : 0,
-                             g->present[2] ? n * sizeof(Color) : 0, g->present[3] ? n * sizeof(Vec2) : 0};
-    const void* data[4] = {s.positions.data(), s.normals.data(), s.colors.data(), s.uvs.data()};
+    g->present[4] = !s.uvs2.empty();
+    const size_t bytes[ARRAYS] = {n * sizeof(Vec3), g->present[1] ? n * sizeof(Vec3) : 0,
+                                  g->present[2] ? n * sizeof(Color) : 0, g->present[3] ? n * sizeof(Vec2) : 0,
+                                  g->present[4] ? n * sizeof(Vec2) : 0};
+    const void* data[ARRAYS] = {s.positions.data(), s.normals.data(), s.colors.data(), s.uvs.data(), s.uvs2.data()};
     size_t total = 0;
-    for (int a = 0; a < 4; ++a) {
+    for (int a = 0; a < ARRAYS; ++a) {
         g->offsets[a] = GLintptr(total);
         total += bytes[a];
     }
     glBindVertexArray(g->vao);
     glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total), nullptr, GL_STATIC_DRAW);
-    for (int a = 0; a < 4; ++a)
+    for (int a = 0; a < ARRAYS; ++a)
         if (bytes[a]) glBufferSubData(GL_ARRAY_BUFFER, g->offsets[a], GLsizeiptr(bytes[a]), data[a]);
     g->indexed = !s.indices.empty();
     if (g->indexed) {
@@ -413,7 +425,7 @@ GlRenderer::Program* GlRenderer::_program(const Material& m, bool instanced) {
     std::string vert = custom && !custom->vertex.empty() ? custom->vertex : std::string(std_vert ? std_vert : "");
     std::string frag = custom ? custom->fragment : std::string(std_frag ? std_frag : "");
     std::string head = prefix(flags), log;
-    p.id = build_gl_program(head + vert, head + frag, log);
+    p.id = build_gl_program(head + Shader::expand_includes(vert), head + Shader::expand_includes(frag), log);
     if (!p.id) {
         _error = log;
         return nullptr;
@@ -486,7 +498,8 @@ void GlRenderer::_frame_uniforms(Program& p) {
              set3f(p, u[U_AMBIENT], linear(env.ambient_color, env.ambient_energy));
     Vec3 fog = linear(env.fog_color);
     calls += set4f(p, u[U_FOG], fog.x, fog.y, fog.z, env.fog_enabled ? std::max(env.fog_density, 0.0f) : 0.0f) +
-             set1f(p, u[U_TIME], float(time));
+             set1f(p, u[U_TIME], float(time)) +
+             set2f(p, u[U_VIEWPORT], Vec2{float(_viewport[0]), float(_viewport[1])});
     int count = int(_list.lights.size());
     calls += set1i(p, u[U_LIGHT_COUNT], count);
     if (count > 0) {
@@ -506,7 +519,43 @@ void GlRenderer::_frame_uniforms(Program& p) {
     _stats.gl_calls += calls;
 }
 
-void GlRenderer::_material_uniforms(Program& p, const Material& m) {
+namespace {
+
+// The units of a material's texture parameters that the program samples: after the albedo map's
+// unit 0, in name order.
+template <class F>
+void each_texture_param(GlRenderer::Program& p, const Material& m, F&& f) {
+    int unit = 1;
+    for (const auto& [name, value] : m.params()) {
+        const auto* texture = std::get_if<std::shared_ptr<Texture>>(&value);
+        if (!texture) continue;
+        int loc = p.location(name);
+        if (loc < 0) continue;
+        if (unit >= MAX_TEXTURE_UNITS) return;
+        f(loc, unit++, texture->get());
+    }
+}
+
+}  // namespace
+
+bool GlRenderer::_bind_textures(Program& p, const Material& m) {
+    if (_state.textures == &m) return _state.albedo_bound;
+    bool albedo = m.albedo_texture && m.albedo_texture->bind(0);
+    each_texture_param(p, m, [&](int, int unit, const Texture* t) {
+        // A sampler with nothing to sample reads an unbound unit: (0, 0, 0, 1).
+        if (!t || !t->bind(unit)) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        _stats.gl_calls += 2;
+    });
+    if (m.albedo_texture) _stats.gl_calls += 2;
+    _state.textures = &m;
+    _state.albedo_bound = albedo;
+    return albedo;
+}
+
+void GlRenderer::_material_uniforms(Program& p, const Material& m, bool albedo_texture) {
     // Materials do not change during a frame: a second draw with the same one sets nothing.
     if (p.material == &m && p.material_frame == _frame) return;
     p.material = &m;
@@ -518,14 +567,20 @@ void GlRenderer::_material_uniforms(Program& p, const Material& m) {
                 set1f(p, u[U_VERTEX_SRGB], m.vertex_color_srgb ? 1.0f : 0.0f) + set1f(p, u[U_ROUGHNESS], m.roughness) +
                 set1f(p, u[U_METALLIC], m.metallic) + set3f(p, u[U_EMISSION], e) +
                 set1f(p, u[U_RECEIVE_FOG], m.receive_fog ? 1.0f : 0.0f) +
-                set1f(p, u[U_OPAQUE], m.blend == Blend::Opaque ? 1.0f : 0.0f);
+                set1f(p, u[U_OPAQUE], m.blend == Blend::Opaque ? 1.0f : 0.0f) +
+                set1i(p, u[U_ALBEDO_TEXTURE], 0) + set1f(p, u[U_USE_ALBEDO_TEXTURE], albedo_texture ? 1.0f : 0.0f);
+    if (albedo_texture)
+        calls += set2f(p, u[U_ALBEDO_TEXTURE_LAYOUT], Vec2{m.albedo_texture->flipped() ? 1.0f : 0.0f,
+                                                          m.albedo_texture->premultiplied() ? 1.0f : 0.0f});
+    each_texture_param(p, m, [&](int loc, int unit, const Texture*) { calls += set1i(p, loc, unit); });
     for (const auto& [name, value] : m.params()) {
         int loc = p.location(name);
         if (loc < 0) continue;
         calls += std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, float>) return set1f(p, loc, v);
+                if constexpr (std::is_same_v<T, std::shared_ptr<Texture>>) return 0;  // set above
+                else if constexpr (std::is_same_v<T, float>) return set1f(p, loc, v);
                 else if constexpr (std::is_same_v<T, int>) return set1i(p, loc, v);
                 else if constexpr (std::is_same_v<T, Vec2>) return set2f(p, loc, v);
                 else if constexpr (std::is_same_v<T, Vec3>) return set3f(p, loc, v);
@@ -555,7 +610,7 @@ bool GlRenderer::_draw(const DrawItem& item) {
     if (!g || g->count == 0) return false;
     _use(*p);
     _frame_uniforms(*p);
-    _material_uniforms(*p, m);
+    _material_uniforms(*p, m, _bind_textures(*p, m));
     const int* u = p->standard;
     _stats.gl_calls += set_matrix4(*p, u[U_MODEL], Mat4::from(item.world)) +
                        set_matrix3(*p, u[U_NORMAL_MATRIX], item.world.basis.inverse().transposed()) +
@@ -675,6 +730,7 @@ void GlRenderer::_end_pass() {
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
@@ -703,6 +759,9 @@ RenderStats GlRenderer::render_viewport(Node& root, const Camera& camera, const 
     Viewport v = clip_viewport(viewport, width, height);
     _build(root, camera, v.width, v.height);
     _frame = next_frame();
+    // Pixels of the view on the output, also when drawing into the smaller render-scale target.
+    _viewport[0] = v.width;
+    _viewport[1] = v.height;
     if (!_ok || v.width <= 0 || v.height <= 0) return _stats;
     GLuint out = target ? target->framebuffer() : 0;
     // GL counts rows from the bottom.

@@ -50,7 +50,8 @@ public:
 private:
     Program* _program(const Material& material, bool instanced);
     void _frame_uniforms(Program& p);
-    void _material_uniforms(Program& p, const Material& m);
+    bool _bind_textures(Program& p, const Material& m);
+    void _material_uniforms(Program& p, const Material& m, bool albedo_texture);
     bool _draw(const DrawItem& item);
     void _draw_sky();
     void _begin_pass(unsigned framebuffer, const Viewport& area, bool scissor, Color background);
@@ -70,6 +71,7 @@ private:
     unsigned _sky_vao = 0;
     unsigned _batch_vbo = 0;
     uint64_t _frame = 0;
+    int _viewport[2] = {0, 0};  // pixels of the view, for u_viewport
     int _max_samples = 1;
     std::unique_ptr<RenderTarget> _offscreen;
     std::unique_ptr<RenderTarget> _warm_target;
@@ -80,6 +82,8 @@ private:
         int cull = -1;
         int front = -1;
         int blend = -1;
+        const Material* textures = nullptr;  // the material whose textures the units hold
+        bool albedo_bound = false;
     } _state;
 };
 

@@ -8,11 +8,13 @@
 #include <functional>
 #include <vector>
 
+#include "sim/clock.h"
+
 namespace engine {
 
 class Loop {
 public:
-    static constexpr int TICKS_PER_SECOND = 30;
+    static constexpr int TICKS_PER_SECOND = sim::TICK_RATE;
     static constexpr double STEP = 1.0 / TICKS_PER_SECOND;
     // Fixed steps one frame may run to catch up; time beyond that is dropped, so a stall
     // slows the game down instead of running it in a burst.

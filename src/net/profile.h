@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/profile_record.h"
+#include "sim/clock.h"
 #include "sim/room.h"
 
 namespace net {
@@ -164,7 +165,6 @@ private:
     bool _save_failing = false;  // the last save failed (reported once)
 };
 
-// Unix time now, in seconds.
-double unix_now();
+using sim::unix_now;  // the profile stamps saved locks with it
 
 }  // namespace net

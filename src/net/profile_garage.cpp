@@ -2,7 +2,6 @@
 // Nothing here touches files or JSON.
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "net/profile.h"
@@ -39,11 +38,6 @@ bool affordable(int price, std::int64_t coins) { return price >= 0 && price <= c
 
 }  // namespace
 
-double unix_now() {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
 Row4 Profile::_ranks(const std::vector<double>& row) {
     Row4 out{};
     if (row.size() != 4) return out;
@@ -79,9 +73,9 @@ int Profile::bay() const { return std::clamp(data.slot, 0, 3); }
 
 int Profile::model(int slot) const {
     switch (std::clamp(slot, 0, 3)) {
-        case 1: return 52;
-        case 2: return 55;
-        case 3: return sim::seats::MINIBUS;
+        case 1: return sim::kinds::DUMP_TRUCK;
+        case 2: return sim::kinds::EXCAVATOR;
+        case 3: return sim::kinds::MINIBUS;
         default: return data.selected;
     }
 }
@@ -97,8 +91,8 @@ void Profile::new_trial() {
 
 void Profile::laser_trial() {
     new_trial();
-    data.starter = data.selected = 24;
-    data.owned = std::vector<int>{24};
+    data.starter = data.selected = sim::kinds::TINY;
+    data.owned = std::vector<int>{sim::kinds::TINY};
     data.slot = 0;
     data.parts[0] = {3, 3, 3, 3};
     data.loadouts[0] = {3, 0, 0, 0};
@@ -107,8 +101,8 @@ void Profile::laser_trial() {
 
 void Profile::works_trial(bool bucket) {
     new_trial();
-    data.owned->push_back(52);
-    data.owned->push_back(55);
+    data.owned->push_back(sim::kinds::DUMP_TRUCK);
+    data.owned->push_back(sim::kinds::EXCAVATOR);
     data.slot = bucket ? 2 : 1;
     data.crew[1] = 3;
     data.parts[1] = {2, 2, 2, 2};

@@ -48,13 +48,13 @@ public:
     static constexpr std::size_t BACKLOG = 2048;  // queued bytes that skip a send
     static constexpr int PLAYERS = 12;          // human seats of a plain room
     static constexpr int SHARED_SEATS = 36;     // human seats of a shared career room
-    static constexpr int RETURN_TICKS = 12 * 30;
-    static constexpr int REJOIN_TICKS = 90 * 30;
-    static constexpr int TRIAL_TICKS = 30 * 600;
+    static constexpr int RETURN_TICKS = 12 * sim::TICK_RATE;
+    static constexpr int REJOIN_TICKS = 90 * sim::TICK_RATE;
+    static constexpr int TRIAL_TICKS = 600 * sim::TICK_RATE;
     static constexpr std::size_t MAX_TRIALS = 24;
     // Traffic a client never sends: a link that sends more messages than this in one second,
     // or this many unusable ones, is dropped so that it cannot crowd out the others.
-    static constexpr int TRAFFIC_WINDOW = 30;
+    static constexpr int TRAFFIC_WINDOW = sim::TICK_RATE;
     static constexpr int FLOOD_LIMIT = 240;
     static constexpr int GARBAGE_LIMIT = 48;
     static constexpr int FLOOD_CLOSE = 1008;

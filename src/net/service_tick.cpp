@@ -18,7 +18,7 @@ int64_t now_us() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-constexpr double DT = 1.0 / 30.0;
+constexpr double DT = sim::TICK;
 
 }  // namespace
 

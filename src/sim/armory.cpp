@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/clock.h"
 #include "sim/seats.h"
 
 namespace sim::armory {
@@ -80,8 +81,8 @@ Item pistol(const Branch& b, int tier) {
     it.reload = cents(g.reload * (1.0 - 0.013 * tune) / h);
     // The gap at which whole magazines deliver the tier's damage per second, in whole ticks.
     const double budget = BUDGET[size_t(tier)] * (1.0 + 0.009 * tune + 0.003 * (n - 10));
-    const double ticks = std::round(30.0 * (it.power * n / budget - it.reload) / (n - 1));
-    it.gap = std::max(3.0, ticks) / 30.0;
+    const double ticks = std::round(TICK_RATE * (it.power * n / budget - it.reload) / (n - 1));
+    it.gap = std::max(3.0, ticks) / TICK_RATE;
     it.spread = g.spread * (1.0 - 0.012 * tune) * h;
     it.pitch = g.pitch - 0.01 * tier - 0.008 * tune;
     it.kick = g.kick + 0.017 * tune;

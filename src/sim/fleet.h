@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "sim/kinds.h"
+
 namespace sim::fleet {
 
 inline constexpr int COUNT = 20;
@@ -215,7 +217,7 @@ constexpr int index_of(int kind) {
 constexpr bool has(int kind) { return index_of(kind) >= 0; }
 
 // Only the buggy honours the jump control.
-constexpr bool can_jump(int kind) { return kind == 14; }
+constexpr bool can_jump(int kind) { return kind == kinds::BUGGY; }
 
 // The shared spec of a fleet kind, built once; the empty record (id -1) for any other kind.
 const FleetSpec& get_car(int kind);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/clock.h"
 #include "sim/map.h"
 #include "sim/math.h"
 #include "sim/rng.h"
@@ -120,7 +121,7 @@ RespawnSpot destination(Room& room, const Car& c, uint64_t seed) {
 
 void relocate(Room& room, Car& c) {
     // The step number, so that the same car in the same step always picks the same spot.
-    int64_t step = int64_t(std::llround(room._clock * 30.0));
+    int64_t step = int64_t(std::llround(room._clock * TICK_RATE));
     uint64_t seed = hash64(room.scatter_seed);
     seed = hash_combine(seed, uint64_t(int64_t(c.slot)));
     seed = hash_combine(seed, uint64_t(int64_t(c.serial)));

@@ -6,13 +6,15 @@
 // the whole 5-s blocks of its unfinished period. A separate 30-s cycle of driving lets the
 // stars on the road be collected again. Everything counts in room steps of 1/30 s.
 
+#include "sim/clock.h"
+
 namespace sim {
 struct Car;
 }
 
 namespace sim::road_run {
 
-inline constexpr int HZ = 30;                   // steps per second
+inline constexpr int HZ = TICK_RATE;            // steps per second
 inline constexpr int PERIOD = 30 * HZ;          // one paid period of a series
 inline constexpr int GRACE = 45;                // steps off the road or too slow that a series survives
 inline constexpr int COLLISION = 4 * HZ;        // collision grace the room sets after a knock

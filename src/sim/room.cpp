@@ -4,11 +4,12 @@
 #include "sim/room.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
+#include "sim/clock.h"
 #include "sim/crowd.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/map.h"
 #include "sim/math.h"
 #include "sim/rescue.h"
@@ -23,11 +24,6 @@ namespace {
 // How far the rider seats of two kinds are raised above the belt line (the riders' own rule).
 constexpr double BRIZ_LIFT = 0.8;
 constexpr double BUBLIK_LIFT = 0.14;
-
-double unix_now() {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
 
 int floor_cell(double v, double size) {
     return int(std::floor(v / size));
@@ -146,26 +142,15 @@ double Room::_jitter(Car& c, int seat) {
 void Room::_stats(Car& c) {
     const int kind = c.kind;
     const auto& lv = c.levels;
-    c.builder = kind >= 52 && kind <= 63;
-    const bool heavy = c.builder || kind == 0 || kind == 1 || (kind >= 64 && kind <= 99);
+    c.builder = kinds::builder(kind);
+    const bool heavy = kinds::heavy(kind);
     c.seats = seats::capacity(kind);
     // Armour layers: the armour rules are not built yet; a car carries none.
     c.armor_layers = 0;
     c.armor_strength = 1.0 + 0.2 * c.armor_layers;
 
     if (fleet::has(kind)) {
-        const fleet::Tune t = fleet::tune(kind, lv);
-        c.mass = t.mass;
-        c.drive = t.drive;
-        c.axle = t.axle;
-        c.frame = t.frame;
-        c.dirt = t.dirt;
-        c.grip = t.grip;
-        c.turn = t.turn;
-        c.accel = t.accel;
-        c.nose = t.nose;
-        c.tail = t.tail;
-        c.recovery = t.recovery;
+        static_cast<fleet::Tune&>(c) = fleet::tune(kind, lv);
         const fleet::FleetSpec& spec = fleet::get_car(kind);
         c.half_width = spec.width / 2;
         c.half_length = spec.length / 2;
@@ -179,8 +164,8 @@ void Room::_stats(Car& c) {
             const double side = middle ? 0.0 : (i % 2 == 1 ? 1.0 : -1.0);
             const double reach = tight ? 0.36 : open ? 0.31 : 0.48;
             double height = spec.belt + (tight ? 0.2 : open ? 0.5 : 0.4);
-            if (i == 2 && kind == 30) height += BRIZ_LIFT;
-            if (i == 2 && kind == 20) height = 2.4 + BUBLIK_LIFT;
+            if (i == 2 && kind == kinds::BEACH) height += BRIZ_LIFT;
+            if (i == 2 && kind == kinds::KEI) height = 2.4 + BUBLIK_LIFT;
             c.mounts[size_t(i)] = {side * spec.width * reach, height, i < 2 ? spec.front : spec.rear};
         }
         // Rider anchor points: the riders' rules are not built yet.
@@ -191,7 +176,7 @@ void Room::_stats(Car& c) {
     const double E = lv[0], T = lv[1], F = lv[2];
     enum { PLANE, DIGGER, TRUCK, HEAVY, OTHER } col;
     if (c.air) col = PLANE;
-    else if (kind == 55) col = DIGGER;
+    else if (kind == kinds::EXCAVATOR) col = DIGGER;
     else if (c.builder) col = TRUCK;
     else if (heavy) col = HEAVY;
     else col = OTHER;
@@ -206,28 +191,29 @@ void Room::_stats(Car& c) {
     static constexpr double TURN[] = {1.0, 0.86, 0.86, 1.0, 1.0};
     static constexpr double ACCEL[] = {1.0, 10.6 / 16.5, 10.6 / 16.5, 1.0, 1.0};
     static constexpr double RECOVERY[] = {3.1, 2.25, 2.25, 2.25, 2.25};
-    c.mass = MASS[col] + 0.075 * F;
+    static_cast<fleet::Tune&>(c) = fleet::Tune{.mass = MASS[col] + 0.075 * F,
+                                               .drive = DRIVE[col] + 1.65 * E,
+                                               .axle = AXLE[col] + 1.6 * T,
+                                               .frame = FRAME[col] + 1.6 * F,
+                                               .dirt = DIRT[col],
+                                               .grip = 1.0 + 0.06 * T,
+                                               .turn = TURN[col],
+                                               .accel = ACCEL[col],
+                                               .nose = 1.0,
+                                               .tail = 1.0,
+                                               .recovery = RECOVERY[col]};
     c.half_width = HALF_WIDTH[col];
     c.half_length = HALF_LENGTH[col];
     c.height = HEIGHT[col];
-    c.drive = DRIVE[col] + 1.65 * E;
-    c.axle = AXLE[col] + 1.6 * T;
-    c.frame = FRAME[col] + 1.6 * F;
-    c.dirt = DIRT[col];
-    c.turn = TURN[col];
-    c.accel = ACCEL[col];
-    c.recovery = RECOVERY[col];
-    c.grip = 1.0 + 0.06 * T;
-    c.nose = c.tail = 1.0;
     c.cabin = "free";
     for (auto& m : c.mounts) m = {0.0, 1.4, 0.0};
-    if (kind == 10) {
+    if (kind == kinds::MINIBUS) {
         c.cabin = "window";
         c.mounts = {Vec3{-1.14, 1.74, -0.76}, Vec3{1.14, 1.74, -0.76}, Vec3{-1.14, 1.74, 0.711},
                     Vec3{1.14, 1.74, 0.711}};
-    } else if (kind == 55) {
+    } else if (kind == kinds::EXCAVATOR) {
         c.mounts[0] = {-1.14, 1.74, -1.1};
-    } else if (kind == 52) {
+    } else if (kind == kinds::DUMP_TRUCK) {
         c.cabin = "bed";
         c.mounts = {Vec3{-1.14, 1.74, -1.1}, Vec3{1.14, 1.74, -1.1}, Vec3{-0.52, 3.16, 0.63},
                     Vec3{0.52, 2.65, 1.29}};
@@ -299,8 +285,8 @@ Room::Room() : map(std::make_unique<Map>()), wall_clock(unix_now) {
             const Vec2 start = crowd::assign(c);
             for (int j = 1; j <= std::min(c.crew, 3); ++j)
                 c.loadout[size_t(j)] = std::max(0, std::min(j - 1, seats::limit(c.kind, j)));
-            if (c.kind == 24 && c.role == "vuda") c.levels[3] = 3;
-            if (c.kind == 12 && c.role == "chase" && c.crew == 2) c.loadout[2] = 3;
+            if (c.kind == kinds::TINY && c.role == "vuda") c.levels[3] = 3;
+            if (c.kind == kinds::PICKUP && c.role == "chase" && c.crew == 2) c.loadout[2] = 3;
             c.levels[3] = std::max(0, std::min(c.levels[3], seats::limit(c.kind, 0)));
             c.loadout[0] = c.levels[3];
             // Roof pod fitting (`equip` of the pod rules): not built yet.

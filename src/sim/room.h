@@ -1,5 +1,5 @@
 #pragma once
-// One room of the game: 44 actor slots stepped 30 times a second.
+// One room of the game: 44 actor slots stepped `TICK_RATE` times a second.
 //
 // World state lives in plain records (Car, Pulse and the map's Site) so that the room, the
 // rule helpers, the wire codec, the client, the HUD and the models all read the same keys.
@@ -25,7 +25,10 @@
 #include <utility>
 #include <vector>
 
+#include "sim/fleet.h"   // Tune
+#include "sim/clock.h"   // TICK_RATE, unix_now
 #include "sim/flight.h"  // Sortie
+#include "sim/kinds.h"
 #include "sim/map.h"     // Site, Map
 #include "sim/rescue.h"  // RespawnSpot
 #include "sim/stunts.h"  // Ramp
@@ -64,7 +67,10 @@ struct Boom {
     bool spent = false;
 };
 
-// The damage state a car keeps for a vehicle kind it is not driving now (`bays`).
+// The damage, repair and gun state that belongs to the vehicle rather than to the slot. The car
+// record derives from it, so a change of vehicle saves and restores it as one assignment:
+// `c.bays[old] = c; static_cast<Bay&>(c) = c.bays[next];`. A car keeps one per vehicle kind it
+// is not driving now (`bays`).
 struct Bay {
     int mask = 0;
     double repair = 0.0;
@@ -101,9 +107,13 @@ struct Bay {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The car record: one actor slot. Every key the room, the rule helpers and the modes use.
+// The car record: one actor slot. Every key the room, the rule helpers and the modes use. It is
+// made of three parts: the bay, the tune values of the kind and levels (`_stats` sets them in
+// one assignment), and the slot's own keys below. `car_digest` names every key of every part;
+// a key added to a part without it does not compile, and Car itself declares none.
 
-struct Car {
+// The car record's own keys.
+struct CarState {
     // 1. Identity and configuration
     int slot = 0;
     bool bot = true;
@@ -123,17 +133,6 @@ struct Car {
     int seats = 0;
     int armor_layers = 0;
     double armor_strength = 1.0;
-    double mass = 1.0;
-    double drive = 0.0;
-    double axle = 0.0;
-    double frame = 0.0;
-    double dirt = 0.0;
-    double grip = 1.0;
-    double turn = 1.0;
-    double accel = 1.0;
-    double nose = 1.0;
-    double tail = 1.0;
-    double recovery = 0.0;
     double half_width = 0.0;
     double half_length = 0.0;
     double height = 0.0;
@@ -171,35 +170,16 @@ struct Car {
     bool departed = false;
     double launch = 0.0;
     double shield = 0.0;
-    double impact_cd = 0.0;
     double sway = 0.0;
 
-    // 5. Damage and repair
-    int mask = 0;
-    int core = 0;
-    double strain = 0.0;
-    double pressure = 0.0;
-    bool rebuilding = false;
-    double repair = 0.0;
-    double repair_wait = 0.0;
-    double delay_left = 0.0;
-    int repair_part = 0;
+    // 5. Damage and repair (the vehicle's own damage is the bay's)
     bool service = false;
     std::map<int, Bay> bays;
     double hit_flash = 0.0;
-    int hit_part = 0;
-    std::array<double, 8> wear{};
-    double wear_time = 0.0;
-    std::array<double, 4> wounds{};
-    int ejected = 0;
 
-    // 6. Crew fire
+    // 6. Crew fire (the guns' reload state is the bay's)
     int seat = 0;
     int fired = 0;
-    double reload = 0.0;
-    std::array<double, 4> ready{};
-    int volley = 0;
-    std::array<int, 4> series{};
     int new_mask = 0;
     int firing_mask = 0;
     std::array<double, 4> flow_carry{};
@@ -209,9 +189,6 @@ struct Car {
     std::array<double, 4> focus_until{};
     std::array<Vec2, 4> bias{};
     std::array<uint32_t, 4> noise{};
-    double rack = 1.0;
-    double rack_time = 1.0;
-    bool single = false;
 
     // 7. Hit confirmations
     int confirm = 0;
@@ -275,16 +252,7 @@ struct Car {
     double floor_y = 0.0;
     double fall_speed = 0.0;
 
-    // Roof pod and laser turret (`reset` of sim/pods)
-    int pod_damage = 0;
-    int pod_first = 0;
-    int pod_active = 0;
-    double pod_repair = 0.0;
-    double pod_wait = 0.0;
-    std::array<double, 2> pod_wear{};
-    double pod_quiet = 0.0;
-    int pod_code = 0;
-    double side_cd = 0.0;
+    // Laser turret (`reset` of sim/pods; the roof pod's damage is the bay's)
     int side_fired = 0;
     double beam_yaw = 0.0;
     std::optional<Vec3> beam_end;
@@ -318,6 +286,8 @@ struct Car {
     bool earns = false;
     std::optional<Vec2> street;
 };
+
+struct Car : Bay, fleet::Tune, CarState {};
 
 // ---------------------------------------------------------------------------------------------
 // What enters the room from outside.
@@ -464,10 +434,10 @@ public:
         3, 4, 8, 7, 5, 20, 22, 26, 29, 30, 31, 14,      // players 0..11
         3, 19, 30, 4, 13, 24, 15, 14, 5, 31, 6, 8,      // race bots 12..23
         7, 26, 12, 20, 18, 28,                          // chase bots 24..29
-        52, 52, 52,                                     // dump trucks 30..32
-        55, 55, 55,                                     // excavators 33..35
-        3, 3, 3, 3, 3, 3,                               // soldiers on foot 36..41
-        104, 106};                                      // planes 42, 43
+        kinds::DUMP_TRUCK, kinds::DUMP_TRUCK, kinds::DUMP_TRUCK,  // dump trucks 30..32
+        kinds::EXCAVATOR, kinds::EXCAVATOR, kinds::EXCAVATOR,     // excavators 33..35
+        3, 3, 3, 3, 3, 3,                                         // soldiers on foot 36..41
+        kinds::PLANES[0], kinds::PLANES[1]};                      // planes 42, 43
     static constexpr std::array<int, 6> TASK_GOAL{30, 2, 1, 1, 3, 4};
     static constexpr std::array<int, 6> TASK_BONUS{30, 20, 50, 50, 8, 45};
     static constexpr int AIR_FIRST = 20;

@@ -10,6 +10,15 @@ namespace sim {
 
 namespace {
 
+// Hashes every key of a record in declaration order. The structured binding must name every
+// non-static member of the record, so a key added to the record without adding it here is a
+// compile error.
+#define DIGEST_KEYS(record, ...)                  \
+    do {                                          \
+        const auto& [__VA_ARGS__] = (record);     \
+        all(__VA_ARGS__);                         \
+    } while (false)
+
 struct Digest {
     uint64_t h;
 
@@ -51,78 +60,61 @@ struct Digest {
             add(v);
         }
     }
-    void add(const DamageLock& r) { add(r.expiry); add(r.victim); add(r.wreck); add(r.paid); }
-    void add(const PushLink& p) { add(p.slot); add(p.serial); add(p.kind); add(p.dir); add(p.speed); add(p.until); }
-    void add(const Boom& b) { add(b.mode); add(b.phase); add(b.angle); add(b.reach); add(b.spent); }
-    void add(const Sortie& s) { add(s.from); add(s.a); add(s.b); add(s.end); add(s.time); }
+    void add(const DamageLock& r) { DIGEST_KEYS(r, expiry, victim, wreck, paid); }
+    void add(const PushLink& p) { DIGEST_KEYS(p, slot, serial, kind, dir, speed, until); }
+    void add(const Boom& b) { DIGEST_KEYS(b, mode, phase, angle, reach, spent); }
+    void add(const Sortie& s) { DIGEST_KEYS(s, from, a, b, end, time); }
     void add(const Bay& b) {
-        add(b.mask); add(b.repair); add(b.repair_part); add(b.repair_wait); add(b.delay_left);
-        add(b.wear_time); add(b.wear); add(b.wounds); add(b.ejected); add(b.ready); add(b.series);
-        add(b.reload); add(b.volley); add(b.rack); add(b.rack_time); add(b.single); add(b.impact_cd);
-        add(b.hit_part); add(b.core); add(b.strain); add(b.rebuilding); add(b.pressure);
-        add(b.pod_damage); add(b.pod_first); add(b.pod_active); add(b.pod_repair); add(b.pod_wait);
-        add(b.pod_wear); add(b.pod_quiet); add(b.pod_code); add(b.side_cd);
+        DIGEST_KEYS(b, mask, repair, repair_part, repair_wait, delay_left, wear_time, wear, wounds,
+                    ejected, ready, series, reload, volley, rack, rack_time, single, impact_cd,
+                    hit_part, core, strain, rebuilding, pressure, pod_damage, pod_first,
+                    pod_active, pod_repair, pod_wait, pod_wear, pod_quiet, pod_code, side_cd);
+    }
+    void add(const fleet::Tune& t) {
+        DIGEST_KEYS(t, mass, drive, axle, frame, dirt, grip, turn, accel, nose, tail, recovery);
+    }
+    void add(const CarState& s) {
+        DIGEST_KEYS(s, slot, bot, air, kind, serial, reward_id, role, levels, crew, loadout, skills,
+                    mission, builder, seats, armor_layers, armor_strength, half_width, half_length,
+                    height, cabin, mounts, riders, pos, vel, yaw, spin, z, w, v, u, d, x, previous,
+                    steer, gas, brake, wheel, back, boost, pad, takeoff, jump_cd, lean, lean_rate,
+                    park, started, departed, launch, shield, sway, service, bays, hit_flash, seat,
+                    fired, new_mask, firing_mask, flow_carry, assist_active, attempts, focus,
+                    focus_until, bias, noise, confirm, confirm_part, confirm_pod, earned, completed,
+                    progress, stars, paid_lap, air_ids, jobs_by_site, paid_site, damage_silver,
+                    paid_damage, damage_stamp, road_ticks, off_ticks, road_best, road_cycle,
+                    road_awards, road_pay, records, road_advance, record_paid, bump_ticks,
+                    ai_reload, reverse_for, lost, escape_side, detour, detour_until, task, wait,
+                    work_time, route, dest, build, demolished, push, push_time, push_anchor,
+                    edge_id, edge_until, boom, bucket_at, walk, foot, look, pitch, mode, out,
+                    launched, airtime, floor_y, fall_speed, side_fired, beam_yaw, beam_end,
+                    beam_touch, beam_target, beam_age, beam_initial, beam_power, carried, pinch_by,
+                    pinch_target, pinch_until, trooper, vest, tubes, rocket_wait, launch_flash,
+                    face_time, sortie, rest, last_scoop, house_wait, ram_site, ram_until,
+                    hand_event, wanted, earns, street);
+    }
+    template <class... T>
+    void all(const T&... v) {
+        (add(v), ...);
     }
 };
+
+// Car declares no key of its own: every key sits in one of its three parts, each of which the
+// digest names in full. An own key would take a fourth initializer here.
+template <class T>
+constexpr bool declares_own_keys = requires { T{Bay{}, fleet::Tune{}, CarState{}, {}}; };
+template <class T>
+constexpr bool made_of_parts = requires { T{Bay{}, fleet::Tune{}, CarState{}}; };
+static_assert(made_of_parts<Car> && !declares_own_keys<Car>,
+              "a key of the car record belongs in one of its parts");
 
 }  // namespace
 
 uint64_t car_digest(uint64_t h, const Car& c) {
     Digest g{h};
-    // 1. Identity and configuration
-    g.add(c.slot); g.add(c.bot); g.add(c.air); g.add(c.kind); g.add(c.serial); g.add(c.reward_id);
-    g.add(c.role); g.add(c.levels); g.add(c.crew); g.add(c.loadout); g.add(c.skills); g.add(c.mission);
-    // 2. Vehicle constants
-    g.add(c.builder); g.add(c.seats); g.add(c.armor_layers); g.add(c.armor_strength); g.add(c.mass);
-    g.add(c.drive); g.add(c.axle); g.add(c.frame); g.add(c.dirt); g.add(c.grip); g.add(c.turn);
-    g.add(c.accel); g.add(c.nose); g.add(c.tail); g.add(c.recovery); g.add(c.half_width);
-    g.add(c.half_length); g.add(c.height); g.add(c.cabin); g.add(c.mounts); g.add(c.riders);
-    // 3. Motion
-    g.add(c.pos); g.add(c.vel); g.add(c.yaw); g.add(c.spin); g.add(c.z); g.add(c.w); g.add(c.v);
-    g.add(c.u); g.add(c.d); g.add(c.x); g.add(c.previous); g.add(c.steer); g.add(c.gas);
-    g.add(c.brake); g.add(c.wheel); g.add(c.back); g.add(c.boost); g.add(c.pad); g.add(c.takeoff);
-    g.add(c.jump_cd); g.add(c.lean); g.add(c.lean_rate);
-    // 4. Start, protection and timers
-    g.add(c.park); g.add(c.started); g.add(c.departed); g.add(c.launch); g.add(c.shield);
-    g.add(c.impact_cd); g.add(c.sway);
-    // 5. Damage and repair
-    g.add(c.mask); g.add(c.core); g.add(c.strain); g.add(c.pressure); g.add(c.rebuilding);
-    g.add(c.repair); g.add(c.repair_wait); g.add(c.delay_left); g.add(c.repair_part);
-    g.add(c.service); g.add(c.bays); g.add(c.hit_flash); g.add(c.hit_part); g.add(c.wear);
-    g.add(c.wear_time); g.add(c.wounds); g.add(c.ejected);
-    // 6. Crew fire
-    g.add(c.seat); g.add(c.fired); g.add(c.reload); g.add(c.ready); g.add(c.volley); g.add(c.series);
-    g.add(c.new_mask); g.add(c.firing_mask); g.add(c.flow_carry); g.add(c.assist_active);
-    g.add(c.attempts); g.add(c.focus); g.add(c.focus_until); g.add(c.bias); g.add(c.noise);
-    g.add(c.rack); g.add(c.rack_time); g.add(c.single);
-    // 7. Hit confirmations
-    g.add(c.confirm); g.add(c.confirm_part); g.add(c.confirm_pod);
-    // 8. Economy, tasks and road series
-    g.add(c.earned); g.add(c.completed); g.add(c.progress); g.add(c.stars); g.add(c.paid_lap);
-    g.add(c.air_ids); g.add(c.jobs_by_site); g.add(c.paid_site); g.add(c.damage_silver);
-    g.add(c.paid_damage); g.add(c.damage_stamp); g.add(c.road_ticks); g.add(c.off_ticks);
-    g.add(c.road_best); g.add(c.road_cycle); g.add(c.road_awards); g.add(c.road_pay);
-    g.add(c.records); g.add(c.road_advance); g.add(c.record_paid); g.add(c.bump_ticks);
-    // 9. Bot and site-work state
-    g.add(c.ai_reload); g.add(c.reverse_for); g.add(c.lost); g.add(c.escape_side); g.add(c.detour);
-    g.add(c.detour_until); g.add(c.task); g.add(c.wait); g.add(c.work_time); g.add(c.route);
-    g.add(c.dest); g.add(c.build); g.add(c.demolished); g.add(c.push); g.add(c.push_time);
-    g.add(c.push_anchor); g.add(c.edge_id); g.add(c.edge_until); g.add(c.boom); g.add(c.bucket_at);
-    // 10. Person on foot
-    g.add(c.walk); g.add(c.foot); g.add(c.look); g.add(c.pitch); g.add(c.mode); g.add(c.out);
-    g.add(c.launched); g.add(c.airtime); g.add(c.floor_y); g.add(c.fall_speed);
-    // Roof pod and laser turret
-    g.add(c.pod_damage); g.add(c.pod_first); g.add(c.pod_active); g.add(c.pod_repair);
-    g.add(c.pod_wait); g.add(c.pod_wear); g.add(c.pod_quiet); g.add(c.pod_code); g.add(c.side_cd);
-    g.add(c.side_fired); g.add(c.beam_yaw); g.add(c.beam_end); g.add(c.beam_touch);
-    g.add(c.beam_target); g.add(c.beam_age); g.add(c.beam_initial); g.add(c.beam_power);
-    // Push link and pinch marks
-    g.add(c.carried); g.add(c.pinch_by); g.add(c.pinch_target);
-    // 11. Keys other code adds
-    g.add(c.pinch_until); g.add(c.trooper); g.add(c.vest); g.add(c.tubes); g.add(c.rocket_wait);
-    g.add(c.launch_flash); g.add(c.face_time); g.add(c.sortie); g.add(c.rest); g.add(c.last_scoop);
-    g.add(c.house_wait); g.add(c.ram_site); g.add(c.ram_until); g.add(c.hand_event); g.add(c.wanted);
-    g.add(c.earns); g.add(c.street);
+    g.add(static_cast<const Bay&>(c));
+    g.add(static_cast<const fleet::Tune&>(c));
+    g.add(static_cast<const CarState&>(c));
     return g.h;
 }
 

@@ -13,7 +13,7 @@ constexpr double MISS = std::numeric_limits<double>::infinity();
 
 void Room::_flight(double) {}  // not built yet
 
-bool Room::_view_pulse(Car&, Pulse&, double) { return true; }  // not built yet
+bool Room::_view_pulse(Car&, Pulse&, double) { return false; }  // not built yet
 
 bool Room::_cross_wall(Car&, Pulse&, Vec2, double) { return false; }  // not built yet
 

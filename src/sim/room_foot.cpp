@@ -5,7 +5,7 @@
 
 namespace sim {
 
-bool Room::_foot_clear(Vec2, Vec2, double) const { return true; }  // not built yet
+bool Room::_foot_clear(Vec2, Vec2, double) const { return false; }  // not built yet
 
 double Room::_support_height(Vec2, double) const { return 0.0; }  // not built yet
 

@@ -115,7 +115,7 @@ void Room::configure(int slot, const JoinSpec& spec) {
     if (c.walk) return;
 
     // 1. Kind change.
-    if (spec.kind && *spec.kind >= 0 && *spec.kind <= 99 && *spec.kind != c.kind) {
+    if (spec.kind && *spec.kind >= 0 && *spec.kind <= kinds::LAST_GROUND && *spec.kind != c.kind) {
         c.hand_event.reset();
         c.boom.reset();
         road_run::reset(c);
@@ -181,7 +181,7 @@ void Room::_controls(Car& c, const Input& cmd, double dt) {
 
     if (c.park) {
         road_run::reset(c);
-        if (c.kind == 55) c.boom.reset();
+        if (c.kind == kinds::EXCAVATOR) c.boom.reset();
         c.assist_active = false;
         c.vel = {};
         c.v = c.u = c.z = c.w = c.spin = c.boost = c.wheel = c.steer = c.back = 0;

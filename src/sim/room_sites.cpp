@@ -12,7 +12,7 @@ bool Room::_shell(Car&, Site&, int, double) { return false; }  // not built yet
 
 void Room::_obstacle(Car&, Vec2, double, int) {}  // not built yet
 
-bool Room::_dig(Car&, Site&, int, double) { return true; }  // not built yet
+bool Room::_dig(Car&, Site&, int, double) { return false; }  // not built yet
 
 void Room::_roof_contact(Car&, Site&, Vec2, Vec2, double, double) {}  // not built yet
 
@@ -30,7 +30,7 @@ int Room::_occupant(const Site&) const { return -1; }  // not built yet
 
 int Room::repair_price(const Site&) { return 0; }  // not built yet
 
-double Room::repair_duration(const Site&) { return 0.0; }  // not built yet
+double Room::repair_duration(const Site&) { return BUILD_TIME; }  // not built yet
 
 SiteKey Room::_site_key(const Car&, int id) const { return {std::string(), id}; }  // not built yet
 

@@ -69,7 +69,7 @@ void Room::step(double dt, const Inputs& inputs) {
         }
 
         if (!c.air && !c.walk && c.rebuilding) {
-            if (c.kind == 55) c.boom.reset();
+            if (c.kind == kinds::EXCAVATOR) c.boom.reset();
             if (c.builder) crowd::release(c, houses);
             if (was_wreck && c.core == 2) rescue::relocate(*this, c);
             if (c.core < 3) {
@@ -117,7 +117,7 @@ void Room::step(double dt, const Inputs& inputs) {
     }
     for (auto& [a, b] : _pairs) _contact(*a, *b);
     _sites(dt);
-    // Excavator arms (`tick` of the bucket rules) for kind-55 cars in `_moving`: not built yet.
+    // Excavator arms (`tick` of the bucket rules) for the excavators in `_moving`: not built yet.
     _solving = false;
     for (const ContactPay& row : _contact_pay)
         if (row.sender && row.victim) _damage_reward(*row.sender, *row.victim, row.before, row.old_core);

@@ -28,7 +28,7 @@ constexpr bool priced(int kind) {
 constexpr bool every_owned_kind_priced() {
     for (int k : fleet::IDS)
         if (!priced(k)) return false;
-    return priced(MINIBUS) && priced(52) && priced(55);
+    return priced(MINIBUS) && priced(kinds::DUMP_TRUCK) && priced(kinds::EXCAVATOR);
 }
 static_assert(every_owned_kind_priced(), "every fleet car and special needs a price row");
 

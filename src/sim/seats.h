@@ -7,13 +7,14 @@
 #include <array>
 
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/prices.h"
 
 namespace sim::seats {
 
 namespace FLEET = ::sim::fleet;
 
-inline constexpr int MINIBUS = 10;
+inline constexpr int MINIBUS = kinds::MINIBUS;
 
 // Percent less aiming spread by crew rank 0..3.
 inline constexpr std::array<int, 4> STEADY = {0, 10, 20, 30};
@@ -25,14 +26,14 @@ inline constexpr const prices::PriceTable& PRICE = prices::BY_MODEL;
 // Seats including the driver. Kinds outside the fleet and the specials belong to the older
 // vehicle catalogue of the models.
 constexpr int capacity(int kind) {
-    if (kind >= 100) return 0;
+    if (kinds::aircraft(kind)) return 0;
     const int i = fleet::index_of(kind);
     if (i >= 0) return fleet::SHAPES[size_t(i)].seats;
     switch (kind) {
-        case 16: case 17: case 21: case 55:
+        case 16: case 17: case 21: case kinds::EXCAVATOR:
             return 1;
-        case 0: case 1: case 2: case 9: case 10: case 32: case 33: case 35:
-        case 37: case 38: case 39: case 47: case 52:
+        case 0: case 1: case 2: case 9: case MINIBUS: case 32: case 33: case 35:
+        case 37: case 38: case 39: case 47: case kinds::DUMP_TRUCK:
             return 4;
         default:
             return 2;
@@ -43,7 +44,7 @@ constexpr int capacity(int kind) {
 constexpr int limit(int kind, int seat) {
     const int cap = capacity(kind);
     if (seat < 0 || seat >= cap) return -1;
-    if (kind == 52 || (kind == MINIBUS && seat >= 1)) return 3;
+    if (kind == kinds::DUMP_TRUCK || (kind == MINIBUS && seat >= 1)) return 3;
     if (cap == 4 || (cap == 3 && seat <= 1)) return 2;
     return 3;
 }

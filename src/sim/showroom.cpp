@@ -9,7 +9,8 @@ namespace {
 constexpr bool models_list_fleet_then_specials() {
     for (int i = 0; i < fleet::COUNT; ++i)
         if (MODELS[size_t(i)] != fleet::IDS[size_t(i)]) return false;
-    return MODELS[20] == 10 && MODELS[21] == 52 && MODELS[22] == 55;
+    return MODELS[20] == kinds::MINIBUS && MODELS[21] == kinds::DUMP_TRUCK &&
+           MODELS[22] == kinds::EXCAVATOR;
 }
 static_assert(models_list_fleet_then_specials());
 
@@ -83,9 +84,9 @@ fleet::Tune stats(int kind, const fleet::Levels& levels) {
     const bool minibus = kind == seats::MINIBUS;
     // The room gives the specials these same values; the two must stay equal.
     fleet::Tune t;
-    t.drive = (minibus ? 29.0 : kind == 55 ? 16.5 : 20.0) + 1.65 * engine;
+    t.drive = (minibus ? 29.0 : kind == kinds::EXCAVATOR ? 16.5 : 20.0) + 1.65 * engine;
     t.dirt = minibus ? 0.69 : 0.89;
-    t.mass = (minibus ? 1.0 : kind == 55 ? 3.0 : 2.15) + 0.075 * frame;
+    t.mass = (minibus ? 1.0 : kind == kinds::EXCAVATOR ? 3.0 : 2.15) + 0.075 * frame;
     t.axle = (minibus ? 6.2 : 9.8) + 1.6 * tires;
     t.frame = (minibus ? 7.8 : 12.0) + 1.6 * frame;
     t.recovery = 2.25;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/seats.h"
 
 namespace sim::showroom {
@@ -21,7 +22,7 @@ inline constexpr std::array<int, 23> MODELS = {3,  4,  5,  6,  7,  8,  12, 13, 1
                                                20, 22, 24, 26, 28, 29, 30, 31, 10, 52, 55};
 
 // The specials in bay order: a special's bay is its position here plus one.
-inline constexpr std::array<int, 3> SPECIAL = {52, 55, 10};
+inline constexpr std::array<int, 3> SPECIAL = {kinds::DUMP_TRUCK, kinds::EXCAVATOR, kinds::MINIBUS};
 
 inline constexpr int FLEET_PRICE = 3000;
 inline constexpr std::array<std::pair<int, int>, 3> PRICES = {{{10, 6000}, {52, 9000}, {55, 12000}}};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -192,6 +193,58 @@ TEST_F(RoomTest, FleetKindsTakeTheirTuneAndSeatMounts) {
     EXPECT_NEAR(kei.mounts[2].y, 2.54, 1e-12);
     EXPECT_NEAR(kei.mounts[1].x, 1.88 * 0.48, 1e-12);  // a bed's cab seats are window seats
     EXPECT_NEAR(kei.mounts[1].y, 1.27 + 0.4, 1e-12);
+}
+
+TEST_F(RoomTest, ABaySwapCarriesTheVehiclesWholeStateAndTheDigestSeesEveryPart) {
+    Car& c = room.cars[0];
+    c.mask = 0b1011;
+    c.core = 2;
+    c.wear[7] = 0.4;
+    c.series[3] = 2;
+    c.pod_wear[1] = 0.25;
+    c.side_cd = 1.5;
+    c.impact_cd = 0.3;
+    const uint64_t damaged = car_digest(0, c);
+    const Bay saved = c;
+
+    // Into a fresh vehicle and back: one assignment each way.
+    c.bays[c.kind] = c;
+    static_cast<Bay&>(c) = Bay{};
+    EXPECT_EQ(c.mask, 0);
+    EXPECT_EQ(c.pod_wear[1], 0.0);
+    EXPECT_DOUBLE_EQ(c.rack, 1.0);
+    const uint64_t swapped = car_digest(0, c);
+    EXPECT_NE(swapped, damaged);
+    static_cast<Bay&>(c) = saved;
+    c.bays.clear();
+    EXPECT_EQ(car_digest(0, c), damaged);
+
+    // One key of each part, and a key of a kept bay, all move the digest.
+    const std::function<void(Car&)> changes[] = {
+        [](Car& r) { r.pod_code = 3; },                        // bay
+        [](Car& r) { r.recovery += 0.5; },                     // tune values
+        [](Car& r) { r.street = Vec2{1, 2}; },                 // the slot's own keys
+        [](Car& r) { r.bays[7].wounds[2] = 1.0; },             // a kept bay
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        Car r = c;
+        changes[i](r);
+        EXPECT_NE(car_digest(0, r), damaged) << i;
+    }
+
+    // A change of kind leaves no tune value of the previous kind behind.
+    for (int special : {10, 52, 55, 70, 104}) {
+        Car fresh, changed;
+        fresh.kind = special;
+        fresh.air = changed.air = special >= 100;
+        changed.kind = 8;  // a fleet kind first
+        changed.levels = fresh.levels = {3, 2, 1, 0};
+        Room::_stats(changed);
+        changed.kind = special;
+        Room::_stats(changed);
+        Room::_stats(fresh);
+        EXPECT_EQ(car_digest(0, changed), car_digest(0, fresh)) << special;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1031,6 +1084,40 @@ TEST_F(StarTest, PlaneHitsPayOncePerCycle) {
     other.mission = 0;
     room._air_credit(other, 42);
     EXPECT_EQ(other.earned, 0);
+}
+
+// Answers that hold however far the rules behind them are built: a wall or the world's edge
+// blocks a person, a ruin does not stand, and a shot high in open air flies on.
+TEST_F(RoomTest, QueriesNeverClaimWhatDidNotHappen) {
+    int id = -1;
+    for (size_t i = 0; i < room.houses.size() && id < 0; ++i)
+        if (room.houses[i].built && room.houses[i].kind == "house") id = int(i);
+    ASSERT_GE(id, 0);
+    Site& house = room.houses[size_t(id)];
+    const Vec2 side{house.reach + 5.0, 0.0};
+    const struct {
+        const char* what;
+        Vec2 from, to;
+        double height;
+    } blocked[] = {
+        {"through a house", house.pos + side, house.pos - side, 0.5},
+        {"through a house, higher", house.pos - side, house.pos + side, 1.2},
+        {"off the world", house.pos, Vec2{1.0e5, 1.0e5}, 0.5},
+    };
+    for (const auto& b : blocked) EXPECT_FALSE(room._foot_clear(b.from, b.to, b.height)) << b.what;
+
+    Pulse shot;
+    shot.owner = 0;
+    shot.pos = house.pos;
+    shot.dir = {1.0, 0.0};
+    shot.z = 30.0;
+    shot.life = 1.0;
+    EXPECT_FALSE(room._view_pulse(room.cars[0], shot, DT)) << "a shot 30 m up meets nothing";
+
+    house.built = false;
+    house.sections = WALLS_DOWN;
+    Car& digger = room.cars[33];
+    EXPECT_FALSE(room._dig(digger, house, id, 0.0)) << "a ruin does not stand";
 }
 
 TEST(RoomAward, BotsWithoutEarnsGetNothing) {
