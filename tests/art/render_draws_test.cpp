@@ -22,6 +22,7 @@
 #include "engine/omni_light.h"
 #include "engine/render_target.h"
 #include "engine/shader.h"
+#include "engine/texture.h"
 #include "gl_test_context.h"
 #include "render_stage_checks.h"
 
@@ -793,4 +794,56 @@ TEST(RenderStages, DrawnStraightIntoAnOutputAsInThePage) {
     std::string all;
     for (const auto& f : failures) all += f + "\n";
     EXPECT_TRUE(failures.empty()) << all;
+}
+
+TEST(RenderBatching, TexturesAreBoundAgainAfterAnotherMaterialTookTheUnits) {
+    NEED_GL(r);
+    black_stage(*r);
+    auto solid = [](Color c) {
+        Image img(2, 2);
+        for (size_t i = 0; i < img.rgba.size(); i += 4) {
+            const float v[4] = {c.r, c.g, c.b, c.a};
+            for (size_t k = 0; k < 4; ++k) img.rgba[i + k] = uint8_t(v[k] * 255.0f);
+        }
+        return Texture::from_image(img);
+    };
+    // Back to front: red (lit program), green (unlit program), red again: the last draw finds its
+    // program still holding its material's uniforms, but unit 0 holding the green picture.
+    auto red = Material::lit(), green = Material::unlit();
+    for (auto* m : {&red, &green}) {
+        (*m)->blend = Blend::Alpha;
+        (*m)->use_vertex_color = false;
+    }
+    red->albedo_texture = solid(Color{1, 0, 0, 1});
+    green->albedo_texture = solid(Color{0, 1, 0, 1});
+    r->environment.sun_enabled = false;
+    r->environment.ambient_energy = 1.0f;  // white ambient only: the lit pane shows its albedo
+    Node root;
+    Camera* cam = ortho_camera(root, 2);
+    const struct {
+        float x, z;
+        std::shared_ptr<Material> m;
+    } panes[] = {{-1.5f, 0, red}, {0, 0.5f, green}, {1.5f, 1, red}};
+    for (const auto& p : panes) {
+        art::Shapes s;
+        s.face({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, WHITE);
+        auto mesh = s.finish();
+        mesh->surface(0).uvs.assign(mesh->surface(0).positions.size(), Vec2{0.5f, 0.5f});
+        mesh->set_material(0, p.m);
+        root.add<MeshNode>("Pane", mesh)->transform = Transform::at({p.x, 0, p.z});
+    }
+    RenderTarget target(64, 16);
+    RenderStats stats = r->render_to(target, root, *cam);
+    EXPECT_EQ(stats.draw_calls, 3);
+    Image img = target.read_pixels();
+    const struct {
+        int x;
+        Color want;
+    } probes[] = {{20, {1, 0, 0, 1}}, {32, {0, 1, 0, 1}}, {44, {1, 0, 0, 1}}};  // 8 pixels a metre
+    for (const auto& p : probes) {
+        SCOPED_TRACE(p.x);
+        Color got = img.pixel(p.x, 8);
+        EXPECT_NEAR(got.r, p.want.r, 3.0f / 255);
+        EXPECT_NEAR(got.g, p.want.g, 3.0f / 255);
+    }
 }
