@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ struct LinkLimits {
     size_t send_buffer = 32768;
     // Ping, pong and close frames a peer may send in one second; more cut the link.
     int control_frames = 32;
+    double connect_seconds = 10;      // a client link not open by then closes (resolving, TLS included)
 };
 
 class Link {
@@ -79,6 +81,9 @@ public:
     virtual std::string close_reason() const = 0;
     // Why the link cut the peer off itself ("control frames", "message too big"), else empty.
     virtual std::string abuse() const { return {}; }
+    // Why the link closed before or instead of opening (name resolution, connection, TLS and its
+    // certificate, the handshake), readable; empty when nothing failed so.
+    virtual std::string error() const { return {}; }
 };
 
 // A TCP listener that hands out WebSocket links.
@@ -111,5 +116,30 @@ std::unique_ptr<Listener> make_beast_listener();
 // A client link over Boost.Beast: connects to ws://host:port/path. Polled like a server link.
 std::unique_ptr<Link> make_beast_client(const std::string& host, uint16_t port, const std::string& path,
                                         const LinkLimits& limits = {});
+
+// Trust for TLS clients: the system's CA store, and the PEM certificates given here as well (a
+// private deployment's own CA; tests). The peer's chain and its name are always checked.
+struct TlsTrust {
+    std::string extra_ca_pem;
+};
+
+// A client link over TLS: wss://host:port/path, the certificate chain checked against the trust
+// and its name (or address) against host. A certificate that fails closes the link with `error`
+// saying why; there is no falling back to plain text.
+std::unique_ptr<Link> make_tls_client(const std::string& host, uint16_t port, const std::string& path,
+                                      const LinkLimits& limits = {}, const TlsTrust& trust = {});
+
+// The address parts of a ws:// or wss:// (http:// or https://) address; nothing for any other.
+struct Address {
+    bool secure = false;
+    std::string host;  // without the brackets of an IPv6 address
+    uint16_t port = 0;
+    std::string target = "/";  // path and query
+};
+std::optional<Address> parse_address(std::string_view url, bool web_socket);
+
+// A client link for a ws:// or wss:// address: plain or TLS as the address says; nullptr for
+// any other address.
+std::unique_ptr<Link> make_client(std::string_view url, const LinkLimits& limits = {}, const TlsTrust& trust = {});
 
 }  // namespace net
