@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,272 @@ TEST(PulseBox, BodyEntryTurnsIntoTheCarsFrameAndGrows) {
             EXPECT_TRUE(std::isinf(t)) << t;
         else
             EXPECT_NEAR(t, k.entry, 1e-12);
+    }
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Flight
+
+TEST_F(PulseTest, EachKindTravelsItsOwnWay) {
+    const Car& gun = ready(0, 10, {0, 100});
+    const struct {
+        const char* name;
+        int module;
+        bool foot;
+        std::optional<int> rack;
+        double pitch, distance, span;
+        double move, rise, pitch_after;
+    } cases[] = {
+        {"a bullet climbing", modules::BASIC, false, {}, 0.1, 0, 0, 2.421176802176529, 0.24292798050728182, 0.1},
+        {"a soldier's rocket", modules::ROCKET, true, {}, 0, 0, 0, 94.0 / 30, 0, 0},
+        // Starts at 0.47 of the rack's 61 m/s, on an arc 0.043 x 40 m high.
+        {"a rack rocket leaving the rail", modules::ROCKET, false, 22, 0, 0, 40, 0.9556666666666666,
+         0.1604474819222222, 0.16633932701694099},
+        // Past its span it goes on along its straight line at full speed.
+        {"a rack rocket beyond its span", modules::ROCKET, false, 22, 0.05, 50, 40, 61.0 / 30,
+         0.10175147369692887, std::atan2(0.10175147369692887, 61.0 / 30)},
+        // A grenade keeps falling along its parabola (lift capped at 4.8 m).
+        {"a grenade beyond its span", modules::ROCKET, false, 55, 0, 50, 40, 34.0 / 30, -0.8314133333333327,
+         std::atan2(-0.8314133333333327, 34.0 / 30)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        room.shots.clear();
+        Pulse& p = shoot(gun, {0, 0}, 20, {0.6, 0.8}, k.module);
+        p.foot = k.foot;
+        p.pitch = k.pitch;
+        p.rack_kind = k.rack;
+        if (k.rack) {
+            p.distance = k.distance;
+            p.span = k.span;
+            p.travel_pitch = k.pitch;
+        }
+        fly();
+        ASSERT_EQ(room.shots.size(), 1u);
+        const Pulse& q = room.shots[0];
+        EXPECT_NEAR(q.pos.x, 0.6 * k.move, 1e-12);
+        EXPECT_NEAR(q.pos.y, 0.8 * k.move, 1e-12);
+        EXPECT_NEAR(q.z, 20 + k.rise, 1e-12);
+        EXPECT_NEAR(q.pitch, k.pitch_after, 1e-12);
+        EXPECT_NEAR(q.life, 1.15 - DT, 1e-12);
+        if (k.rack) EXPECT_NEAR(*q.distance, k.distance + k.move, 1e-12);
+    }
+}
+
+TEST_F(PulseTest, AShotWhoseOwnerIsGoneOrParkedOrSpentVanishesWithoutEffect) {
+    const struct {
+        const char* name;
+        bool leave, park, rocket;
+        double life;
+    } cases[] = {
+        {"the owner's slot holds another serial", true, false, false, 1.15},
+        {"the owner parked", false, true, false, 1.15},
+        {"a bullet's life runs out", false, false, false, DT / 2},
+        {"a rocket's life runs out: no blast", false, false, true, DT / 2},
+        {"another owner's rocket", true, false, true, 1.15},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        room.shots.clear();
+        room.impacts.clear();
+        room.bullet_contacts.clear();
+        Car& gun = ready(0, 10, {0, 30});
+        Car& victim = ready(1, 10, {0, 0});
+        // Aimed into the victim's side from close by.
+        Pulse& p = shoot(gun, {-2, 0}, 1.0, {1, 0}, k.rocket ? modules::ROCKET : modules::BASIC, 0, 20);
+        p.foot = k.rocket;
+        p.life = k.life;
+        if (k.leave) gun.serial += 1;
+        if (k.park) gun.park = true;
+        fly();
+        EXPECT_TRUE(room.shots.empty());
+        EXPECT_TRUE(room.impacts.empty());
+        EXPECT_TRUE(room.bullet_contacts.empty());
+        EXPECT_EQ(victim.mask, 0);
+        EXPECT_EQ(victim.vel, Vec2{});
+        for (double w : victim.wear) EXPECT_EQ(w, 0.0);
+    }
+}
+
+TEST_F(PulseTest, EndedPulsesStayBrieflyAndTheOldestMakesRoom) {
+    const Car& gun = ready(0, 10, {0, 100});
+    // Shots at the ground end in their first step; the list keeps its oldest first.
+    for (int i = 0; i < 13; ++i) shoot(gun, {double(i), 0}, 0, {1, 0}).id = i;
+    for (int i = 0; i < 9; ++i) {
+        Pulse& p = shoot(gun, {double(i), 50}, 0, {1, 0}, modules::ROCKET);
+        p.foot = true;
+        p.id = 100 + i;
+    }
+    fly();
+    EXPECT_TRUE(room.shots.empty());
+    ASSERT_EQ(room.bullet_contacts.size(), 12u);
+    ASSERT_EQ(room.impacts.size(), 8u);
+    // Newest shots are worked first: the thirteenth contact to arrive (shot 0) pushed out shot 12.
+    for (const Pulse& p : room.bullet_contacts) {
+        EXPECT_NE(p.id, 12);
+        EXPECT_EQ(p.z, 0.0);
+        EXPECT_NEAR(p.life, 0.14, 1e-12);
+    }
+    EXPECT_EQ(room.bullet_contacts.front().id, 11);
+    EXPECT_EQ(room.bullet_contacts.back().id, 0);
+    EXPECT_EQ(room.impacts.front().id, 107);
+    EXPECT_EQ(room.impacts.back().id, 100);
+    // 0.14 s later they are gone.
+    fly(4);
+    EXPECT_EQ(room.bullet_contacts.size(), 12u);
+    fly();
+    EXPECT_TRUE(room.bullet_contacts.empty());
+    EXPECT_TRUE(room.impacts.empty());
+}
+
+TEST_F(PulseTest, ABulletAtOrBelowTheGroundEndsAtOnce) {
+    const Car& gun = ready(0, 10, {0, 100});
+    const struct {
+        const char* name;
+        double z, pitch;
+        bool ends;
+        double x;
+    } cases[] = {
+        {"level on the ground", 0, 0, true, 73.0 / 30},
+        {"below it", -0.5, 0, true, 73.0 / 30},
+        // Descending into the ground: it ends where it meets it.
+        {"diving from 0.5 m", 0.5, -0.5, true, 0.5 / std::tan(0.5)},
+        {"level above it", 0.5, 0, false, 73.0 / 30},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        room.shots.clear();
+        room.bullet_contacts.clear();
+        shoot(gun, {}, k.z, {1, 0}).pitch = k.pitch;
+        fly();
+        const std::vector<Pulse>& list = k.ends ? room.bullet_contacts : room.shots;
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_NEAR(list[0].pos.x, k.x, 1e-9);
+        if (k.ends) EXPECT_EQ(list[0].z, 0.0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a shot meets first
+
+TEST_F(PulseTest, TheNearestBodyOnTheWayIsStruck) {
+    Car& gun = ready(0, 10, {0, 30});
+    Car& near = ready(1, 10, {0, 0});
+    Car& far = ready(2, 10, {1.0, 0});
+    // Fired from the left across both: the nearer side is met first.
+    shoot(gun, {-2, 0.5}, 1.0, {1, 0});
+    fly();
+    ASSERT_EQ(room.bullet_contacts.size(), 1u);
+    EXPECT_NEAR(room.bullet_contacts[0].pos.x, -1.23, 1e-9);
+    // A single shot strikes the body corner: 8.4 on the rear left, past the minibus's 7.8.
+    EXPECT_EQ(near.mask, 1 << 6);
+    EXPECT_EQ(far.mask, 0);
+    EXPECT_EQ(gun.confirm, 1);
+    EXPECT_EQ(gun.confirm_part, 6);
+    EXPECT_EQ(gun.confirm_pod, 0);
+}
+
+TEST_F(PulseTest, OwnersAndProtectedActorsAreFlownThrough) {
+    const struct {
+        const char* name;
+        int shooter;
+        void (*mark)(Car&);
+        bool struck;
+    } cases[] = {
+        {"an open target", 0, [](Car&) {}, true},
+        {"shielded", 0, [](Car& c) { c.shield = 1; }, false},
+        {"knocked down", 0, [](Car& c) { c.out = 1; }, false},
+        {"rebuilding", 0, [](Car& c) { c.rebuilding = true; }, false},
+        {"not started", 0, [](Car& c) { c.started = false; c.walk = true; }, false},
+        {"a player in launch time, by a player", 0, [](Car& c) { c.launch = 1; }, true},
+        {"a player in launch time, by a bot", 12, [](Car& c) { c.launch = 1; }, false},
+        {"a player building, by a bot", 12, [](Car& c) { c.build = 3; }, false},
+        {"a player digging, by a bot", 12, [](Car& c) { c.push = 3; }, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        room.shots.clear();
+        room.bullet_contacts.clear();
+        Car& gun = ready(k.shooter, 10, {0, 30});
+        Car& victim = ready(1, 10, {0, 0});
+        k.mark(victim);
+        shoot(gun, {-2, 0.5}, 1.0, {1, 0});
+        fly();
+        EXPECT_EQ(room.bullet_contacts.size(), k.struck ? 1u : 0u);
+        EXPECT_EQ(victim.mask != 0, k.struck);
+        room.cars[size_t(k.shooter)].park = true;
+    }
+    // Its own shooter is never struck, even from inside.
+    room.cars[1].park = true;
+    Car& gun = ready(0, 10, {0, 0});
+    shoot(gun, {0, 0}, 1.0, {1, 0});
+    fly();
+    EXPECT_EQ(room.shots.size(), 1u);
+    EXPECT_EQ(gun.mask, 0);
+}
+
+TEST_F(PulseTest, AWallStopsTheShotBeforeTheVictim) {
+    Site& h = house(1, {0, 0});
+    Car& gun = ready(0, 10, {0, 40});
+    Car& victim = ready(1, 10, {0, -6});
+    // From above the +y wall, down the length of the house at 0.5 m: the wall at y = 3.7 stops it.
+    shoot(gun, {2.0, 5.0}, 0.5, {0, -1});
+    fly(4);
+    ASSERT_EQ(room.bullet_contacts.size(), 1u);
+    const Pulse& p = room.bullet_contacts[0];
+    EXPECT_GT(p.pos.y, 3.7);
+    EXPECT_LT(p.pos.y, 3.7 + 0.01);
+    EXPECT_FALSE(p.site.has_value());  // only rockets name the building
+    EXPECT_EQ(victim.mask, 0);
+    EXPECT_EQ(h.hits[1], 3);
+
+    // The first building of the cell's list that the line meets stops it, even when another
+    // stands nearer: a soldier's rocket leaving site 3 through its -y wall meets site 1's +y
+    // wall in the same (long) step, and site 1 comes first in the list.
+    room.bullet_contacts.clear();
+    house(3, {0, 9});
+    Pulse& r = shoot(gun, {2.0, 6.0}, 0.5, {0, -1}, modules::ROCKET, 0, 24);
+    r.foot = true;
+    room._bodies.clear();
+    room._flight(0.05);
+    ASSERT_EQ(room.impacts.size(), 1u);
+    EXPECT_EQ(room.impacts[0].site, 1);
+    EXPECT_EQ(room.impacts[0].panel, 1);
+    EXPECT_NEAR(room.impacts[0].pos.y, 3.7, 0.01);
+}
+
+TEST_F(PulseTest, ARaisedSeatIsStruckAboveTheRoof) {
+    const struct {
+        const char* name;
+        int kind, crew;
+        double wound;
+        bool hurt;
+    } cases[] = {
+        {"kind 20 with its top seat manned", 20, 2, 0, true},
+        {"kind 30 with its top seat manned", 30, 2, 0, true},
+        {"the top seat already wounded", 20, 2, 1.0, false},
+        {"the top seat empty", 20, 1, 0, false},
+        {"another kind", 10, 2, 0, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        room.shots.clear();
+        room.bullet_contacts.clear();
+        Car& gun = ready(0, 10, {0, 40});
+        Car& victim = ready(1, k.kind, {0, 0}, k.crew);
+        victim.wounds[2] = k.wound;
+        const Vec3 seat = victim.mounts[2];
+        // Level, just above the roof, through the seat's box.
+        shoot(gun, {-2, seat.z}, std::max(victim.height + 0.05, seat.y), {1, 0});
+        fly();
+        EXPECT_EQ(room.bullet_contacts.size(), k.hurt ? 1u : 0u);
+        EXPECT_EQ((victim.ejected >> 2) & 1, k.hurt ? 1 : 0);
+        if (k.hurt) {
+            EXPECT_NEAR(room.bullet_contacts[0].pos.x, -0.34, 1e-9);
+            EXPECT_EQ(victim.wounds[2], Room::SEAT_RECOVERY);
+            EXPECT_EQ(victim.mask, 0);
+        }
     }
 }
 
