@@ -451,5 +451,232 @@ TEST_F(PulseTest, ARaisedSeatIsStruckAboveTheRoof) {
     }
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Part damage
+
+TEST_F(PulseTest, APartHitWearsAndBreaksWheelsCornersAndTheFrame) {
+    // The minibus (player slot 1): wheels hold 6.2, corners 7.8, frame limit 57.35.
+    // Offsets: front left (-1, -1), rear right (1, 1); heading 0 faces -y.
+    const Vec2 FL{-1, -1}, RR{1, 1};
+    const struct {
+        const char* name;
+        int shooter;  // 0 a player, 12 a bot
+        int mask;
+        int part;
+        double wear;  // on `part` before
+        int module, mode;
+        bool foot;
+        double power, z;
+        bool by_height;
+        Vec2 gap;
+        double wave;
+        bool broke;
+        int mask_after;
+        double wear_after;  // of `part`, or the other part of its quarter when the hit moved
+        double strain;
+    } cases[] = {
+        {"automatic fire wears the wheel", 0, 0, 0, 0, modules::RAPID, 1, false, 0, 1, false, FL, 0, false, 0, 4.2, 0},
+        {"the second burst breaks it", 0, 0, 0, 4.2, modules::RAPID, 1, false, 0, 1, false, FL, 0, true, 0b1, 8.4, 0},
+        {"a single shot breaks the corner", 0, 0, 4, 0, modules::BASIC, 0, false, 0, 1, false, FL, 0, true, 1 << 4, 8.4, 0},
+        {"rear right", 0, 0, 7, 0, modules::BASIC, 0, false, 5, 1, false, RR, 0, false, 0, 5, 0},
+        {"a broken wheel sends 0.55 to its corner", 0, 0b1, 4, 0, modules::RAPID, 1, false, 0, 1, false, FL, 0, false, 0b1,
+         4.2 * 0.55, 0},
+        {"both broken: into the frame", 0, 0b10001, 4, 0, modules::RAPID, 1, false, 0, 1, false, FL, 0, false, 0b10001, 0,
+         4.2},
+        {"a bot's bullet does 0.82 to a player's car", 12, 0, 0, 0, modules::RAPID, 1, false, 0, 1, false, FL, 0, false, 0,
+         4.2 * 0.82, 0},
+        {"a bot's soldier rocket does its full power", 12, 0, 4, 0, modules::ROCKET, 0, true, 5, 1, false, FL, 0, false, 0,
+         5, 0},
+        {"by height: low strikes the wheel", 0, 0, 0, 0, modules::TURRET, 0, false, 3, 0.3, true, FL, 0, false, 0, 3, 0},
+        {"by height: high strikes the corner", 0, 0, 4, 0, modules::TURRET, 0, false, 3, 1.5, true, FL, 0, false, 0, 3, 0},
+        {"a rack rocket's wave", 0, 0, 4, 0, modules::ROCKET, 0, false, 14.8, 1, false, FL, 0.5, false, 0,
+         14.8 * 0.5 * 0.57, 0},
+        {"a soldier rocket's wave", 0, 0, 4, 0, modules::ROCKET, 0, true, 24, 1, false, FL, 0.5, true, 1 << 4,
+         24 * 0.5 * 0.66, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Car& gun = ready(k.shooter, 10, {0, 40});
+        Car& c = ready(1, 10, {0, 0});
+        c.mask = k.mask;
+        c.wear[size_t(k.part)] = k.wear;
+        Pulse s;
+        s.owner = gun.slot;
+        s.module = k.module;
+        s.mode = k.mode;
+        s.foot = k.foot;
+        s.power = k.power;
+        s.z = k.z;
+        s.by_height = k.by_height;
+        if (k.module == modules::ROCKET && !k.foot) s.rack_kind = 12;
+        const bool broke = room._part_hit(c, s, k.gap, Room::forward(0), k.wave);
+        EXPECT_EQ(broke, k.broke);
+        EXPECT_EQ(c.mask, k.mask_after);
+        EXPECT_NEAR(c.wear[size_t(k.part)], k.wear_after, 1e-9);
+        EXPECT_NEAR(c.strain, k.strain, 1e-9);
+        if (k.mask_after == k.mask && k.strain == 0) {
+            EXPECT_EQ(c.wear_time, 10.0);
+            EXPECT_GE(c.sway, 0.28);
+        }
+        gun.park = true;
+    }
+    // A wreck takes nothing.
+    Car& gun = ready(0, 10, {0, 40});
+    Car& wreck = ready(1, 10, {0, 0});
+    wreck.core = 3;
+    Pulse s;
+    s.owner = gun.slot;
+    EXPECT_FALSE(room._part_hit(wreck, s, FL, Room::forward(0)));
+    for (double w : wreck.wear) EXPECT_EQ(w, 0.0);
+}
+
+TEST_F(PulseTest, RidersAreWoundedAndThrownOutOfOpenCabins) {
+    // Kind 30 has an open cabin; its front corners hold 6.7 x 0.94 = 6.298, so a hit of 2.834
+    // or more throws the rider out. The minibus's window cabin keeps its riders in.
+    const struct {
+        const char* name;
+        int kind;
+        double power, wave;
+        bool by_height;
+        double z;
+        double wound;
+        bool thrown;
+    } cases[] = {
+        {"open cabin, a strong hit", 30, 4.2, 0, false, 1, 6, true},
+        {"open cabin, a light hit", 30, 2.0, 0, false, 1, 6, false},
+        {"window cabin, a strong hit", 10, 4.2, 0, false, 1, 6, false},
+        {"a wave's light hit hurts nobody", 30, 2.0, 1, false, 1, 0, false},
+        {"a low beam on the wheel hurts nobody", 30, 1.0, 0, true, 0.2, 0, false},
+        {"a high beam throws an open cabin's rider", 30, 1.0, 0, true, 1.2, 6, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Car& gun = ready(0, 10, {0, 40});
+        Car& c = ready(1, k.kind, {0, 0}, 2);
+        Pulse s;
+        s.owner = gun.slot;
+        s.mode = 1;
+        s.module = k.by_height ? modules::TURRET : modules::RAPID;
+        s.power = k.power;
+        s.by_height = k.by_height;
+        s.z = k.z;
+        room._part_hit(c, s, {-1, -1}, Room::forward(0), k.wave);
+        EXPECT_EQ(c.wounds[0], k.wound);
+        EXPECT_EQ(c.ejected & 1, k.thrown ? 1 : 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Direct hits
+
+TEST_F(PulseTest, ADirectHitThatBreaksNothingGivesNothing) {
+    Car& gun = ready(0, 10, {0, 40});
+    Car& c = ready(1, 10, {0, 0});
+    c.vel = {0, -5};
+    Pulse s;
+    s.owner = gun.slot;
+    s.mode = 1;
+    s.module = modules::RAPID;
+    room._hit_actor(gun, s, c, {-1, -1}, Room::forward(0));
+    EXPECT_EQ(c.mask, 0);
+    EXPECT_EQ(c.vel, (Vec2{0, -5}));
+    EXPECT_EQ(gun.confirm, 0);
+    EXPECT_EQ(gun.earned, 0);
+}
+
+TEST_F(PulseTest, ADirectHitKnocksTheCarAwayAndConfirmsToTheShooter) {
+    const struct {
+        const char* name;
+        int module;
+        bool foot;
+        double power;
+        Vec2 gap;
+        int mask;
+        Vec2 vel;
+        double spin;
+        int core;
+    } cases[] = {
+        // From the left: pushed right, 3.1 / mass.
+        {"a single shot on the front left", modules::BASIC, false, 8.4, {-1, -1}, 1 << 4, {3.1, 0}, 0, 0},
+        {"a single shot on the rear right", modules::BASIC, false, 8.4, {1, 1}, 1 << 7, {-3.1, 0}, 0, 0},
+        // A rack rocket also tears the other front corner (14.8 x 0.56 = 8.288), adds its
+        // direction (+x here) x 3.25 and spins the car.
+        {"a rack rocket on the front left", modules::ROCKET, false, 14.8, {-1, -1}, 0b110000, {3.1 + 3.25, 0}, 0.42, 0},
+        // A soldier's rocket: 24 x 0.52 on the other corner, and the frame takes 1.24 x 24.
+        {"a soldier's rocket on the front left", modules::ROCKET, true, 24, {-1, -1}, 0b110000, {3.1 + 3.25, 0}, 0.42, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Car& gun = ready(0, 10, {0, 40});
+        Car& c = ready(1, 10, {0, 0});
+        gun.confirm = 31;
+        Pulse s;
+        s.owner = gun.slot;
+        s.module = k.module;
+        s.foot = k.foot;
+        s.power = k.power;
+        s.dir = {1, 0};
+        if (k.module == modules::ROCKET && !k.foot) s.rack_kind = 22;
+        room._hit_actor(gun, s, c, k.gap, Room::forward(0));
+        EXPECT_EQ(c.mask, k.mask);
+        EXPECT_NEAR(c.vel.x, k.vel.x, 1e-12);
+        EXPECT_NEAR(c.vel.y, k.vel.y, 1e-12);
+        EXPECT_NEAR(c.spin, k.spin, 1e-12);
+        EXPECT_EQ(c.core, k.core);
+        if (k.core) EXPECT_NEAR(c.strain, 1.24 * 24, 1e-9);
+        // The 5-bit counter wraps; the part is the victim's last hit part.
+        EXPECT_EQ(gun.confirm, 0);
+        EXPECT_EQ(gun.confirm_part, c.hit_part);
+        EXPECT_EQ(gun.confirm_pod, 0);
+        EXPECT_EQ(gun.earned, 1);
+        gun.park = true;
+    }
+}
+
+TEST_F(PulseTest, APlaneHitSlowsItAndCreditsTheShooter) {
+    Car& gun = ready(0, 10, {0, 40});
+    Car& plane = room.cars[size_t(Room::FIRST_PLANE)];
+    plane.started = true;
+    plane.park = false;
+    plane.shield = plane.impact_cd = 0;
+    plane.v = 30;
+    plane.mask = 0;
+    plane.core = 0;
+    Pulse s;
+    s.owner = gun.slot;
+    s.module = modules::BASIC;
+    s.power = 8.4;
+    room._hit_actor(gun, s, plane, {0, 1}, Room::forward(plane.yaw));
+    ASSERT_NE(plane.mask, 0);
+    EXPECT_NEAR(plane.v, 30 * 0.81, 1e-9);
+    EXPECT_EQ(room.credited, std::vector<int>{Room::FIRST_PLANE});
+    EXPECT_EQ(gun.confirm, 0);
+}
+
+TEST_F(PulseTest, AVestSavesFromABulletButNotFromARocket) {
+    Car& gun = ready(0, 10, {0, 40});
+    Car& man = room.cars[36];
+    man.walk = man.trooper = true;
+    man.started = true;
+    man.park = false;
+    man.vest = 2;
+    man.out = man.shield = 0;
+    Pulse s;
+    s.owner = gun.slot;
+    s.module = modules::BASIC;
+    room._hit_actor(gun, s, man, {}, Room::forward(0));
+    EXPECT_EQ(man.vest, 1);
+    EXPECT_NEAR(man.shield, 0.42, 1e-12);
+    man.shield = 0;
+    s.module = modules::ROCKET;
+    room._hit_actor(gun, s, man, {}, Room::forward(0));
+    EXPECT_EQ(man.vest, 1);
+    EXPECT_EQ(man.shield, 0.0);
+    // A person is never a car to be damaged.
+    EXPECT_EQ(man.mask, 0);
+    EXPECT_EQ(gun.confirm, 0);
+}
+
 }  // namespace
 }  // namespace sim
