@@ -2,6 +2,7 @@
 // to a car, a person and the shooter's tally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -120,8 +121,10 @@ protected:
 
     void list(int id, Vec2 p) {
         for (int cx = int(std::floor((p.x - 30) / Room::TILE)); cx <= int(std::floor((p.x + 30) / Room::TILE)); ++cx)
-            for (int cy = int(std::floor((p.y - 30) / Room::TILE)); cy <= int(std::floor((p.y + 30) / Room::TILE)); ++cy)
-                room._grid.add(cx, cy, id);
+            for (int cy = int(std::floor((p.y - 30) / Room::TILE)); cy <= int(std::floor((p.y + 30) / Room::TILE)); ++cy) {
+                const std::vector<int>& cell = room._grid.cell(cx, cy);
+                if (std::find(cell.begin(), cell.end(), id) == cell.end()) room._grid.add(cx, cy, id);
+            }
     }
 
     Watched room;
@@ -676,6 +679,130 @@ TEST_F(PulseTest, AVestSavesFromABulletButNotFromARocket) {
     // A person is never a car to be damaged.
     EXPECT_EQ(man.mask, 0);
     EXPECT_EQ(gun.confirm, 0);
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Wall wear and blasts on buildings
+
+TEST_F(PulseTest, PlayersShotsWearWallSectionsUntilTheyGiveWay) {
+    const struct {
+        const char* name;
+        int shooter;
+        int mission;
+        bool builder, foot;
+        int mode;
+        double grace;
+        int per_shot;
+    } cases[] = {
+        {"a player's single shots", 0, 0, false, false, 0, 0, 3},
+        {"a player's automatic fire", 0, 0, false, false, 1, 0, 1},
+        {"a bot's shots", 12, 0, false, false, 0, 0, 0},
+        {"a builder's shots", 0, 0, true, false, 0, 0, 0},
+        {"a player on the building task", 0, 2, false, false, 0, 0, 0},
+        {"a player on the demolition task", 0, 3, false, false, 0, 0, 0},
+        {"on foot, whatever the task", 0, 2, false, true, 0, 0, 3},
+        {"a site just repaired", 0, 0, false, false, 0, 5.0, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Site& h = house(1, {0, 0});
+        h.grace = k.grace;
+        room.broken.clear();
+        Car& gun = ready(k.shooter, 10, {0, 40});
+        gun.mission = k.mission;
+        gun.builder = k.builder;
+        // At 0.5 m into the right half of the +y wall (section 1), below its window.
+        for (int i = 0; i < 3; ++i) {
+            shoot(gun, {2.0, 5.0}, 0.5, {0, -1}, modules::BASIC, k.mode).foot = k.foot;
+            fly();
+        }
+        EXPECT_EQ(h.hits[1], 3 * k.per_shot);
+        EXPECT_TRUE(room.broken.empty());
+        shoot(gun, {2.0, 5.0}, 0.5, {0, -1}, modules::BASIC, k.mode).foot = k.foot;
+        fly();
+        // A house's section withstands 12 hits: the fourth single shot breaks it.
+        if (k.per_shot == 3)
+            EXPECT_EQ(room.broken, (std::vector<std::pair<int, int>>{{1, 1}}));
+        else
+            EXPECT_TRUE(room.broken.empty());
+        gun.park = true;
+        room.bullet_contacts.clear();
+    }
+}
+
+TEST_F(PulseTest, ARoofAndABladeWearByTheirOwnCounts) {
+    Site& h = house(1, {0, 0});
+    Car& gun = ready(0, 10, {0, 40});
+    // Level at 5 m across the -x wall's plane above the walls: the gable, section 8.
+    shoot(gun, {-6, 0}, 5.0, {1, 0}, modules::RAPID, 1);
+    fly();
+    shoot(gun, {-6, 0}, 5.0, {1, 0});
+    fly();
+    EXPECT_EQ(h.hits[section::TOP], 1 + 3);
+    // The upper floor takes no wear: a two-storey house hit through its slab from above.
+    Site& two = house(1, {0, 0});
+    two.upper = 0;
+    two.hits.assign(18, 0);
+    Pulse& p = shoot(gun, {-2, 1.5}, 3.5, {1, 0});
+    p.pitch = -0.3;
+    fly();
+    ASSERT_EQ(room.bullet_contacts.size(), 3u);
+    for (int v : two.hits) EXPECT_EQ(v, 0);
+}
+
+TEST_F(PulseTest, ARocketBreaksTheStruckSectionAndWearsItsNeighbour) {
+    // A player's rack rocket into section 1 of the +y wall, 1.2 m from the middle: section 0
+    // lies 1.2 m away, within 1.65 m, and takes round(18.2 x (1 - 0.145 x 1.2) x 0.45) = 7.
+    const struct {
+        const char* name;
+        int shooter;
+        bool foot;
+        double power;
+        std::vector<std::pair<int, int>> broken;
+        int neighbour;
+    } cases[] = {
+        {"a player's rack rocket", 0, false, 18.2, {{1, 1}}, 7},
+        {"a bot's rack rocket leaves it whole", 12, false, 18.2, {}, 0},
+        // 24 x (1 - 0.174) x 0.82 = 16.26: past the house's 12, so section 0 breaks too.
+        {"a player's soldier rocket", 0, true, 24, {{1, 1}, {1, 0}}, 16},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Site& h = house(1, {0, 0});
+        room.broken.clear();
+        room.impacts.clear();
+        Car& gun = ready(k.shooter, 10, {0, 40});
+        Pulse& p = shoot(gun, {1.2, 4.5}, 0.5, {0, -1}, modules::ROCKET, 0, k.power);
+        p.foot = k.foot;
+        if (!k.foot) {
+            p.rack_kind = 22;
+            p.distance = 0.0;
+        }
+        fly();
+        ASSERT_EQ(room.impacts.size(), 1u);
+        EXPECT_EQ(room.impacts[0].site, 1);
+        EXPECT_EQ(room.impacts[0].panel, 1);
+        EXPECT_EQ(room.broken, k.broken);
+        EXPECT_EQ(h.hits[0], k.neighbour);
+        gun.park = true;
+    }
+}
+
+TEST_F(PulseTest, ARocketOnTheRoofAddsAWholeSectionsWear) {
+    Site& h = house(1, {0, 0});
+    Car& gun = ready(0, 10, {0, 40});
+    for (int i = 0; i < 2; ++i) {
+        Pulse& p = shoot(gun, {-5, 0}, 5.0, {1, 0}, modules::ROCKET, 0, 14.8);
+        p.rack_kind = 12;
+        p.distance = 0.0;
+        fly(2);
+    }
+    ASSERT_EQ(room.impacts.size(), 2u);
+    EXPECT_EQ(room.impacts[1].panel, section::TOP);
+    // Each rocket's contact counts as a single shot (3) and its blast adds the house's 12.
+    EXPECT_EQ(h.hits[section::TOP], 2 * (3 + 12));
+    EXPECT_TRUE(room.broken.empty());
 }
 
 }  // namespace
