@@ -805,5 +805,132 @@ TEST_F(PulseTest, ARocketOnTheRoofAddsAWholeSectionsWear) {
     EXPECT_TRUE(room.broken.empty());
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Blast waves
+
+TEST_F(PulseTest, ABlastShovesSpinsAndDamagesCarsAround) {
+    // A rack rocket of kind 12 (radius 4.6, wave 0.57) bursts on the ground 4 m behind a
+    // minibus: 1.95 m from its box, factor 1 - smoothstep(0, 4.6, 1.95) = 0.6132494657680610.
+    const double factor = 0.613249465768061;
+    Car& gun = ready(0, 10, {0, 40});
+    Car& c = ready(1, 10, {0, 0});
+    Pulse s;
+    s.owner = gun.slot;
+    s.module = modules::ROCKET;
+    s.rack_kind = 12;
+    s.power = 14.8;
+    s.pos = {0, 4};
+    s.dir = {1, 0};
+    room._bodies.clear();
+    room._index(c);
+    room._index(gun);
+    room._wave(gun, s);
+    EXPECT_NEAR(c.vel.x, 0, 1e-12);
+    EXPECT_NEAR(c.vel.y, -factor * 5.6, 1e-9);
+    EXPECT_NEAR(c.spin, 0, 1e-12);
+    EXPECT_NEAR(c.sway, 0.8 * factor, 1e-9);
+    // The rear left corner wears by 14.8 x factor x 0.57; the wave pays nothing.
+    EXPECT_NEAR(c.wear[6], 14.8 * factor * 0.57, 1e-9);
+    EXPECT_EQ(c.mask, 0);
+    EXPECT_EQ(gun.earned, 0);
+    EXPECT_EQ(gun.confirm, 0);
+
+    // Off to one side the shove also spins the car; a soldier's rocket shoves harder (7.4).
+    Car& d = ready(2, 10, {20, 0});
+    s.pos = {20 + 3.23, -1.0};
+    s.foot = true;
+    s.rack_kind.reset();
+    room._index(d);
+    room._wave(gun, s);
+    const Vec2 away = Vec2{-3.23, 1.0} / std::sqrt(3.23 * 3.23 + 1.0);
+    const double f2 = 1 - (3 * std::pow(2.0 / 5.6, 2) - 2 * std::pow(2.0 / 5.6, 3));
+    EXPECT_NEAR(d.vel.x, away.x * f2 * 7.4, 1e-9);
+    EXPECT_NEAR(d.vel.y, away.y * f2 * 7.4, 1e-9);
+    EXPECT_NEAR(d.spin, -0.66 * Room::forward(0).cross(away) * f2, 1e-9);
+}
+
+TEST_F(PulseTest, ABlastSparesTheStruckTheShooterTheCoveredAndTheFar) {
+    const struct {
+        const char* name;
+        Vec2 victim;
+        bool direct, own, wall;
+        bool shoved;
+    } cases[] = {
+        {"in the open", {0, 0}, false, false, false, true},
+        {"struck directly", {0, 0}, true, false, false, false},
+        {"the shooter himself", {0, 0}, false, true, false, false},
+        {"behind a wall", {0, -8}, false, false, true, false},
+        {"beyond the blast radius", {0, 12}, false, false, false, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        room._grid.clear();
+        if (k.wall) house(1, {0, -2});
+        Car& gun = ready(0, 10, {40, 40});
+        Car& c = k.own ? gun : ready(1, 10, k.victim);
+        c.pos = k.victim;
+        Pulse s;
+        s.owner = gun.slot;
+        s.module = modules::ROCKET;
+        s.foot = true;
+        s.power = 24;
+        // 1 m above the ground 3.5 m in front of (north of) the origin.
+        s.pos = {0, 3.5};
+        s.z = 1.0;
+        if (k.direct) s.direct = c.slot;
+        room._bodies.clear();
+        room._index(c);
+        room._wave(gun, s);
+        EXPECT_EQ(c.vel.length() > 0, k.shoved);
+        room.cars[1].park = true;
+    }
+}
+
+TEST_F(PulseTest, ABlastThrowsBackAndKnocksDownPeopleOnFoot) {
+    Car& gun = ready(0, 10, {40, 40});
+    Car& man = room.cars[36];
+    man.walk = man.trooper = true;
+    man.started = true;
+    man.park = false;
+    man.pos = man.foot = {0, 0};
+    man.vest = 1;
+    man.out = man.shield = 0;
+    Pulse s;
+    s.owner = gun.slot;
+    s.module = modules::ROCKET;
+    s.foot = true;
+    s.pos = {0.5, 0};
+    room._bodies.clear();
+    room._index(man);
+    // Close by: the vest takes the knock-down.
+    room._wave(gun, s);
+    EXPECT_EQ(man.vest, 0);
+    EXPECT_NEAR(man.shield, 0.42, 1e-12);
+    // Parachuting people are not blown about.
+    man.shield = 0;
+    man.vest = 1;
+    man.z = 2;
+    room._wave(gun, s);
+    EXPECT_EQ(man.vest, 1);
+}
+
+TEST_F(PulseTest, ARocketIntoTheGroundBlastsOnce) {
+    Car& gun = ready(0, 10, {40, 40});
+    Car& c = ready(1, 10, {0, 0});
+    Pulse& p = shoot(gun, {0, 6}, 0.05, {0, -1}, modules::ROCKET, 0, 24);
+    p.foot = true;
+    p.pitch = -0.2;
+    fly();
+    ASSERT_EQ(room.impacts.size(), 1u);
+    EXPECT_EQ(room.impacts[0].z, 0.0);
+    EXPECT_FALSE(room.impacts[0].direct.has_value());
+    EXPECT_LT(c.vel.y, 0);
+    const Vec2 pushed = c.vel;
+    fly(5);
+    EXPECT_EQ(c.vel, pushed);
+    EXPECT_TRUE(room.impacts.empty());
+}
+
 }  // namespace
 }  // namespace sim
