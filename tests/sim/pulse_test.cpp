@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/map.h"
 #include "sim/math.h"
 #include "sim/modules.h"
 #include "sim/room.h"
@@ -930,6 +931,183 @@ TEST_F(PulseTest, ARocketIntoTheGroundBlastsOnce) {
     fly(5);
     EXPECT_EQ(c.vel, pushed);
     EXPECT_TRUE(room.impacts.empty());
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Roof pods
+
+TEST(PulsePod, PodSidesAreStruckOnTheirOwnBoxes) {
+    // Kind 22's rocket pod sits at (0, 2.02, 0.35) above a 1.6-m body; each rocket 0.335 m to
+    // its side. Level segments from x = -5 to +5 along the pod's line (local z 0.35 is
+    // world y +0.35 at heading 0).
+    Car c;
+    c.kind = 22;
+    Room::_stats(c);
+    c.pod_code = modules::ROCKET;
+    const struct {
+        const char* name;
+        double rack, z, body;
+        int damage;
+        bool single;
+        double t;
+        int side;
+    } cases[] = {
+        // The left missile box reaches x = -0.335 - 0.27.
+        {"a full rack: the left missile", 1.0, 2.02, INF, 0, false, (5 - 0.605) / 10, 1},
+        {"the left side broken: the right missile", 1.0, 2.02, INF, 1, false, (5 + 0.065) / 10, 2},
+        {"an empty rack at missile height", 0.0, 2.02, INF, 0, false, INF, 0},
+        // The rail alone, 0.15 m below the mount, 0.32 m to each side.
+        {"an empty rack on its rail", 0.0, 1.9, INF, 0, false, (5 - 0.655) / 10, 1},
+        {"single: the left rail, the right missile", 1.0, 1.9, INF, 0, true, (5 - 0.655) / 10, 1},
+        {"hidden behind the body", 1.0, 2.02, 0.1, 0, false, INF, 0},
+        {"below the pod's reach", 1.0, 1.5, INF, 0, false, INF, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.rack = k.rack;
+        c.pod_damage = k.damage;
+        c.single = k.single;
+        const Vec2 hit = Room::_pod_contact(c, {-5, 0.35}, k.z, {10, 0}, 0, 1, k.body);
+        EXPECT_EQ(hit.y, double(k.side));
+        if (std::isinf(k.t))
+            EXPECT_TRUE(std::isinf(hit.x));
+        else
+            EXPECT_NEAR(hit.x, k.t, 1e-9);
+    }
+    // The excavator's high pod shows above its body to a shot from 2.35 m up or more.
+    Car e;
+    e.kind = 55;
+    Room::_stats(e);
+    e.pod_code = modules::ROCKET;
+    const double pod_line = modules::mount(55).z;
+    EXPECT_EQ(Room::_pod_contact(e, {-5, pod_line}, 2.7, {10, 0}, 0, 1, 0.1).y, 1.0);
+    c.pod_damage = 0;
+    c.single = false;
+    c.rack = 1;
+    EXPECT_EQ(Room::_pod_contact(c, {-5, 0.35}, 2.7, {10, 0}, 0, 1, 0.1).y, 0.0);
+    // A person carries no pod.
+    e.walk = true;
+    EXPECT_EQ(Room::_pod_contact(e, {-5, pod_line}, 2.7, {10, 0}, 0, 1, INF).y, 0.0);
+}
+
+TEST(PulsePod, TheTurretHeadFacesItsBeam) {
+    // Kind 24's turret at (-0.44, 2.86, 1.12): at heading 0 the mount is at world (-0.44, 1.12),
+    // its optic 0.61 m ahead (world -y) with its top 0.24 m above the mount.
+    Car c;
+    c.kind = 24;
+    Room::_stats(c);
+    c.pod_code = modules::TURRET;
+    c.beam_yaw = 0;
+    const Vec2 optic{-0.44, 1.12 - 0.61};
+    EXPECT_NEAR(Room::_pod_entry(c, 1, optic, 5.0, {}, -5.0, 1), (5.0 - 3.10) / 5.0, 1e-9);
+    EXPECT_TRUE(std::isinf(Room::_pod_entry(c, 2, optic, 5.0, {}, -5.0, 1)));  // a turret has one side
+    // Turned to beam at a point off to the right (+x), the optic is no longer there.
+    c.beam_end = Vec3{10.0, 2.86, 1.12};
+    EXPECT_TRUE(std::isinf(Room::_pod_entry(c, 1, optic, 5.0, {}, -5.0, 1)));
+    EXPECT_NEAR(Room::_pod_entry(c, 1, {-0.44 + 0.61, 1.12}, 5.0, {}, -5.0, 1), (5.0 - 3.10) / 5.0, 1e-9);
+    // A beam end within 0.01 m of the mount leaves the head on its heading.
+    c.beam_end = Vec3{-0.44, 2.86, 1.12 + 0.005};
+    EXPECT_NEAR(Room::_pod_entry(c, 1, optic, 5.0, {}, -5.0, 1), (5.0 - 3.10) / 5.0, 1e-9);
+}
+
+TEST_F(PulseTest, AShotAtAPodStrikesThePodAndNotTheBody) {
+    Car& gun = ready(0, 10, {0, 40});
+    Car& c = ready(1, 22, {0, 0});
+    c.pod_code = modules::ROCKET;
+    c.rack = 1;
+    shoot(gun, {-2, 0.35}, 2.02, {1, 0});
+    fly();
+    ASSERT_EQ(room.bullet_contacts.size(), 1u);
+    EXPECT_NEAR(room.bullet_contacts[0].pos.x, -0.605, 1e-9);
+    EXPECT_EQ(c.mask, 0);
+    for (double w : c.wear) EXPECT_EQ(w, 0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grenades
+
+TEST_F(PulseTest, AGrenadeEndsOnRampsTreesRoofsCarsAndTheGround) {
+    Car& gun = ready(0, 55, {60, 60});
+    // 34 m/s x 0.47 in its first step, along +x.
+    const double move = 34.0 / 30 * 0.47;
+    auto grenade = [&](Vec2 pos, double z, double pitch) -> Pulse& {
+        Pulse& p = shoot(gun, pos, z, {1, 0}, modules::ROCKET, 0, 21.6);
+        p.rack_kind = 55;
+        p.distance = 0.0;
+        p.span = 0.0;  // no arc: along its straight line
+        p.travel_pitch = pitch;
+        p.pitch = pitch;
+        return p;
+    };
+    auto reset = [&] {
+        room.shots.clear();
+        room.impacts.clear();
+        room._grid.clear();
+        room.stunts.clear();
+        room.cars[1].park = true;
+    };
+
+    // The ground: its lowest point touches at 0.3 m, and it rests on the ground.
+    reset();
+    grenade({0, 0}, 0.5, -0.5);
+    fly();
+    ASSERT_EQ(room.impacts.size(), 1u);
+    EXPECT_NEAR(room.impacts[0].pos.x, 0.2 / std::tan(0.5), 1e-9);
+    EXPECT_EQ(room.impacts[0].z, 0.0);
+
+    // A car: passing 0.2 m over the minibus's roof, it touches the body grown by 0.3 m.
+    reset();
+    Car& c = ready(1, 10, {0, 0});
+    grenade({-1.6, 0}, c.height + 0.2, 0);
+    fly();
+    ASSERT_EQ(room.impacts.size(), 1u);
+    EXPECT_NEAR(room.impacts[0].pos.x, -1.53, 1e-9);
+    EXPECT_EQ(room.impacts[0].direct, 1);
+
+    // A ramp: from 0.0489 m above the surface at 25 m out it comes down on it.
+    reset();
+    room.stunts.push_back({"house", 1, {0, 0}, {0, 1}, {-1, 0}});
+    const double slope = (1.68 - 0.04) / 9;
+    const double surface = 0.04 + slope * 5;
+    const double drop = std::tan(-0.6) * move;
+    grenade({0, 25}, surface + 0.3 + 0.0489, -0.6);
+    fly();
+    ASSERT_EQ(room.impacts.size(), 1u);
+    EXPECT_NEAR(room.impacts[0].pos.x, 0.0489 / -drop * move, 1e-9);
+    EXPECT_NEAR(room.impacts[0].z, surface, 1e-9);
+    EXPECT_FALSE(room.impacts[0].site.has_value());
+
+    // A tree: its cylinder grows by 0.3 m; it stands 3 x scale high.
+    reset();
+    const int tree = Map::buildings;
+    Site& t = room.houses[size_t(tree)];
+    ASSERT_EQ(t.kind, "tree");
+    t.pos = {2, 0};
+    t.radius = 0.5;
+    t.scale = 1;
+    t.built = true;
+    list(tree, t.pos);
+    grenade({1.0, 0}, 2.0, 0);
+    fly();
+    ASSERT_EQ(room.impacts.size(), 1u);
+    EXPECT_NEAR(room.impacts[0].pos.x, 2 - 0.8, 1e-9);
+    EXPECT_FALSE(room.impacts[0].site.has_value());
+    // Over its crown it flies on.
+    room.impacts.clear();
+    grenade({1.0, 0}, 3.4, 0);
+    fly();
+    EXPECT_TRUE(room.impacts.empty());
+    EXPECT_EQ(room.shots.size(), 1u);
+
+    // A roof: a house's gable names the building and its roof.
+    reset();
+    house(1, {0, 0});
+    grenade({-4.9, 0}, 5.5, 0);
+    fly(3);
+    ASSERT_EQ(room.impacts.size(), 1u);
+    EXPECT_EQ(room.impacts[0].site, 1);
+    EXPECT_EQ(room.impacts[0].panel, section::TOP);
 }
 
 }  // namespace
