@@ -1110,5 +1110,109 @@ TEST_F(PulseTest, AGrenadeEndsOnRampsTreesRoofsCarsAndTheGround) {
     EXPECT_EQ(room.impacts[0].panel, section::TOP);
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Whole rooms with shots in the air
+
+// Bots take turns firing every kind of pulse along their heading; only integer arithmetic picks
+// who and what, so two rooms given the same script fire the same shots.
+void volley(Room& r, int i) {
+    if (r.shots.size() >= 84) return;
+    Car& c = r.cars[size_t(12 + i % 24)];
+    if (c.park || !c.started || c.walk || c.core == 3) return;
+    const Vec2 f = Room::forward(c.yaw + ((i % 7) - 3) * 0.05);
+    Pulse p;
+    p.id = i % 65536;
+    p.owner = c.slot;
+    p.serial = c.serial;
+    p.pos = c.pos + f * (c.half_length + 0.6);
+    p.z = c.z + 1.0;
+    p.dir = f;
+    p.pitch = ((i % 5) - 2) * 0.03;
+    p.life = 1.15;
+    switch (i % 6) {
+        case 0: p.power = 8.4; break;
+        case 1: p.module = modules::RAPID; p.mode = 1; p.power = 4.2; break;
+        case 2: p.module = modules::ROCKET; p.foot = true; p.power = 24; p.life = 0.96; break;
+        default: {
+            static constexpr int RACK[] = {12, 22, 55};
+            p.module = modules::ROCKET;
+            p.rack_kind = RACK[i % 6 - 3];
+            p.power = 15;
+            p.distance = 0.0;
+            p.span = 20.0 + i % 30;
+            p.travel_pitch = p.pitch;
+            p.life = 2.0;
+        }
+    }
+    r.shots.push_back(p);
+}
+
+bool finite(const Pulse& p) {
+    return std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::isfinite(p.z) && std::isfinite(p.pitch) &&
+           std::isfinite(p.life) && std::isfinite(p.dir.x) && std::isfinite(p.dir.y) &&
+           std::isfinite(p.distance.value_or(0.0));
+}
+
+TEST(PulseRoom, AFireFightKeepsTheRoomSound) {
+    Room room;
+    room.scatter_seed = 4242;
+    size_t ended = 0, blasts = 0;
+    int damaged = 0;
+    for (int i = 0; i < 20000; ++i) {
+        volley(room, i);
+        room.step(DT, {});
+        ASSERT_LE(room.shots.size(), 84u) << i;
+        ASSERT_LE(room.impacts.size(), 8u) << i;
+        ASSERT_LE(room.bullet_contacts.size(), 12u) << i;
+        for (const auto* list : {&room.shots, &room.impacts, &room.bullet_contacts})
+            for (const Pulse& p : *list) ASSERT_TRUE(finite(p)) << i;
+        for (const Pulse& p : room.bullet_contacts) ended += p.life > 0.14 - DT;
+        for (const Pulse& p : room.impacts) blasts += p.life > 0.14 - DT;
+        for (const Car& c : room.cars) {
+            SCOPED_TRACE(c.slot);
+            ASSERT_TRUE(car_finite(c)) << i;
+            ASSERT_EQ(c.mask & ~255, 0) << i;
+            ASSERT_TRUE(c.confirm >= 0 && c.confirm < 32) << i;
+            ASSERT_TRUE(c.core >= 0 && c.core <= 3) << i;
+            for (double w : c.wear) ASSERT_GE(w, 0.0) << i;
+            if (!c.air && !c.walk) damaged += c.mask != 0;
+        }
+    }
+    // Shots really ended on things, rockets burst, and cars were damaged.
+    EXPECT_GT(ended, 100u);
+    EXPECT_GT(blasts, 100u);
+    EXPECT_GT(damaged, 0);
+}
+
+TEST(PulseRoom, TwoRoomsFromOneSeedFlyTheSameShots) {
+    Room a, b;
+    a.scatter_seed = b.scatter_seed = 91;
+    a.wall_clock = b.wall_clock = [] { return 1.8e9; };
+    JoinSpec spec;
+    spec.kind = 12;
+    spec.crew = 2;
+    a.join(0, spec);
+    b.join(0, spec);
+    Inputs inputs{};
+    Input in;
+    in.gas = true;
+    inputs[0] = in;
+    for (int i = 0; i < 3000; ++i) {
+        volley(a, i);
+        volley(b, i);
+        a.step(DT, inputs);
+        b.step(DT, inputs);
+        ASSERT_EQ(room_digest(a), room_digest(b)) << i;
+        ASSERT_EQ(a.shots.size(), b.shots.size()) << i;
+        for (size_t k = 0; k < a.shots.size(); ++k) {
+            ASSERT_EQ(a.shots[k].pos, b.shots[k].pos) << i;
+            ASSERT_EQ(a.shots[k].z, b.shots[k].z) << i;
+        }
+        ASSERT_EQ(a.impacts.size(), b.impacts.size()) << i;
+        ASSERT_EQ(a.bullet_contacts.size(), b.bullet_contacts.size()) << i;
+    }
+}
+
 }  // namespace
 }  // namespace sim
