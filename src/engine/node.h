@@ -2,6 +2,7 @@
 // The scene tree: every drawn thing hangs under one root. A node owns its children; its transform is
 // local to its parent (non-uniform scale allowed), and the global one is the product up the chain.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +29,10 @@ public:
     float visibility_range_end = 0.0f;
     float visibility_range_end_margin = 0.0f;
 
-    // Called by propagate_frame / propagate_fixed before the node's children.
+    // The one way to hook a node's frame and fixed steps: called by propagate_frame /
+    // propagate_fixed before the node's children. A callback may add children, detach nodes with
+    // remove_child, or free nodes (itself included) with queue_free: no node misses its step and
+    // none is used after it is freed.
     std::function<void(Node&, double dt)> on_frame;
     std::function<void(Node&, double step)> on_fixed;
 
@@ -38,8 +42,15 @@ public:
     T* add(Args&&... args) {
         return static_cast<T*>(add_child(std::make_unique<T>(std::forward<Args>(args)...)));
     }
-    // Gives the child back to the caller, or nullptr when it is not a child of this node.
+    // Gives the child back to the caller, or nullptr when it is not a child of this node. During
+    // a walk, do not let the returned node die while its own callback runs: use queue_free.
     std::unique_ptr<Node> remove_child(Node* child);
+    // Takes this node out of the tree at once and frees it with its subtree: after the walk that
+    // is running (so callbacks on the stack stay valid), or at once when none runs. A node
+    // without a parent is not the tree's to free: false, nothing happens.
+    bool queue_free();
+    // Taken out by queue_free and waiting for the walk to end.
+    bool is_queued_for_deletion() const { return _doomed; }
     Node* parent() const { return _parent; }
     const std::vector<std::unique_ptr<Node>>& children() const { return _children; }
     int child_count() const { return int(_children.size()); }
@@ -65,14 +76,17 @@ public:
     void propagate_frame(double dt);
     void propagate_fixed(double step);
 
-protected:
-    virtual void _frame(double) {}
-    virtual void _fixed(double) {}
-
 private:
+    template <class Hook>
+    void _walk(Hook hook, double dt);
+
     Node* _parent = nullptr;
     std::vector<std::unique_ptr<Node>> _children;
     bool _out_of_range = false;
+    bool _doomed = false;
+    // The index of the child being walked, while this node walks its children; removals before
+    // or at it move it back so the next sibling is not skipped.
+    std::ptrdiff_t* _cursor = nullptr;
 };
 
 }  // namespace engine
