@@ -115,6 +115,7 @@ protected:
         h.roof_lost = false;
         h.grace = 0;
         h.radius = 5.5;
+        h.half = section::half(h);
         h.hits.assign(9, 0);
         list(id, p);
         return h;
@@ -750,6 +751,24 @@ TEST_F(PulseTest, ARoofAndABladeWearByTheirOwnCounts) {
     fly();
     ASSERT_EQ(room.bullet_contacts.size(), 3u);
     for (int v : two.hits) EXPECT_EQ(v, 0);
+
+    // A rocket that struck a mill's blade takes that blade off, and nothing else.
+    const int mill = 2;
+    Site& m = room.houses[size_t(mill)];
+    ASSERT_EQ(m.kind, "mill");
+    list(mill, m.pos);
+    Pulse r;
+    r.owner = gun.slot;
+    r.module = modules::ROCKET;
+    r.rack_kind = 22;
+    r.pos = m.pos;
+    r.z = 9.6;
+    r.site = mill;
+    r.panel = section::BLADE + 2;
+    room._blast_site(gun, r);
+    EXPECT_EQ(m.blades.value_or(0), 1 << 2);
+    EXPECT_EQ(m.sections, 0);
+    EXPECT_TRUE(room.broken.empty());
 }
 
 TEST_F(PulseTest, ARocketBreaksTheStruckSectionAndWearsItsNeighbour) {
@@ -793,17 +812,30 @@ TEST_F(PulseTest, ARocketBreaksTheStruckSectionAndWearsItsNeighbour) {
 TEST_F(PulseTest, ARocketOnTheRoofAddsAWholeSectionsWear) {
     Site& h = house(1, {0, 0});
     Car& gun = ready(0, 10, {0, 40});
-    for (int i = 0; i < 2; ++i) {
-        Pulse& p = shoot(gun, {-5, 0}, 5.0, {1, 0}, modules::ROCKET, 0, 14.8);
-        p.rack_kind = 12;
-        p.distance = 0.0;
+    auto rocket = [&](bool foot) {
+        Pulse& p = shoot(gun, {-5, 0}, 5.0, {1, 0}, modules::ROCKET, 0, foot ? 24 : 14.8);
+        p.foot = foot;
+        if (!foot) {
+            p.rack_kind = 12;
+            p.distance = 0.0;
+        }
         fly(2);
-    }
-    ASSERT_EQ(room.impacts.size(), 2u);
-    EXPECT_EQ(room.impacts[1].panel, section::TOP);
-    // Each rocket's contact counts as a single shot (3) and its blast adds the house's 12.
+    };
+    // Each rocket's contact counts as a single shot (3) and its blast adds the house's 12; the
+    // roof gives way at twice 12.
+    rocket(false);
+    ASSERT_EQ(room.impacts.size(), 1u);
+    EXPECT_EQ(room.impacts[0].panel, section::TOP);
+    EXPECT_EQ(h.hits[section::TOP], 3 + 12);
+    EXPECT_FALSE(h.roof_lost);
+    rocket(false);
     EXPECT_EQ(h.hits[section::TOP], 2 * (3 + 12));
+    EXPECT_TRUE(h.roof_lost);
     EXPECT_TRUE(room.broken.empty());
+    // A player's soldier rocket takes a roof off at once.
+    Site& other = house(1, {0, 0});
+    rocket(true);
+    EXPECT_TRUE(other.roof_lost);
 }
 
 
