@@ -14,6 +14,7 @@
 #include "sim/modules.h"
 #include "sim/room.h"
 #include "sim/section.h"
+#include "ready_car.h"
 
 namespace sim {
 namespace {
@@ -42,29 +43,9 @@ protected:
         for (Car& c : room.cars) c.park = true;
     }
 
-    // A started, unshielded car of the given kind standing at p, heading yaw (yaw 0 faces -y).
     // Slots below 12 are players, the rest bots.
     Car& ready(int slot, int kind = 10, Vec2 p = {}, int crew = 0, double yaw = 0) {
-        if (slot < Room::DRIVERS) {
-            JoinSpec spec;
-            spec.kind = kind;
-            spec.crew = crew;
-            room.join(slot, spec);
-        } else {
-            room.cars[size_t(slot)] = room._new_car(slot);
-        }
-        Car& c = room.cars[size_t(slot)];
-        c.kind = kind;
-        c.crew = crew;
-        Room::_stats(c);
-        c.pos = c.foot = p;
-        c.yaw = yaw;
-        c.vel = {};
-        c.z = c.w = c.spin = c.sway = 0;
-        c.started = true;
-        c.park = false;
-        c.shield = c.launch = c.impact_cd = 0;
-        return c;
+        return ready_car(room, slot, kind, p, crew, yaw);
     }
 
     Pulse& shoot(const Car& owner, Vec2 pos, double z, Vec2 dir, int module = modules::BASIC, int mode = 0,
