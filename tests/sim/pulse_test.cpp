@@ -908,6 +908,7 @@ TEST_F(PulseTest, ABlastThrowsBackAndKnocksDownPeopleOnFoot) {
     man.started = true;
     man.park = false;
     man.pos = man.foot = {0, 0};
+    man.z = man.floor_y = 0;
     man.vest = 1;
     man.out = man.shield = 0;
     Pulse s;
@@ -917,16 +918,29 @@ TEST_F(PulseTest, ABlastThrowsBackAndKnocksDownPeopleOnFoot) {
     s.pos = {0.5, 0};
     room._bodies.clear();
     room._index(man);
-    // Close by: the vest takes the knock-down.
+    // Right beside the blast (factor 1): thrown 0.84 m straight away from it where the way is
+    // clear, and the vest takes the knock-down.
+    const bool clear = room._foot_clear({0, 0}, {-0.84, 0}, 0.5);
     room._wave(gun, s);
+    EXPECT_EQ(man.foot, (clear ? Vec2{-0.84, 0} : Vec2{}));
+    EXPECT_EQ(man.pos, man.foot);
     EXPECT_EQ(man.vest, 0);
     EXPECT_NEAR(man.shield, 0.42, 1e-12);
-    // Parachuting people are not blown about.
+    // Without a vest charge it turns to face the blast as it goes down.
     man.shield = 0;
+    man.pos = man.foot = {0, 0};
+    man.look = man.yaw = 1.0;
+    room._wave(gun, s);
+    EXPECT_NEAR(Room::forward(man.yaw).x, 1.0, 1e-12);
+    EXPECT_EQ(man.look, man.yaw);
+    // Parachuting people are not blown about.
+    man.pos = man.foot = {0, 0};
+    man.out = man.shield = 0;
     man.vest = 1;
     man.z = 2;
     room._wave(gun, s);
     EXPECT_EQ(man.vest, 1);
+    EXPECT_EQ(man.foot, (Vec2{}));
 }
 
 TEST_F(PulseTest, ARocketIntoTheGroundBlastsOnce) {
