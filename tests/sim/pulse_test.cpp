@@ -753,28 +753,39 @@ TEST_F(PulseTest, ARoofAndABladeWearByTheirOwnCounts) {
 }
 
 TEST_F(PulseTest, ARocketBreaksTheStruckSectionAndWearsItsNeighbour) {
-    // A player's rack rocket into section 1 of the +y wall, 1.2 m from the middle: section 0
-    // lies 1.2 m away, within 1.65 m, and takes round(18.2 x (1 - 0.145 x 1.2) x 0.45) = 7.
+    // A player's rack rocket into a wall section 1.2 m from the wall's middle: the section on
+    // the other side of the middle lies 1.2 m away, within 1.65 m, and takes
+    // round(18.2 x (1 - 0.145 x 1.2) x 0.45) = 7.
     const struct {
         const char* name;
         int shooter;
-        bool foot;
-        double power;
+        bool foot, upper;
+        Vec2 from, dir;
+        double z, power;
+        int panel;
         std::vector<std::pair<int, int>> broken;
-        int neighbour;
+        int neighbour, wear;
     } cases[] = {
-        {"a player's rack rocket", 0, false, 18.2, {{1, 1}}, 7},
-        {"a bot's rack rocket leaves it whole", 12, false, 18.2, {}, 0},
+        {"a player's rack rocket on the +y wall", 0, false, false, {1.2, 4.5}, {0, -1}, 0.5, 18.2, 1, {{1, 1}}, 0, 7},
+        {"a bot's rack rocket leaves it whole", 12, false, false, {1.2, 4.5}, {0, -1}, 0.5, 18.2, 1, {}, 0, 0},
         // 24 x (1 - 0.174) x 0.82 = 16.26: past the house's 12, so section 0 breaks too.
-        {"a player's soldier rocket", 0, true, 24, {{1, 1}, {1, 0}}, 16},
+        {"a player's soldier rocket", 0, true, false, {1.2, 4.5}, {0, -1}, 0.5, 24, 1, {{1, 1}, {1, 0}}, 0, 16},
+        {"on the +x wall", 0, false, false, {4.8, 1.2}, {-1, 0}, 0.5, 18.2, 3, {{1, 3}}, 2, 7},
+        {"on the -x wall", 0, false, false, {-4.8, -1.2}, {1, 0}, 0.5, 18.2, 6, {{1, 6}}, 7, 7},
+        // The upper storey's sections: 9 + the wall bit.
+        {"upstairs", 0, false, true, {1.2, 4.5}, {0, -1}, 4.5, 18.2, 10, {{1, 10}}, 9, 7},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         Site& h = house(1, {0, 0});
+        if (k.upper) {
+            h.upper = 0;
+            h.hits.assign(18, 0);
+        }
         room.broken.clear();
         room.impacts.clear();
         Car& gun = ready(k.shooter, 10, {0, 40});
-        Pulse& p = shoot(gun, {1.2, 4.5}, 0.5, {0, -1}, modules::ROCKET, 0, k.power);
+        Pulse& p = shoot(gun, k.from, k.z, k.dir, modules::ROCKET, 0, k.power);
         p.foot = k.foot;
         if (!k.foot) {
             p.rack_kind = 22;
@@ -783,9 +794,9 @@ TEST_F(PulseTest, ARocketBreaksTheStruckSectionAndWearsItsNeighbour) {
         fly();
         ASSERT_EQ(room.impacts.size(), 1u);
         EXPECT_EQ(room.impacts[0].site, 1);
-        EXPECT_EQ(room.impacts[0].panel, 1);
+        EXPECT_EQ(room.impacts[0].panel, k.panel);
         EXPECT_EQ(room.broken, k.broken);
-        EXPECT_EQ(h.hits[0], k.neighbour);
+        EXPECT_EQ(h.hits[size_t(k.neighbour)], k.wear);
         gun.park = true;
     }
 }
