@@ -96,16 +96,40 @@ bool Node::is_visible_in_tree() const {
 }
 
 bool Node::update_range(Vec3 camera_position, Vec3 node_position) {
-    if (visibility_range_end <= 0.0f) {
+    const bool has_end = visibility_range_end > 0.0f, has_begin = visibility_range_begin > 0.0f;
+    if (!has_end && !has_begin) {
         _out_of_range = false;
+        _range_fade = 1.0f;
         return true;
     }
     float d = (node_position - camera_position).length();
+    // A negative or NaN margin counts as none.
+    float end_margin = visibility_range_end_margin > 0.0f ? visibility_range_end_margin : 0.0f;
+    float begin_margin = visibility_range_begin_margin > 0.0f ? visibility_range_begin_margin : 0.0f;
+    if (visibility_range_fade) {
+        float fade = 1.0f;
+        if (has_end) fade = d <= visibility_range_end ? 1.0f
+                            : end_margin > 0.0f   ? 1.0f - (d - visibility_range_end) / end_margin
+                                                  : 0.0f;
+        if (has_begin) {
+            float in = d >= visibility_range_begin ? 1.0f
+                       : begin_margin > 0.0f      ? 1.0f - (visibility_range_begin - d) / begin_margin
+                                                  : 0.0f;
+            fade = std::min(fade, in);
+        }
+        _range_fade = std::clamp(fade, 0.0f, 1.0f);
+        _out_of_range = _range_fade <= 0.0f;
+        return !_out_of_range;
+    }
     if (_out_of_range) {
-        if (d < visibility_range_end - visibility_range_end_margin) _out_of_range = false;
-    } else if (d > visibility_range_end + visibility_range_end_margin) {
+        bool near_ok = !has_begin || d > visibility_range_begin + begin_margin;
+        bool far_ok = !has_end || d < visibility_range_end - end_margin;
+        if (near_ok && far_ok) _out_of_range = false;
+    } else if ((has_end && d > visibility_range_end + end_margin) ||
+               (has_begin && d < visibility_range_begin - begin_margin)) {
         _out_of_range = true;
     }
+    _range_fade = _out_of_range ? 0.0f : 1.0f;
     return !_out_of_range;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/mesh.h"
 #include "engine/vec.h"
 
 namespace engine {
@@ -28,6 +29,17 @@ public:
     // margin metres past the threshold, so nodes do not flicker at the edge.
     float visibility_range_end = 0.0f;
     float visibility_range_end_margin = 0.0f;
+    // Nearer than visibility_range_begin metres the node's drawing is hidden (0: from the camera
+    // on), with its own hysteresis margin.
+    float visibility_range_begin = 0.0f;
+    float visibility_range_begin_margin = 0.0f;
+    // With fade the margins are fade bands instead of hysteresis: the drawing fades out from end to
+    // end + margin and fades in from begin - margin to begin (a margin of 0 cuts at the threshold).
+    bool visibility_range_fade = false;
+    // Fixed bounds in the node's own space for culling, in place of the mesh's (or all instances')
+    // computed bounds; empty: computed. The margin grows the bounds by that many metres each way.
+    Aabb custom_aabb;
+    float extra_cull_margin = 0.0f;
 
     // The one way to hook a node's frame and fixed steps: called by propagate_frame /
     // propagate_fixed before the node's children. A callback may add children, detach nodes with
@@ -72,6 +84,9 @@ public:
     bool update_range(Vec3 camera_position, Vec3 node_position);
     // The result of the last update_range (true before any).
     bool in_range() const { return !_out_of_range; }
+    // How much of the drawing the last update_range let show: 1 inside the range, falling to 0
+    // across a fade band, 0 when out of range.
+    float range_fade() const { return _range_fade; }
 
     void propagate_frame(double dt);
     void propagate_fixed(double step);
@@ -87,6 +102,7 @@ private:
     // The index of the child being walked, while this node walks its children; removals before
     // or at it move it back so the next sibling is not skipped.
     std::ptrdiff_t* _cursor = nullptr;
+    float _range_fade = 1.0f;
 };
 
 }  // namespace engine
