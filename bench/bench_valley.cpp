@@ -1,7 +1,8 @@
 // The valley's costs: building it once (road, pads, ramps, fence, hills and props, loading the
 // prop meshes), and one frame of it on the CPU (the draw list the renderer gathers) with the draw
-// calls that frame takes, seen from the road and from high above the whole valley. The GL run
-// draws the same frame on llvmpipe.
+// calls that frame takes, seen from the road (0), from high above the whole valley (1), and from
+// above with every flower patch shown however far (2, more than any quality level shows). The GL
+// run draws the same frames on llvmpipe.
 
 #include <benchmark/benchmark.h>
 
@@ -22,13 +23,18 @@ std::unique_ptr<Valley> valley() {
     return v;
 }
 
+const char* const LABELS[] = {"road", "overhead", "overhead, every flower"};
+
 struct World {
     engine::Node root{"Root"};
     Valley* valley = nullptr;
     engine::Camera* camera = nullptr;
 
-    explicit World(bool overhead) {
+    explicit World(int view) {
+        const bool overhead = view != 0;
         valley = static_cast<Valley*>(root.add_child(::valley()));
+        if (view == 2)
+            for (scenery::PropNode* f : valley->flowers) f->visibility_range_end = 0;
         camera = root.add<engine::Camera>("Cam");
         camera->fov = 70;
         if (overhead)
@@ -45,7 +51,7 @@ void BM_ValleyBuild(benchmark::State& state) {
 BENCHMARK(BM_ValleyBuild)->Unit(benchmark::kMillisecond);
 
 void BM_ValleyFrameCpu(benchmark::State& state) {
-    World w(state.range(0) != 0);
+    World w(int(state.range(0)));
     engine::Renderer null_renderer;
     double time = 0;
     for (auto _ : state) {
@@ -55,9 +61,10 @@ void BM_ValleyFrameCpu(benchmark::State& state) {
     }
     state.counters["draw_calls"] = null_renderer.stats().draw_calls;
     state.counters["triangles"] = null_renderer.stats().triangles;
-    state.SetLabel(state.range(0) ? "overhead" : "road");
+    state.counters["batched"] = null_renderer.stats().batched;
+    state.SetLabel(LABELS[state.range(0)]);
 }
-BENCHMARK(BM_ValleyFrameCpu)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ValleyFrameCpu)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void BM_ValleyFrameGl(benchmark::State& state) {
     static std::unique_ptr<engine::GlContext> gl = engine::GlContext::create_offscreen();
@@ -65,7 +72,7 @@ void BM_ValleyFrameGl(benchmark::State& state) {
         state.SkipWithError("no GL ES 3.0 context");
         return;
     }
-    World w(state.range(0) != 0);
+    World w(int(state.range(0)));
     engine::GlRenderer renderer;
     engine::RenderTarget target(640, 360);
     engine::RenderStats stats;
@@ -74,8 +81,8 @@ void BM_ValleyFrameGl(benchmark::State& state) {
         benchmark::DoNotOptimize(target.read_pixels());
     }
     state.counters["draw_calls"] = stats.draw_calls;
-    state.SetLabel(state.range(0) ? "overhead" : "road");
+    state.SetLabel(LABELS[state.range(0)]);
 }
-BENCHMARK(BM_ValleyFrameGl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValleyFrameGl)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
