@@ -122,7 +122,6 @@ void Valley::_pads() {
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy) _pad_cells[{c.first + dx, c.second + dy}].push_back(centre);
     }
-    ramp_count = 0;
     for (const sim::Ramp& r : sim::stunts::routes(layout.sites, career)) _ramp(r);
 }
 
@@ -137,7 +136,6 @@ void Valley::_ramp(const sim::Ramp& r) {
     const Cell hi = cell_of({std::max(lip.x, entry.x) + half, std::max(lip.y, entry.y) + half});
     for (int x = lo.first; x <= hi.first; ++x)
         for (int y = lo.second; y <= hi.second; ++y) _ramp_cells[{x, y}].push_back(foot);
-    ++ramp_count;
 
     const Transform R{engine::Basis::rotation({0, 1, 0}, std::atan2(out.x, out.y)), {lip.x, 0, lip.y}};
     const Color tint = Color::hex(r.name == "house" ? 0xfc6837 : 0x11b4ca);

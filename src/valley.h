@@ -43,7 +43,6 @@ public:
     std::shared_ptr<engine::Material> _mobile_grass;
     std::map<Cell, std::vector<engine::Vec2>> _pad_cells;
     std::map<Cell, std::vector<std::shared_ptr<const RampFootprint>>> _ramp_cells;
-    int ramp_count = 0;  // ramps drawn
 
     // Switches between the full road and the compact road (built on the first enabled call).
     void compact(bool enabled);

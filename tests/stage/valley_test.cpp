@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "art/road_paint.h"
 #include "engine/shader.h"
@@ -14,6 +15,14 @@
 namespace {
 
 engine::Vec2 to2(sim::Vec2 p) { return {float(p.x), float(p.y)}; }
+
+// The ramps the valley laid: the distinct footprints over all its cells.
+size_t ramps(const Valley& v) {
+    std::set<const Valley::RampFootprint*> seen;
+    for (const auto& [cell, list] : v._ramp_cells)
+        for (const auto& f : list) seen.insert(f.get());
+    return seen.size();
+}
 
 // Vertices of the given colours within radius of a ground point, over the chunks of the full road.
 int painted_near(const Valley& v, engine::Vec2 p, float radius, std::initializer_list<engine::Color> colours) {
@@ -103,9 +112,9 @@ TEST(Valley, DebrisGroundOnRampsAndPads) {
 }
 
 TEST(Valley, CareerRoomsGetTenRampsOthersTwo) {
-    EXPECT_EQ(stage_fixture::shared_valley().ramp_count, 2);
+    EXPECT_EQ(ramps(stage_fixture::shared_valley()), 2u);
     auto career = stage_fixture::make_valley(true);
-    EXPECT_EQ(career->ramp_count, 10);
+    EXPECT_EQ(ramps(*career), 10u);
     // The ramps' cells list every footprint the ramp's box touches.
     for (const sim::Ramp& r : sim::stunts::routes(career->layout.sites, true)) {
         const engine::Vec2 lip = to2(r.pos) + to2(r.out) * 21.0f;
