@@ -6,6 +6,7 @@
 #include "sim/career.h"
 #include "sim/map.h"
 #include "sim/section.h"
+#include "sim/stunts.h"
 
 namespace sim {
 namespace {
@@ -258,6 +259,40 @@ TEST_F(CareerScoreTest, WorkInfoStatusLines) {
     ASSERT_TRUE(other);
     EXPECT_FALSE(other->own);
     EXPECT_EQ(other->label.rfind("Самосвал  ·  ", 0), 0u) << other->label;
+}
+
+TEST(CareerJump, ARampLaunchStartsAJumpThatEndsOnLanding) {
+    Career room;
+    room.wall_clock = [] { return 1.8e9; };
+    room.begin(JoinSpec{});
+    stunts::start(room, "house");
+    Car& me = room.cars[0];
+    const int pad = 8 + room.stunts[0].id;
+    Inputs in;
+    in[0] = Input{};
+    in[0]->gas = true;
+    bool flew = false, hinted = false;
+    for (int i = 0; i < 300; ++i) {
+        room.step(1.0 / 30.0, in);
+        const auto& jump = room.airtime[0];
+        if (jump) {
+            EXPECT_EQ(jump->pad, pad);
+            EXPECT_GE(jump->high, me.z);
+            flew = true;
+            hinted = hinted || room.board[0].hint.rfind("В полёте  ·  ", 0) == 0;
+        } else if (flew) {
+            break;
+        }
+    }
+    ASSERT_TRUE(flew) << "the ramp throws the car into the air";
+    EXPECT_TRUE(hinted);
+    EXPECT_FALSE(room.airtime[0]) << "the landing ends the jump";
+    // The car breaks through the house's roof at the end of its flight: a paid stunt, the ramp
+    // locked for 90 s and counted for the stunt score.
+    EXPECT_GT(room.board[0].silver["stunts"], 0);
+    EXPECT_EQ(room.last_trick[0].rfind("Пробил крышу · ", 0), 0u) << room.last_trick[0];
+    EXPECT_GT(room.board[0].trick_locks.at(pad), room._clock + 80.0);
+    EXPECT_EQ(room.board[0].jumps.count(pad), 1u);
 }
 
 }  // namespace
