@@ -2,6 +2,7 @@
 
 #include "net/career_checkpoint.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -17,14 +18,12 @@ using json = nlohmann::json;
 // Larger texts are not checkpoints of ours.
 constexpr std::size_t TEXT_LIMIT = 1u << 20;
 
-// A slot or id kept as decimal text.
-std::optional<int> key_number(const std::string& text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
+// A slot or id kept as decimal text: digits only, at most nine of them.
+std::optional<int> key_number(std::string_view text) {
     int v = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') return std::nullopt;
-        v = v * 10 + (ch - '0');
-    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || text.size() > 9 || text[0] == '-' || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
     return v;
 }
 

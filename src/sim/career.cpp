@@ -4,9 +4,9 @@
 #include "sim/career.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "sim/kinds.h"
 #include "sim/map.h"
@@ -512,12 +512,7 @@ void Career::arrange_squad() {
 
 namespace {
 
-uint64_t fold(uint64_t h, double v) {
-    if (v == 0.0) v = 0.0;
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return hash_combine(h, bits);
-}
+uint64_t fold(uint64_t h, double v) { return hash_combine(h, std::bit_cast<uint64_t>(v + 0.0)); }
 
 uint64_t fold(uint64_t h, int64_t v) { return hash_combine(h, uint64_t(v)); }
 

@@ -215,7 +215,7 @@ std::optional<WorkInfo> Career::_work_info(int viewer) const {
     // 2.
     const Car* actor = me;
     int id = valid(me->push) ? me->push : valid(me->build) ? me->build : -1;
-    if (id < 0 && digger_kind(me->kind)) {
+    if (id < 0 && me->builder) {
         double best = 10.0;
         for (int i = 0; i < Map::buildings && size_t(i) < houses.size(); ++i) {
             const Site& h = houses[size_t(i)];

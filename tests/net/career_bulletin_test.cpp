@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "career_room.h"
+
 namespace net {
 namespace {
 
@@ -9,12 +11,8 @@ using json = nlohmann::json;
 
 TEST(CareerBulletinJson, CarriesEveryKeyTheFeedReads) {
     sim::Career room;
-    room.wall_clock = [] { return 1.8e9; };
-    room.begin(sim::JoinSpec{});
-    sim::Inputs in;
-    in[0] = sim::Input{};
-    in[0]->gas = true;
-    for (int i = 0; i < 90; ++i) room.step(1.0 / 30.0, in);
+    test::begin(room);
+    test::drive(room, 90);
     room.board[0].trick_locks[9] = room._clock + 20.0;
     room.leads[0] = 20;
     room.badges[0] = 1000;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "career_room.h"
+
 namespace net {
 namespace {
 
@@ -12,12 +14,8 @@ using json = nlohmann::json;
 
 TEST(CareerCheckpoint, ARoomsCheckpointSurvivesTheTextAndANewRoom) {
     sim::Career room;
-    room.wall_clock = [] { return 1.8e9; };
-    room.begin(sim::JoinSpec{});
-    sim::Inputs in;
-    in[0] = sim::Input{};
-    in[0]->gas = true;
-    for (int i = 0; i < 600; ++i) room.step(1.0 / 30.0, in);
+    test::begin(room);
+    test::drive(room, 600);
     room.board[0].locks[20] = room._clock + 30.0;
     room.board[0].deposits[21] = {room._clock + 40.0, 4};
     room.board[0].landings.push_back({room._clock + 12.0, 9});
@@ -38,8 +36,7 @@ TEST(CareerCheckpoint, ARoomsCheckpointSurvivesTheTextAndANewRoom) {
     EXPECT_EQ(j["limits"]["31"]["damage"][0][3], 5);
 
     sim::Career next;
-    next.wall_clock = [] { return 1.8e9; };
-    next.begin(sim::JoinSpec{}, decode_checkpoint(text));
+    test::begin(next, decode_checkpoint(text));
     EXPECT_TRUE(next.resumed);
     EXPECT_NEAR(next.board[0].locks.at(20), 30.0, 1e-9);
     EXPECT_EQ(next.board[0].deposits.at(21).coins, 4);
@@ -117,14 +114,10 @@ TEST(CareerCheckpoint, HostileTextsRestoreOnlyWhatIsSound) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         sim::Career room;
-        room.wall_clock = [] { return 1.8e9; };
-        room.begin(sim::JoinSpec{}, decode_checkpoint(k.text));
+        test::begin(room, decode_checkpoint(k.text));
         EXPECT_EQ(room.resumed, k.resumed);
         k.check(room);
-        sim::Inputs in;
-        in[0] = sim::Input{};
-        in[0]->gas = true;
-        for (int i = 0; i < 60; ++i) room.step(1.0 / 30.0, in);
+        test::drive(room, 60);
         for (const sim::Car& c : room.cars) EXPECT_TRUE(sim::car_finite(c));
         // Whatever was restored saves as valid JSON.
         EXPECT_TRUE(json::accept(encode_checkpoint(room.checkpoint())));
