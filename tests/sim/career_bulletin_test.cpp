@@ -261,6 +261,45 @@ TEST_F(CareerScoreTest, WorkInfoStatusLines) {
     EXPECT_EQ(other->label.rfind("Самосвал  ·  ", 0), 0u) << other->label;
 }
 
+TEST_F(CareerScoreTest, AJumpPassesOverAMovingCarBelowIt) {
+    struct Case {
+        const char* what;
+        double gap;    // horizontal distance, m
+        double speed;  // of the car below, m/s
+        double z;      // of the car below, m
+        bool park;
+        bool over;
+    } cases[] = {
+        {"a moving car under the flight", 1.0, 6.0, 0.0, false, true},
+        {"too slow", 1.0, 3.9, 0.0, false, false},
+        {"too far to the side", 2.1, 6.0, 0.0, false, false},
+        {"roof too high", 1.0, 6.0, 2.0, false, false},
+        {"parked", 1.0, 6.0, 0.0, true, false},
+    };
+    for (const Case& k : cases) {
+        Career r;
+        r.wall_clock = [] { return 1.8e9; };
+        r.begin(JoinSpec{});
+        for (Car& c : r.cars) c.park = true;
+        Car& c = r.cars[0];
+        c.park = false;
+        c.started = true;
+        c.pos = {150.0, 150.0};
+        c.z = 3.5;
+        r.airtime[0] = JumpRecord{1, c.pos, r._clock, 3.5, false, ""};
+        Car& o = r.cars[20];
+        o.park = k.park;
+        o.started = true;
+        o.pos = c.pos + Vec2{0.0, k.gap};
+        o.vel = {k.speed, 0.0};
+        o.z = k.z;
+        r._drive(c, 1.0 / 30.0);
+        ASSERT_TRUE(r.airtime[0]) << k.what;
+        EXPECT_EQ(r.airtime[0]->over, k.over) << k.what;
+        EXPECT_GE(r.airtime[0]->high, 3.5);
+    }
+}
+
 TEST(CareerJump, ARampLaunchStartsAJumpThatEndsOnLanding) {
     Career room;
     room.wall_clock = [] { return 1.8e9; };

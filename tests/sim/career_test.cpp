@@ -416,13 +416,38 @@ TEST_F(CareerTest, TrialsStageThePlayerAndTheirRivals) {
     EXPECT_FALSE(squad.garage_at(36)->plan);
     EXPECT_EQ(squad.garage_at(36)->last, "Полигон");
 
-    Career city;
-    city.wall_clock = [] { return 1.8e9; };
-    city.begin(JoinSpec{});
-    city.arrange_city();
-    ASSERT_TRUE(city.cars[0].street);
-    const Site& house = city.houses[size_t(Map::buildings - Map::TOWN)];
-    EXPECT_NEAR((*city.cars[0].street - house.pos).length(), 9.2, 1e-9);
+    Career bucket;
+    bucket.wall_clock = [] { return 1.8e9; };
+    bucket.begin(JoinSpec{});
+    const double yaw = bucket.cars[19].yaw;
+    bucket.arrange_bucket();
+    const Car& player = bucket.cars[0];
+    const Vec2 g = Room::forward(player.yaw);
+    const Vec2 gap = bucket.cars[36].pos - player.pos;
+    EXPECT_NEAR(gap.dot(g), 24.0, 1e-9);
+    EXPECT_NEAR(gap.dot(Room::right(g)), 2.65, 1e-9);
+    EXPECT_NEAR(Map::project(player.pos).x, 185.0, 0.5);
+    EXPECT_EQ(player.v, 0.0);
+    EXPECT_EQ(player.reload, 3.3);
+    EXPECT_EQ(bucket.cars[19].reload, 3.3);
+    EXPECT_NE(bucket.cars[19].yaw, yaw);
+    EXPECT_EQ(bucket.cars[36].wait, 4.0);
+    EXPECT_EQ(bucket.cars[36].shield, 0.0);
+
+    struct Drop {
+        void (Career::*arrange)();
+        int site;
+        double out;
+    } drops[] = {{&Career::arrange_city, Map::buildings - Map::TOWN, 9.2}, {&Career::arrange_mill, Map::mills[0], 28.5}};
+    for (const Drop& d : drops) {
+        Career r;
+        r.wall_clock = [] { return 1.8e9; };
+        r.begin(JoinSpec{});
+        (r.*d.arrange)();
+        ASSERT_TRUE(r.cars[0].street);
+        const Site& h = r.houses[size_t(d.site)];
+        EXPECT_NEAR((*r.cars[0].street - h.pos).length(), d.out, 1e-9);
+    }
 }
 
 TEST(CareerLong, TwentyThousandStepsKeepTheRoomSound) {
@@ -447,6 +472,10 @@ TEST(CareerLong, TwentyThousandStepsKeepTheRoomSound) {
             ASSERT_TRUE(car_finite(c)) << "slot " << c.slot << " step " << i;
             ASSERT_GE(c.mask, 0);
             ASSERT_LE(c.mask, 255);
+        }
+        for (const Site& h : room.houses) {
+            ASSERT_TRUE(h.sections >= 0 && h.sections <= WALLS_DOWN);
+            ASSERT_TRUE(std::isfinite(h.progress) && h.progress >= 0.0 && h.progress <= 1.0);
         }
         for (const BotGarage& g : room.garages) {
             ASSERT_GE(g.account.coins, 0);
