@@ -293,7 +293,7 @@ CareerCheckpoint Career::checkpoint() const {
         CheckpointBot e;
         e.parts = as_list(g.account.parts);
         e.skills = as_list(g.account.skills);
-        e.kit = as_list(g.account.loadout);
+        e.kit = as_list(c.loadout);
         e.crew = g.account.crew;
         e.coins = g.account.coins;
         e.turn = g.turn;
@@ -367,7 +367,7 @@ std::optional<PurchasePlan> Career::_next(const Car& c, const BotGarage& garage)
 void Career::_buy(Car& c, BotGarage& g) {
     // 1.
     if (!g.plan || c.rebuilding || c.core >= 3) return;
-    const PurchasePlan plan = *g.plan;
+    const PurchasePlan& plan = *g.plan;
     // 2.
     if (g.account.coins < plan.cost || int64_t(g.previous) + c.earned <= 0) return;
     const bool foot = g.slot >= FIRST_FOOT;
@@ -377,6 +377,7 @@ void Career::_buy(Car& c, BotGarage& g) {
     const bool done = foot ? trooper_buy(c, g.account, plan) : g.account.command(plan.op, plan.id);
     if (!done) return;
     // 5.
+    const int cost = plan.cost;
     g.turn += 1;
     g.last = plan.name;
     if (!foot) configure(g.slot, g.account.spec());
@@ -384,7 +385,7 @@ void Career::_buy(Car& c, BotGarage& g) {
     latest_slot = g.slot;
     char number[16];
     std::snprintf(number, sizeof number, "%02d", _bot_number(g.slot));
-    latest = "Бот " + std::string(number) + "   ·   " + plan.name + "   \u2212" + std::to_string(plan.cost);
+    latest = "Бот " + std::string(number) + "   ·   " + g.last + "   \u2212" + std::to_string(cost);
     latest_until = _clock + SHOWN;
     changed = true;
 }
