@@ -9,12 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/career_checkpoint.h"
 #include "net/digest.h"
 #include "net/entropy.h"
 #include "net/log.h"
 #include "net/wire.h"
 #include "sim/math.h"
 #include "sim/rng.h"
+#include "sim/shared_career.h"
 
 namespace net {
 
@@ -111,12 +113,6 @@ bool Service::listen(const std::vector<std::string>& args) {
     }
     shared = shared && career;
     gateway = gateway && shared;
-    if (career) {
-        // The private and shared career rooms are not part of this build yet.
-        log::err("Career server: career rooms are not built yet");
-        return false;
-    }
-
     if (!listener_) {
         listener_ = make_beast_listener();
         native_ = true;
@@ -255,6 +251,10 @@ void Service::_read(const std::shared_ptr<LinkRecord>& link) {
     }
     if (changed && !link->detached && link->room && link->profile) {
         link->room->world->configure(link->slot, link->profile->spec());
+        if (career) {
+            link->roster = true;
+            if (!link->trial) _checkpoint(*link);
+        }
         health.save(*link->profile);
     }
     if (!flooding.empty() && !link->detached) _drop_abuse(link, flooding);
@@ -424,24 +424,39 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
         break;
     }
 
+    // A private career world kept for this page (or trial) within its time.
+    std::optional<Suspended> resume;
+    if (career && !is_public && !guest && !session.empty()) {
+        if (auto it = suspended.find(key); it != suspended.end() && it->second.session == session &&
+                                           it->second.until > frame && it->second.world && it->second.profile)
+            resume = std::move(it->second);
+    }
+
     // The room; a full server refuses with a close the client waits out.
     const Match match = _match(key, is_public);
     if (match.full) {
+        // A refused hello leaves the kept world where it was.
+        if (resume) suspended[key] = std::move(*resume);
         link->reject_by = frame + REJECT_TICKS;
         link->ws->close(ROOM_LIMIT_CLOSE, ROOM_LIMIT);
         return true;
     }
     RoomEntry* entry = match.room;
     if (match.create) {
-        auto world = _new_world(is_public);
-        if (!world) return false;
+        std::unique_ptr<sim::Room> world = resume ? std::move(resume->world) : _new_world(is_public);
+        if (!world) {
+            if (resume) suspended[key] = std::move(*resume);
+            return false;
+        }
         ++serial;
         auto made = std::make_unique<RoomEntry>();
         made->id = match.id ? match.id : (shared ? serial + public_capacity : serial);
         made->shared = is_public;
-        uint32_t seed = 0;
-        if (!entropy::fill(reinterpret_cast<uint8_t*>(&seed), sizeof seed)) seed = sim::hash32(uint32_t(serial));
-        world->scatter_seed = seed;
+        if (!resume) {
+            uint32_t seed = 0;
+            if (!entropy::fill(reinterpret_cast<uint8_t*>(&seed), sizeof seed)) seed = sim::hash32(uint32_t(serial));
+            world->scatter_seed = seed;
+        }
         made->world = std::move(world);
         entry = made.get();
         rooms.push_back(std::move(made));
@@ -459,8 +474,12 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     std::unique_ptr<Profile> profile;
     bool resumed = false;
     std::string held_page;
+    if (resume) {
+        profile = std::move(resume->profile);
+        resumed = true;
+    }
     if (auto held = entry->held.find(slot); held != entry->held.end()) {
-        if (held->second.key == key && held->second.profile) {
+        if (held->second.key == key && held->second.profile && !profile) {
             profile = std::move(held->second.profile);
             held_page = held->second.page;
             resumed = true;
@@ -506,6 +525,7 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     link->ready = !drop;
     link->input = sim::Input{};
     link->input.mode = 0;
+    link->input.park = resume.has_value();  // a kept world waits in the garage
     link->profile = std::move(profile);
 
     // A resumed seat whose car is on foot stays on foot only for the same page of an
@@ -527,11 +547,27 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
             sim::JoinSpec spec = link->profile->spec();
             spec.resumed = link->profile->data.career.has_value() || link->profile->data.raced.value_or(false);
             entry->world->join(slot, spec);
+        } else if (auto* room = career ? dynamic_cast<sim::Career*>(entry->world.get()) : nullptr) {
+            const std::string saved = link->profile->data.career.value_or("");
+            room->begin(link->profile->spec(drop), decode_checkpoint(saved), drop);
+            if (mode == "works") room->arrange_works();
+            else if (mode == "bucket") room->arrange_bucket();
+            else if (mode == "squad") room->arrange_squad();
+            else if (mode == "city") room->arrange_city();
+            else if (mode == "mill") room->arrange_mill();
         } else {
             entry->world->join(slot, link->profile->spec(drop));
         }
     }
     if (back_in) _replace_role(*link, false);
+    if (career) {
+        link->roster = true;
+        link->sent_park = link->sent_running = false;
+        link->sent_humans = 0;
+        link->sent_bots = -1;
+        link->last_world = -30;
+        link->compact = false;  // the client asks again
+    }
 
     entry->members.emplace_back(slot, link);
     nlohmann::json reply = {
@@ -589,7 +625,8 @@ Service::Match Service::_match(const std::string& key, bool is_public) {
 }
 
 std::unique_ptr<sim::Room> Service::_new_world(bool is_public) const {
-    if (career || is_public) return nullptr;  // career rooms are not part of this build
+    if (career && is_public) return std::make_unique<sim::SharedCareer>();
+    if (career) return std::make_unique<sim::Career>();
     return std::make_unique<sim::Room>();
 }
 
@@ -612,6 +649,9 @@ void Service::_drop(const std::shared_ptr<LinkRecord>& link) {
     if (link->detached) return;
     link->detached = true;
     if (RoomEntry* entry = link->room) {
+        const auto* hunt = dynamic_cast<const sim::Hunt*>(entry->world.get());
+        const bool running = career && hunt && hunt->running;
+        if (running && link->profile) _checkpoint(*link);
         if (link->trial && link->profile) {
             if (!trials.count(link->key) && trials.size() >= MAX_TRIALS && !trial_order.empty()) {
                 trials.erase(trial_order.front());
@@ -623,15 +663,21 @@ void Service::_drop(const std::shared_ptr<LinkRecord>& link) {
         }
         if (link->profile) health.save(*link->profile);
         std::erase_if(entry->members, [&](const auto& m) { return m.second == link; });
+        bool kept = false;
         if (entry->shared && !link->guest) {
             entry->held[link->slot] = {std::move(link->profile), link->key, frame + RETURN_TICKS, link->session,
                                        ++held_count_};
+        } else if (running && !entry->shared && !link->guest && !link->session.empty() && link->profile &&
+                   entry->members.empty()) {
+            // The world lives on only in `suspended`; its entry goes with the link.
+            _suspend(*link, std::move(entry->world));
+            kept = true;
         } else {
             entry->world->leave(link->slot);
         }
         const int id = entry->id;
         const size_t humans = entry->members.size();
-        if (entry->members.empty() && entry->held.empty()) _remove_room(entry);
+        if (kept || (entry->members.empty() && entry->held.empty())) _remove_room(entry);
         link->room = nullptr;
         _say("LEAVE room=" + std::to_string(id) + " humans=" + std::to_string(humans));
     }

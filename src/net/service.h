@@ -99,6 +99,14 @@ public:
         double pitch = 0.0;
         bool compact = false;
         bool bullet_contacts = false;
+        // What the last snapshot sent on a career server showed, and whether a roster (with
+        // the inventory) is owed with the next bulletin.
+        bool roster = false;
+        bool sent_park = false;
+        bool sent_running = false;
+        int sent_humans = 0;
+        int sent_bots = -1;
+        int64_t last_world = -30;
         int64_t measured = -REPORT_TICKS;
         std::optional<int64_t> reject_by;
         bool detached = false;
@@ -246,6 +254,13 @@ protected:
     void _replace_role(LinkRecord& link, bool on_foot);
     void _purge();
     void _step_room(RoomEntry& entry);
+    // The career checkpoint of a link's private world into its profile record.
+    void _checkpoint(LinkRecord& link);
+    // Keeps a dropped link's running private world for a quick rejoin.
+    void _suspend(LinkRecord& link, std::unique_ptr<sim::Room> world);
+    // A member's career bulletin of this tick; false when its send failed.
+    struct Bulletins;
+    bool _bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garage, Bulletins& cache);
     void _say(const std::string& line) const;
 
 private:

@@ -2,6 +2,9 @@
 
 #include "net/service.h"
 
+#include "net/career_checkpoint.h"
+#include "sim/shared_career.h"
+
 namespace net {
 
 void Service::_release(RoomEntry& entry, int slot) {
@@ -42,6 +45,7 @@ void Service::_replace_role(LinkRecord& link, bool on_foot) {
     health.save(profile);
     sim::JoinSpec spec = profile.spec(on_foot);
     spec.resumed = true;
+    if (const auto* room = dynamic_cast<const sim::SharedCareer*>(&world)) spec.play_time = room->played(link.slot);
     world.join(link.slot, spec);
     // The fresh car record's earnings start at 0.
     profile.previous = 0;
@@ -51,6 +55,28 @@ void Service::_replace_role(LinkRecord& link, bool on_foot) {
     link.jump = link.fire = false;
     link.ready = !on_foot;
     link.start_by = frame + START_TICKS;
+    link.roster = true;
+}
+
+void Service::_checkpoint(LinkRecord& link) {
+    if (link.guest || !link.room || link.room->shared || !link.profile) return;
+    const auto* room = dynamic_cast<const sim::Career*>(link.room->world.get());
+    if (!room) return;
+    link.profile->data.career = encode_checkpoint(room->checkpoint());
+    link.profile->dirty = true;
+}
+
+void Service::_suspend(LinkRecord& link, std::unique_ptr<sim::Room> world) {
+    if (!suspended.count(link.key)) {
+        // At most `capacity` worlds are kept: the one kept first goes for a new one.
+        while (int(suspended.size()) >= capacity && !suspended_order.empty()) {
+            suspended.erase(suspended_order.front());
+            suspended_order.erase(suspended_order.begin());
+        }
+    }
+    std::erase(suspended_order, link.key);
+    suspended[link.key] = {std::move(link.profile), std::move(world), frame + REJOIN_TICKS, link.session};
+    suspended_order.push_back(link.key);
 }
 
 }  // namespace net

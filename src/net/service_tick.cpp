@@ -6,9 +6,13 @@
 #include <chrono>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "net/career_bulletin.h"
 #include "net/files.h"
 #include "net/service.h"
 #include "net/wire.h"
+#include "sim/shared_career.h"
 
 namespace net {
 
@@ -20,8 +24,24 @@ int64_t now_us() {
 }
 
 constexpr double DT = sim::TICK;
+constexpr int CAREER_BOTS = 30;       // bots of a private career room
+constexpr int FROZEN_TICKS = 30;      // a frozen world is sent once a second
+constexpr int GARAGE_TICKS = 6;       // a shared-room player in the garage, every 6 ticks
+constexpr int BULLETIN_TICKS = 6;     // the bulletin cadence of a live world
+
+nlohmann::json inventory_json(const std::vector<InventoryRow>& rows) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& r : rows)
+        out.push_back({r.kind, r.levels, r.crew, r.loadout, r.skills});
+    return out;
+}
 
 }  // namespace
+
+// The room's roster of this tick, computed at its first use.
+struct Service::Bulletins {
+    std::optional<nlohmann::json> roster;
+};
 
 void Service::tick() {
     if (stopped_ || !listening_) return;
@@ -109,7 +129,12 @@ void Service::_step_room(RoomEntry& entry) {
     }
 
     sim::Room& world = *entry.world;
+    auto* career_room = career ? dynamic_cast<sim::Career*>(&world) : nullptr;
+    const bool was_parked = career_room && career_room->parked;
     world.step(DT, inputs);
+    const bool just_parked = career_room && career_room->parked && !was_parked;
+    auto* shared_room = entry.shared ? dynamic_cast<sim::SharedCareer*>(&world) : nullptr;
+    Bulletins cache;
 
     // A held seat's car record is still booked into its profile.
     for (auto& [slot, seat] : entry.held)
@@ -125,10 +150,27 @@ void Service::_step_room(RoomEntry& entry) {
         Profile& profile = *link->profile;
         profile.credit(c);
 
+        // The garage flag: a shared-room player in the garage menu, a parked private world.
+        const bool garage = entry.shared ? link->input.park : (career_room && career_room->parked);
+
         // Every seat is saved every 4 s, staggered by seat (and by room in shared rooms).
         if (entry.shared) {
-            if ((frame + 3 * entry.id + 7 * slot) % SAVE_TICKS == 0) health.save(profile);
-        } else if (!career && frame % SAVE_TICKS == 6 * slot) {
+            if (shared_room && !profile.data.raced.value_or(false) && shared_room->running_for(slot)) {
+                profile.data.raced = true;
+                profile.dirty = true;
+            }
+            if ((frame + 3 * entry.id + 7 * slot) % SAVE_TICKS == 0 || (garage && !link->sent_park)) health.save(profile);
+        } else if (career) {
+            // A private world saves when it changed, on entering the garage, and every 4 s of play.
+            if (career_room && career_room->running &&
+                (career_room->changed || just_parked || ((frame + entry.id) % SAVE_TICKS == 0 && !career_room->parked))) {
+                if (!link->trial) {
+                    _checkpoint(*link);
+                    health.save(profile);
+                }
+                career_room->changed = false;
+            }
+        } else if (frame % SAVE_TICKS == 6 * slot) {
             profile.save();
         }
 
@@ -137,6 +179,8 @@ void Service::_step_room(RoomEntry& entry) {
             health.congested();
             continue;
         }
+
+        if (career && !_bulletin(entry, slot, *link, garage, cache)) continue;
 
         // The common bytes are built once and shared by every member's queue; a buffer that
         // some queue still holds is left to it and a new one is made.
@@ -150,14 +194,69 @@ void Service::_step_room(RoomEntry& entry) {
         std::array<uint8_t, wire::END> tail{};
         wire::personal_into(tail, c, {profile.data.selected, std::clamp(profile.data.slot, 0, 3), profile.data.coins});
         const size_t prefix = common->size() - tail.size();
-        if (link->compact) {
+        bool sent = false;
+        if (link->compact && career) {
             wire::Bytes whole(common->begin(), common->begin() + std::ptrdiff_t(prefix));
             whole.insert(whole.end(), tail.begin(), tail.end());
-            link->ws->send_binary(wire::compact(whole));
+            sent = link->ws->send_binary(wire::compact(whole));
         } else {
-            link->ws->send_shared(common, prefix, tail);
+            sent = link->ws->send_shared(common, prefix, tail);
+        }
+        if (sent && career) {
+            link->last_world = frame;
+            link->sent_park = garage;
+            link->sent_running = shared_room ? shared_room->running_for(slot) : (career_room && career_room->running);
+            link->sent_humans = int(entry.members.size());
+            link->sent_bots = entry.shared ? SHARED_SEATS - int(entry.members.size() + entry.held.size()) : CAREER_BOTS;
         }
     }
+}
+
+// Decides whether a member gets a bulletin this tick, and sends it; false when nothing more
+// (not even the snapshot) goes to this member this tick.
+bool Service::_bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garage, Bulletins& cache) {
+    auto* career_room = dynamic_cast<sim::Career*>(entry.world.get());
+    auto* shared_room = entry.shared ? dynamic_cast<sim::SharedCareer*>(career_room) : nullptr;
+    const bool world_running = career_room && career_room->running;
+    const bool world_parked = career_room && career_room->parked;
+    const bool running = shared_room ? shared_room->running_for(slot) : world_running;
+    const bool frozen = !world_running || (!entry.shared && garage);
+    const int humans = int(entry.members.size());
+    const int bots = entry.shared ? SHARED_SEATS - humans - int(entry.held.size()) : CAREER_BOTS;
+    const bool transition = garage != link.sent_park || running != link.sent_running || humans != link.sent_humans ||
+                            bots != link.sent_bots;
+    const int64_t since = frame - link.last_world;
+    if (frozen && !transition && !link.roster && since < FROZEN_TICKS) return false;
+    if (entry.shared && garage && !transition && !link.roster && since < GARAGE_TICKS) return false;
+    if (transition && garage) link.roster = true;
+    const bool live_roster = entry.shared && garage && world_running && !world_parked;
+    const bool due = link.roster || transition || live_roster ||
+                     (!frozen && (frame + entry.id + 2 * slot) % BULLETIN_TICKS == 0);
+    if (!due || !career_room) return true;
+
+    nlohmann::json b;
+    if (shared_room) {
+        auto personal = shared_room->bulletin_for(slot);
+        if (!personal) return true;  // a bot's seat has none
+        b = bulletin_json(*personal);
+    } else {
+        b = bulletin_json(career_room->bulletin());
+    }
+    b["live"] = world_running && !world_parked;
+    if (entry.shared) {
+        b["shared"] = true;
+        b["humans"] = humans;
+        b["bots"] = bots;
+        if (link.resumed) b["resumed"] = true;
+    }
+    if (link.roster || live_roster) {
+        if (!cache.roster) cache.roster = roster_json(career_room->roster_info());
+        b["roster"] = *cache.roster;
+    }
+    if (link.roster && link.profile) b["inventory"] = inventory_json(link.profile->inventory());
+    if (!link.ws->send_text(b.dump())) return false;
+    link.roster = false;
+    return true;
 }
 
 void Service::shutdown() {

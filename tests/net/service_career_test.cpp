@@ -1,0 +1,309 @@
+// The career server over in-process links: the career hellos, private rooms and their trials,
+// bulletins and their cadence, suspended worlds, checkpoints and the shared room's seats.
+
+#include "service_fixture.h"
+
+#include "net/career_checkpoint.h"
+#include "sim/shared_career.h"
+
+namespace {
+
+sim::Input gas() {
+    sim::Input in;
+    in.gas = true;
+    return in;
+}
+
+// The JSON texts a client got, bulletins and join replies alike.
+std::vector<nlohmann::json> texts_of(Client& c) {
+    std::vector<nlohmann::json> out;
+    for (auto& m : c.texts()) out.push_back(nlohmann::json::parse(std::string(m.data.begin(), m.data.end()), nullptr, false));
+    return out;
+}
+
+std::vector<nlohmann::json> bulletins(Client& c) {
+    std::vector<nlohmann::json> out;
+    for (auto& j : texts_of(c))
+        if (j.is_object() && j.contains("career")) out.push_back(j);
+    return out;
+}
+
+sim::Career* career_of(Service::LinkRecord* rec) {
+    return rec && rec->room ? dynamic_cast<sim::Career*>(rec->room->world.get()) : nullptr;
+}
+
+// Sends the input record before every tick and reads what came, as a client does.
+void send(Server& s, Client& c, const sim::Input& in, int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+        c.input(in);
+        s.run(1);
+        c.drain();
+    }
+}
+
+void drive(Server& s, Client& c, int ticks) { send(s, c, gas(), ticks); }
+
+const std::string PAGE = token(900);
+const std::string OTHER_PAGE = token(901);
+
+TEST(CareerHello, FormsTrialsAndPrivateRooms) {
+    struct Case {
+        std::string hello;
+        bool placed;
+        std::string session;
+        bool on_foot;
+    };
+    const std::string t = token(1);
+    const std::vector<Case> cases{
+        {t, true, "", false},
+        {"C" + t + PAGE, true, PAGE, false},
+        {"S" + t, true, "1", false},
+        {"W" + t, true, "works", false},
+        {"B" + t, true, "bucket", false},
+        {"L" + t, true, "laser", false},
+        {"T" + t, true, "squad", false},
+        {"P" + t, true, "rpg", true},
+        {"Y" + t, true, "city", true},
+        {"M" + t, true, "mill", true},
+        {"D" + t, false, "", false},  // career servers take no plain on-foot hello
+        {"X" + t, false, "", false},
+        {"C" + t + std::string(32, 'G'), false, "", false},
+        {"C" + t + PAGE.substr(1), false, "", false},
+    };
+    for (const auto& c : cases) {
+        Server s({"--career"});
+        ASSERT_TRUE(s.ok);
+        Client cl = s.join(c.hello);
+        auto* rec = s.record(0);
+        ASSERT_NE(rec, nullptr) << c.hello;
+        EXPECT_EQ(rec->room != nullptr, c.placed) << c.hello;
+        if (!c.placed) continue;
+        EXPECT_EQ(rec->session, c.session) << c.hello;
+        EXPECT_EQ(rec->trial, c.session.size() > 0 && c.session != PAGE) << c.hello;
+        EXPECT_EQ(rec->drop, c.on_foot) << c.hello;
+        EXPECT_EQ(rec->slot, 0);
+        EXPECT_TRUE(rec->roster);
+        sim::Career* room = career_of(rec);
+        ASSERT_NE(room, nullptr) << c.hello;
+        EXPECT_FALSE(room->cars[0].bot) << c.hello;
+        EXPECT_EQ(room->garages.size(), 30u) << c.hello;  // begun: the bots have their garages
+        EXPECT_EQ(rec->profile->data.mission, 0);
+    }
+    // Every private player gets a room of its own, up to `capacity`.
+    Server s({"--career", "--rooms=2"});
+    Client a = s.join("C" + token(2) + PAGE);
+    Client b = s.join("C" + token(3) + PAGE);
+    Client c = s.join("C" + token(4) + PAGE);
+    EXPECT_EQ(s.service.rooms.size(), 2u);
+    EXPECT_EQ(c.ws->close_code(), 1008);
+    EXPECT_EQ(c.ws->close_reason(), "Room limit");
+}
+
+TEST(CareerSend, BulletinsCarryTheRosterOnceAndFollowTheWorld) {
+    Server s({"--career"});
+    Client c = s.join("C" + token(5) + PAGE);
+    ASSERT_TRUE(c.reply());
+    c.got.clear();
+    send(s, c, {}, 2);  // one sending tick
+    auto first = bulletins(c);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]["live"], false);
+    ASSERT_TRUE(first[0].contains("roster"));
+    EXPECT_EQ(first[0]["roster"].size(), 30u);
+    ASSERT_TRUE(first[0].contains("inventory"));
+    ASSERT_FALSE(first[0]["inventory"].empty());
+    EXPECT_EQ(first[0]["inventory"][0].size(), 5u);  // [kind, levels, crew, loadout, skills]
+    EXPECT_FALSE(first[0].contains("shared"));
+
+    // A world that has not started is frozen: a snapshot (and a bulletin) once a second.
+    c.got.clear();
+    send(s, c, {}, 90);
+    EXPECT_EQ(c.snapshots(), 3);
+    for (auto& b : bulletins(c)) EXPECT_FALSE(b.contains("roster"));
+
+    // Running: 15 snapshots a second, a bulletin every third, "live" set, no roster.
+    drive(s, c, 4);
+    c.got.clear();
+    drive(s, c, 30);
+    EXPECT_EQ(c.snapshots(), 15);
+    auto live = bulletins(c);
+    EXPECT_EQ(live.size(), 5u);
+    for (auto& b : live) {
+        EXPECT_EQ(b["live"], true);
+        EXPECT_EQ(b["running"], true);
+        EXPECT_FALSE(b.contains("roster"));
+    }
+
+    // Into the garage: the transition brings the roster, then the parked world goes once a second.
+    c.got.clear();
+    c.input(parked());
+    s.run(4);
+    auto garage = bulletins(c);
+    ASSERT_EQ(garage.size(), 1u);
+    EXPECT_EQ(garage[0]["live"], false);
+    EXPECT_TRUE(garage[0].contains("roster"));
+    c.got.clear();
+    send(s, c, parked(), 60);
+    EXPECT_EQ(c.snapshots(), 2);
+
+    // A player silent for more than 18 ticks counts as parked: the world stops.
+    drive(s, c, 4);
+    c.got.clear();
+    s.run(Service::INPUT_AGE + 2);
+    EXPECT_TRUE(career_of(s.record(0))->parked);
+}
+
+TEST(CareerSave, GarageEntryAndChangesStoreTheCheckpoint) {
+    Server s({"--career"});
+    const std::string t = token(6);
+    Client c = s.join("C" + t + PAGE);
+    auto* rec = s.record(0);
+    sim::Career* room = career_of(rec);
+    ASSERT_NE(room, nullptr);
+    drive(s, c, 40);
+    ASSERT_TRUE(room->running);
+    room->changed = false;
+
+    // The tick after the garage is entered stores the checkpoint and saves the file.
+    room->play_time = 123.5;
+    c.input(parked());
+    s.run(2);
+    net::Profile saved;
+    saved.open(t);
+    ASSERT_TRUE(saved.data.career);
+    EXPECT_DOUBLE_EQ(net::decode_checkpoint(*saved.data.career).time.value_or(-1), 123.5);
+    EXPECT_FALSE(room->changed);
+
+    // A garage command from the garage: roster owed, checkpoint refreshed, profile saved.
+    rec->roster = false;
+    rec->profile->data.coins = 100000;
+    room->play_time = 200.0;
+    c.send(std::vector<uint8_t>{1, 0, 0});  // buy the engine
+    s.service.poll();
+    EXPECT_TRUE(rec->roster);
+    net::Profile bought;
+    bought.open(t);
+    EXPECT_EQ(bought.data.parts[size_t(std::clamp(bought.data.slot, 0, 3))][0], 1);
+    EXPECT_DOUBLE_EQ(net::decode_checkpoint(bought.data.career.value_or("")).time.value_or(-1), 200.0);
+}
+
+TEST(CareerSuspend, AReconnectWithinNinetySecondsFindsTheSameWorld) {
+    struct Case {
+        std::string first, second;  // hellos
+        int wait;                   // ticks between drop and return
+        bool resumed;
+    };
+    const std::string t = token(7);
+    const std::vector<Case> cases{
+        {"C" + t + PAGE, "C" + t + PAGE, 60, true},
+        {"C" + t + PAGE, "C" + t + PAGE, Service::REJOIN_TICKS + Service::PURGE_TICKS, false},  // expired
+        {"C" + t + PAGE, "C" + t + OTHER_PAGE, 60, false},  // a reload: a new page id
+        {t, t, 60, false},                                  // no page: never kept
+        {"W" + t, "W" + t, 60, true},                       // a trial is kept by its mode
+        {"W" + t, "B" + t, 60, false},
+    };
+    for (const auto& k : cases) {
+        Server s({"--career"});
+        Client c = s.join(k.first);
+        sim::Career* room = career_of(s.record(0));
+        ASSERT_NE(room, nullptr);
+        drive(s, c, 40);
+        ASSERT_TRUE(room->running);
+        const double played = room->play_time;
+        const uint32_t seed = room->scatter_seed;  // a new world draws its own
+        c.ws.reset();
+        s.run(1);
+        EXPECT_TRUE(s.service.rooms.empty());
+        EXPECT_EQ(s.service.suspended.count(t), k.first.size() != 32 ? 1u : 0u) << k.second;
+        s.run(k.wait);
+        Client back = s.join(k.second);
+        auto* rec = s.record(0);
+        ASSERT_TRUE(rec && rec->room) << k.second;
+        EXPECT_EQ(career_of(rec)->scatter_seed == seed, k.resumed) << k.second;
+        EXPECT_EQ(rec->input.park, k.resumed) << k.second;
+        EXPECT_TRUE(s.service.suspended.empty()) << k.second;
+        sim::Career* now = career_of(rec);
+        if (k.resumed) {
+            EXPECT_DOUBLE_EQ(now->play_time, played);
+            EXPECT_TRUE(now->running);
+        } else if (k.second.size() == 65) {
+            // A new world begun from the checkpoint stored at the drop.
+            EXPECT_FALSE(now->running);
+            EXPECT_NEAR(now->play_time, played, 1e-9);
+            EXPECT_TRUE(now->resumed);
+        }
+    }
+}
+
+TEST(CareerSuspend, TheSamePageOnASecondLinkTakesTheWorldOverAndTheOldestKeptWorldGoesFirst) {
+    Server s({"--career", "--rooms=2"});
+    const std::string t = token(8);
+    Client a = s.join("C" + t + PAGE);
+    const uint32_t room_seed = career_of(s.record(0))->scatter_seed;
+    drive(s, a, 40);
+    Client b = s.join("C" + t + PAGE);
+    ASSERT_EQ(s.service.clients.size(), 1u);
+    auto* rec = s.record(0);
+    EXPECT_FALSE(rec->guest);
+    EXPECT_EQ(career_of(rec)->scatter_seed, room_seed);
+
+    // With room for two kept worlds, a third pushes out the one kept first.
+    Server k({"--career", "--rooms=2"});
+    std::vector<Client> players;
+    for (int i = 0; i < 2; ++i) {
+        players.push_back(k.join("C" + token(20 + i) + PAGE));
+        drive(k, players.back(), 40);
+    }
+    for (auto& p : players) p.ws.reset();
+    k.run(1);
+    ASSERT_EQ(k.service.suspended.size(), 2u);
+    Client third = k.join("C" + token(22) + PAGE);
+    drive(k, third, 40);
+    third.ws.reset();
+    k.run(1);
+    EXPECT_EQ(k.service.suspended.size(), 2u);
+    EXPECT_FALSE(k.service.suspended.count(token(20)));
+    EXPECT_TRUE(k.service.suspended.count(token(21)));
+    EXPECT_TRUE(k.service.suspended.count(token(22)));
+}
+
+// -- The shared career server ------------------------------------------------------------------
+
+TEST(CareerShared, EachSeatGetsItsOwnBulletinAndTheRacedMark) {
+    Server s({"--career", "--shared", "--public-rooms=1"});
+    s.service.real_shared = true;
+    std::vector<Client> players;
+    for (int i = 0; i < 3; ++i) players.push_back(s.join(token(300 + i)));
+    ASSERT_EQ(s.service.rooms.size(), 1u);
+    auto* room = dynamic_cast<sim::SharedCareer*>(s.service.rooms[0]->world.get());
+    ASSERT_NE(room, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        for (int p = 0; p < 3; ++p) players[size_t(p)].input(p == 2 ? sim::Input{} : gas());
+        s.run(1);
+    }
+    for (int p = 0; p < 3; ++p) {
+        auto bs = bulletins(players[size_t(p)]);
+        ASSERT_FALSE(bs.empty()) << p;
+        const auto& last = bs.back();
+        EXPECT_EQ(last["viewer"], p);
+        EXPECT_EQ(last["shared"], true);
+        EXPECT_EQ(last["humans"], 3);
+        EXPECT_EQ(last["bots"], 33);
+        EXPECT_EQ(last["running"], p != 2) << p;
+        EXPECT_EQ(s.record(size_t(p))->profile->data.raced.value_or(false), p != 2) << p;
+    }
+    // A shared room keeps no checkpoint.
+    EXPECT_FALSE(s.record(0)->profile->data.career);
+
+    // A held seat goes only to the token that held it.
+    players[0].ws.reset();
+    s.run(1);
+    Client stranger = s.join(token(399));
+    EXPECT_NE(s.service.clients.back()->slot, 0);
+    EXPECT_EQ(s.service.rooms[0]->held.count(0), 1u);
+    Client back = s.join(token(300));
+    EXPECT_EQ(s.service.clients.back()->slot, 0);
+    EXPECT_TRUE(s.service.clients.back()->resumed);
+}
+
+}  // namespace
