@@ -7,6 +7,7 @@
 #include <new>
 
 #include "sim/career.h"
+#include "sim/shared_career.h"
 #include "sim/hunt_drive.h"
 #include "sim/room.h"
 
@@ -193,5 +194,39 @@ void BM_CareerStep(benchmark::State& state) {
     state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
 }
 BENCHMARK(BM_CareerStep);
+
+// The shared career room with twelve players driving among the bots of the other seats.
+void BM_SharedCareerStep(benchmark::State& state) {
+    sim::SharedCareer room;
+    constexpr int PLAYERS = 12;
+    for (int s = 0; s < PLAYERS; ++s) {
+        sim::JoinSpec spec;
+        spec.reward_id = "bench-" + std::to_string(s);
+        room.join(s * 3, spec);
+    }
+    sim::Inputs inputs;
+    long long i = 0;
+    auto next = [&] {
+        for (int s = 0; s < PLAYERS; ++s) {
+            sim::Input in;
+            in.gas = ((i + 13 * s) / 90) % 7 != 0;
+            in.brake = !in.gas;
+            in.steer = double(((i + 7 * s) / 23) % 5 - 2) / 2.0;
+            inputs[size_t(s * 3)] = in;
+        }
+        ++i;
+        return inputs;
+    };
+    for (int k = 0; k < WARM_UP; ++k) room.step(1.0 / 30.0, next());
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        room.step(1.0 / 30.0, next());
+        ++steps;
+    }
+    const long long made = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+}
+BENCHMARK(BM_SharedCareerStep);
 
 }  // namespace

@@ -3,7 +3,8 @@
 // every snapshot built and sent), in manual time; counters: heap allocations of one tick, the
 // server's whole work for one tick (its frames too), the players one core carries at 30 ticks a
 // second, bytes a client receives per second and clients dropped. Over in-process links, and
-// over real WebSockets on 127.0.0.1.
+// over real WebSockets on 127.0.0.1. A career server with twenty private career rooms (one
+// player and 30 earning bots each, bulletins and checkpoints) runs over in-process links.
 
 #include <benchmark/benchmark.h>
 
@@ -135,8 +136,11 @@ struct Load {
         service.reset();
     }
 
-    explicit Load(bool sockets) {
+    int count = CLIENTS;  // clients, one per career room on a career server
+
+    explicit Load(bool sockets, bool career = false) {
         Quiet quiet;
+        if (career) count = ROOMS;
         uint16_t port = 0;
         if (sockets) {
             service = std::make_unique<net::Service>();
@@ -145,25 +149,28 @@ struct Load {
         } else {
             loopback = new net::LoopbackListener;
             service = std::make_unique<net::Service>(std::unique_ptr<net::Listener>(loopback));
-            service->listen({"--server", "--rooms=" + std::to_string(ROOMS)});
-            for (int i = 0; i < CLIENTS; ++i) clients.push_back(loopback->connect());
+            std::vector<std::string> args{"--server", "--rooms=" + std::to_string(ROOMS)};
+            if (career) args.push_back("--career");
+            service->listen(args);
+            for (int i = 0; i < count; ++i) clients.push_back(loopback->connect());
         }
         // Connect and say hello; every client must be placed.
         // Sockets connect a few a round: a burst is not what is measured here.
-        std::vector<bool> said(CLIENTS, false);
+        std::vector<bool> said(size_t(count), false);
+        const std::string page = token(9999);
         for (int round = 0; round < 4000; ++round) {
-            for (int n = 0; sockets && n < 8 && int(clients.size()) < CLIENTS; ++n)
+            for (int n = 0; sockets && n < 8 && int(clients.size()) < count; ++n)
                 clients.push_back(net::make_beast_client("127.0.0.1", port, "/"));
             service->poll();
             int placed = 0;
             for (int i = 0; i < int(clients.size()); ++i) {
                 clients[size_t(i)]->poll();
                 if (!said[size_t(i)] && clients[size_t(i)]->state() == net::LinkState::open)
-                    said[size_t(i)] = clients[size_t(i)]->send_text(token(i));
+                    said[size_t(i)] = clients[size_t(i)]->send_text(career ? "C" + token(i) + page : token(i));
                 placed += said[size_t(i)];
             }
             drain();
-            if (placed == CLIENTS && members() == CLIENTS) break;
+            if (placed == count && members() == count) break;
             if (sockets) usleep(500);
         }
         for (int t = 0; t < WARM_TICKS; ++t) step(t);
@@ -193,7 +200,7 @@ struct Load {
     // The server's share (both frames and the tick) is taken in CPU time of this thread,
     // which the clients' work in between does not touch.
     double step(int64_t t) {
-        for (int i = 0; i < CLIENTS; ++i) clients[size_t(i)]->send_binary(packet(i, t));
+        for (int i = 0; i < count; ++i) clients[size_t(i)]->send_binary(packet(i, t));
         drain();
         using Clock = std::chrono::steady_clock;
         const double c0 = cpu_seconds();
@@ -214,8 +221,9 @@ struct Load {
     }
 };
 
-void run(benchmark::State& state, bool sockets) {
-    Load load(sockets);
+void run(benchmark::State& state, bool sockets, bool career = false) {
+    Load load(sockets, career);
+    const int CLIENTS = load.count;
     if (load.members() != CLIENTS) {
         state.SkipWithError("not every client was placed");
         return;
@@ -242,9 +250,11 @@ void run(benchmark::State& state, bool sockets) {
 
 void BM_ServerTickLoopback(benchmark::State& state) { run(state, false); }
 void BM_ServerTickSockets(benchmark::State& state) { run(state, true); }
+void BM_CareerServerTick(benchmark::State& state) { run(state, false, true); }
 
 }  // namespace
 
 // 900 ticks: 30 s of game time each.
 BENCHMARK(BM_ServerTickLoopback)->UseManualTime()->Iterations(900)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ServerTickSockets)->UseManualTime()->Iterations(900)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CareerServerTick)->UseManualTime()->Iterations(900)->Unit(benchmark::kMicrosecond);
