@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <set>
 
 namespace sim {
 namespace {
@@ -178,6 +180,58 @@ TEST_F(SharedCareerTest, TheWorldRunsOnlyWhileSomePlayerIsOutOfTheGarage) {
     step({{0, park}, {1, park}}, 10);
     EXPECT_DOUBLE_EQ(room._clock, stopped);
     EXPECT_TRUE(room.parked);
+}
+
+TEST_F(SharedCareerTest, PlayersComingAndGoingKeepEverySeatAndGarageAccountedFor) {
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    std::map<int, Input> playing;
+    for (int tick = 0; tick < 3000; ++tick) {
+        if (tick % 40 == 0) {
+            const int seat = int(next(SharedCareer::SEATS_COUNT));
+            if (playing.count(seat) && next(3) == 0) {
+                room.leave(seat);
+                playing.erase(seat);
+            } else {
+                JoinSpec spec = player("id" + std::to_string(next(8)));
+                spec.drop = false;
+                room.join(seat, spec);  // a new player, or a change of role
+                playing[seat] = {};
+            }
+        }
+        for (auto& [seat, in] : playing) {
+            in = {};
+            in.gas = (tick / 60 + seat) % 5 != 0;
+            in.park = (tick / 90 + seat) % 11 == 0;
+            in.steer = double((tick / 17 + seat) % 3) - 1.0;
+        }
+        step(playing);
+
+        if (tick % 100 != 99) continue;
+        // Every bot is in the world or in reserve, never both, and each garage exists once.
+        std::set<int> slots;
+        for (const BotGarage& g : room.garages) EXPECT_TRUE(slots.insert(g.slot).second) << tick;
+        for (const auto& [slot, r] : room._reserve) {
+            EXPECT_FALSE(slots.count(slot)) << tick;
+            if (r.garage.slot >= 0) EXPECT_TRUE(slots.insert(r.garage.slot).second) << tick;
+        }
+        EXPECT_EQ(slots.size(), 36u) << tick;
+        for (int s = 0; s < SharedCareer::SEATS_COUNT; ++s) {
+            EXPECT_EQ(room.running_for(s) || room.seats[size_t(s)].player, playing.count(s) > 0) << s;
+            EXPECT_EQ(room._reserve.count(room._bot_slot(s)) > 0, playing.count(s) > 0) << "seat " << s << " tick " << tick;
+        }
+        for (const Car& c : room.cars) {
+            ASSERT_TRUE(std::isfinite(c.pos.x) && std::isfinite(c.pos.y) && std::isfinite(c.v)) << c.slot;
+        }
+        // Live actors never share a serial.
+        std::set<int> serials;
+        for (const Car& c : room.cars)
+            if (c.serial > 0 && !c.park) EXPECT_TRUE(serials.insert(c.serial).second) << "slot " << c.slot << " tick " << tick;
+    }
+    EXPECT_TRUE(room.running);
 }
 
 }  // namespace
