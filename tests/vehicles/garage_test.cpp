@@ -143,6 +143,22 @@ TEST_F(Garage, MissingFilesGiveTheFallBack) {
     // The ids after the lists keep their places.
     EXPECT_EQ(garage::entry(104).name, "Самолёт скорой помощи");
     EXPECT_EQ(garage::names().size(), 144u);
+
+    // A good first list and a broken second one: the first list's rows stand, the rest are plain.
+    std::filesystem::create_directories(dir / "cars/fleet");
+    std::filesystem::copy_file(assets() + "/cars/fleet/cars.json", dir / "cars/fleet/cars.json");
+    write(dir / "cars/trucks/trucks.json", "[{\"id\": 52, \"name\": ");
+    garage::_reset();
+    garage::set_root(dir.string());
+    testing::internal::CaptureStderr();
+    garage::load_list();
+    const std::string err2 = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err2.find("trucks.json: not a JSON array"), std::string::npos) << err2;
+    EXPECT_NE(err2.find("ids 52-99"), std::string::npos) << err2;
+    EXPECT_EQ(garage::entry(10).name, "Микроавтобус");
+    EXPECT_EQ(garage::entry(52).id, 52);
+    EXPECT_EQ(garage::entry(52).name, garage::fallback_row().name);
+    EXPECT_EQ(garage::entry(124).name, "Пожарный паровоз");
     std::filesystem::remove_all(dir);
 }
 
