@@ -65,10 +65,8 @@ struct Piece {
     }
     tools::GltfNode node() {
         sync();
-        tools::GltfNode n;
-        n.name = name;
+        tools::GltfNode n = tools::mesh_node(name, s);
         n.translation = at;
-        tools::take_geometry(n, s);
         n.uvs = uv;
         n.uvs2 = uv2;
         return n;
@@ -91,7 +89,7 @@ struct Scene {
     bool write(const std::string& path, const std::string& title) {
         std::vector<tools::GltfNode> roots;
         for (auto& p : pieces) roots.push_back(p.node());
-        return tools::write_gltf(path, title, roots);
+        return tools::write_gltf(path, title, roots, "vehicle_scenes");
     }
 };
 
