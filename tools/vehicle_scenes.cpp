@@ -18,6 +18,7 @@
 #include <string>
 
 #include "art/shapes.h"
+#include "cars/beacons.h"
 #include "gltf_writer.h"
 
 using engine::Basis;
@@ -194,21 +195,7 @@ void road_body(Scene& sc, const Shape& b) {
 // ---------------------------------------------------------------------------------------------
 // Light bars, beacons and the named lamp nodes the light bar gates its lenses by.
 
-bool right_amber(int kind) {
-    for (int k : {0, 65, 72, 75, 106, 117, 124}) if (k == kind) return true;
-    return false;
-}
-
-Vec3 bar_top(int kind) {
-    switch (kind) {
-        case 0: return {0.45f, 2.35f, -1.39f};
-        case 1: return {0.45f, 2.49f, -0.69f};
-        case 2: return {0.46f, 2.01f, 0.18f};
-        case 35: return {0.46f, 2.13f, -0.18f};
-        case 72: return {0.41f, 2.3f, -1.06f};
-        default: return {0.41f, 2.17f, -1.06f};
-    }
-}
+using cars::Beacons;
 
 void light_bar(Scene& sc, Vec3 top, bool amber) {
     auto& bar = sc.add("Lightbar");
@@ -399,7 +386,7 @@ void locomotive(Scene& sc, int kind) {
         auto& rod = sc.add(s < 0 ? "RodL" : "RodR", {float(s) * 1.0f, 0.46f, 0});
         rod.as(PLAIN).s.box({0, 0, 0}, {0.05f, 0.07f, 2.5f}, CHROME);
     }
-    if (kind >= 124 && kind <= 126) light_bar(sc, {0.41f, 2.45f, 1.2f}, right_amber(kind));
+    if (kind >= 124 && kind <= 126) light_bar(sc, Beacons::bar_top(kind), Beacons::amber_right(kind));
     if (kind == 124) tool_pieces(sc, 68);
     if (kind == 129) tool_pieces(sc, 54);
 }
@@ -518,11 +505,11 @@ Scene body_scene(int id) {
     if (id == 46) { locomotive(sc, id); return sc; }
     Shape b = shape_of(id);
     bool bar = id <= 2 || id == 35 || id == 65 || id == 72 || id == 75;
-    if (bar) b.roof = std::min(b.roof, bar_top(id).y - 0.2f);
+    if (bar) b.roof = std::min(b.roof, Beacons::bar_top(id).y - 0.2f);
     if (id == 64) b.roof = std::min(b.roof, 2.0f);
     road_body(sc, b);
     if (rig_kind(id)) tool_pieces(sc, id);
-    if (bar) light_bar(sc, bar_top(id), right_amber(id));
+    if (bar) light_bar(sc, Beacons::bar_top(id), Beacons::amber_right(id));
     if (id == 64) sc.add("Beacon").as(PLAIN, -1).s.oval({0, 2.12f, -0.8f}, {0.14f, 0.12f, 0.14f}, AMBER, 8, 4);
     if (id == 0) side_lamps(sc, "SideLeft", "SideRight", {0.8f, 2.05f, 1.85f}, {0.06f, 0.1f, 0.3f}, true);
     if (id == 1) side_lamps(sc, "PanelLeft", "PanelRight", {1.0f, 1.95f, 1.0f}, {0.04f, 0.12f, 1.9f}, false);

@@ -16,20 +16,10 @@ namespace {
 
 constexpr double PI = 3.141592653589793;
 
-double wrap(double x, double m) {
-    double r = std::fmod(x, m);
-    return r < 0 ? r + m : r;
-}
-
-engine::Basis euler(double x, double y, double z) {
-    return engine::Basis::rotation({0, 1, 0}, float(y)) * engine::Basis::rotation({1, 0, 0}, float(x)) *
-           engine::Basis::rotation({0, 0, 1}, float(z));
-}
-
 // Each pose names its angles about x, y and z; the scene's own rotation is kept where the pose
 // sets none (the pieces are modelled unrotated, so that is the identity).
 void pose(engine::Node* n, double x, double y, double z) {
-    if (n) n->transform.basis = euler(x, y, z);
+    if (n) n->transform.basis = cars::Car::euler(x, y, z);
 }
 
 double approach(double v, double target, double step) {
@@ -118,7 +108,7 @@ void Air::animate_air(double dt, double speed, double steer) {
     // A scene without its drive part has no engine to run.
     const bool off = wrecked || !_drive || !_drive->visible;
     _power = off ? approach(_power, 0.0, dt / 0.56) : approach(_power, 1.0, dt / 0.48);
-    _spin = wrap(_spin + (6 + 7.3 * gas) * _power * dt, 40 * PI);
+    _spin = cars::Car::wrap(_spin + (6 + 7.3 * gas) * _power * dt, 40 * PI);
     _turn += (std::clamp(steer, -1.0, 1.0) * _power - _turn) * (1 - std::exp(-8 * dt));
     if (beacons) beacons->tick(dt, !off, _clock);
     else if (_paint) _paint->set_param("flash", float(std::sin(7.63 * _clock)));

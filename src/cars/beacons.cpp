@@ -23,24 +23,6 @@ std::map<uint32_t, std::shared_ptr<engine::Texture>>& textures() {
 
 engine::Color toward_white(engine::Color c, float k, float alpha) { return c.lightened(k).with_alpha(alpha); }
 
-// The lamp top of a bar by kind; aircraft take theirs from the bar's bounds.
-engine::Vec3 bar_top(int kind) {
-    switch (kind) {
-        case 0: return {0.45f, 2.35f, -1.39f};
-        case 1: return {0.45f, 2.49f, -0.69f};
-        case 2: return {0.46f, 2.01f, 0.18f};
-        case 35: return {0.46f, 2.13f, -0.18f};
-        case 72: return {0.41f, 2.3f, -1.06f};
-        default: return {0.41f, 2.17f, -1.06f};
-    }
-}
-
-bool amber_right(int kind) {
-    for (int k : {0, 65, 72, 75, 106, 117, 124})
-        if (k == kind) return true;
-    return false;
-}
-
 // The bar mesh's bounds in body coordinates (the bar hangs directly under the body).
 engine::Aabb bar_bounds(const engine::Node& bar) {
     engine::Aabb box;

@@ -37,6 +37,25 @@ public:
     void setup(engine::Node& body, int kind, std::shared_ptr<engine::Material> paint);
     void tick(double dt, bool lights, double timer);
 
+    // The top point of a road vehicle's bar, which the lenses sit on (aircraft take theirs from the
+    // bar's bounds); the bodies' bars are modelled to it.
+    static constexpr engine::Vec3 bar_top(int kind) {
+        switch (kind) {
+            case 0: return {0.45f, 2.35f, -1.39f};
+            case 1: return {0.45f, 2.49f, -0.69f};
+            case 2: return {0.46f, 2.01f, 0.18f};
+            case 35: return {0.46f, 2.13f, -0.18f};
+            case 72: return {0.41f, 2.3f, -1.06f};
+            default: return {0.41f, 2.17f, -1.06f};
+        }
+    }
+    // Kinds whose right-hand lamps are amber instead of blue.
+    static constexpr bool amber_right(int kind) {
+        for (int k : {0, 65, 72, 75, 106, 117, 124})
+            if (k == kind) return true;
+        return false;
+    }
+
     // The 128 x 128 halo of a lamp colour, one per colour for the process.
     static std::shared_ptr<engine::Texture> halo(uint32_t rgb);
 

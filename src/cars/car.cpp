@@ -24,21 +24,10 @@ namespace {
 
 constexpr double PI = 3.141592653589793;
 
-double wrap(double x, double m) {
-    double r = std::fmod(x, m);
-    return r < 0 ? r + m : r;
-}
-
 bool has_light_bar(int kind) {
     for (int k : {0, 1, 2, 35, 64, 65, 72, 75, 124, 125, 126})
         if (k == kind) return true;
     return false;
-}
-
-// Euler angles with the vertical turn outermost: R = Ry(y) * Rx(x) * Rz(z).
-engine::Basis euler(double x, double y, double z) {
-    return engine::Basis::rotation({0, 1, 0}, float(y)) * engine::Basis::rotation({1, 0, 0}, float(x)) *
-           engine::Basis::rotation({0, 0, 1}, float(z));
 }
 
 }  // namespace
@@ -49,6 +38,16 @@ const uint32_t Car::PALETTE[4][4][2] = {
     {{0x1253e4, 0xffc51d}, {0x244381, 0x00ddff}, {0x623ce0, 0xffd33c}, {0x008bc6, 0xfff76f}},
     {{0xffad09, 0xfff6dc}, {0xff3897, 0x8effff}, {0x80ed1a, 0x14387a}, {0x06ceff, 0xfcff66}},
 };
+
+double Car::wrap(double x, double m) {
+    double r = std::fmod(x, m);
+    return r < 0 ? r + m : r;
+}
+
+engine::Basis Car::euler(double x, double y, double z) {
+    return engine::Basis::rotation({0, 1, 0}, float(y)) * engine::Basis::rotation({1, 0, 0}, float(x)) *
+           engine::Basis::rotation({0, 0, 1}, float(z));
+}
 
 Car::Car(std::string name) : engine::Node(std::move(name)) {}
 Car::~Car() = default;

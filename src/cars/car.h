@@ -47,6 +47,10 @@ public:
     static std::shared_ptr<engine::Material> make_paint(uint32_t body, uint32_t trim);
     // A six-hex-digit text as a colour; grey when it is not one.
     static uint32_t parse_hex(const std::string& text);
+    // x wrapped into 0..m.
+    static double wrap(double x, double m);
+    // Euler angles with the vertical turn outermost: Ry(y) * Rx(x) * Rz(z).
+    static engine::Basis euler(double x, double y, double z);
     // The rig kind of a vehicle kind (the locomotives 124 and 129 borrow rigs), or -1 for none.
     static int rig_kind(int kind);
 

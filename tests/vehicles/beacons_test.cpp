@@ -7,6 +7,7 @@
 #include "cars/car.h"
 #include "cars/steam.h"
 #include "engine/material.h"
+#include "engine/mesh_node.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
 
@@ -82,6 +83,25 @@ TEST(Beacons, LensLayoutsByKind) {
     ASSERT_EQ(car.beacons->_lenses.size(), 2u);
     EXPECT_NEAR(car.beacons->_lenses[0].sprite->transform.origin.y, 2.395f, 1e-5);
     EXPECT_EQ(car.beacons->_lenses[1].side, -1);
+    // The bar lenses sit on the modelled bar of every kind that has one.
+    for (int kind : {0, 1, 2, 35, 65, 72, 75, 124, 125, 126, 104, 105, 106, 115, 116, 117}) {
+        car.build(kind, false);
+        ASSERT_NE(car.beacons, nullptr) << kind;
+        ASSERT_NE(car.beacons->_bar, nullptr) << kind;
+        const auto* bar = dynamic_cast<const engine::MeshNode*>(car.beacons->_bar);
+        ASSERT_TRUE(bar && bar->mesh) << kind;
+        const engine::Aabb box = bar->mesh->aabb().transformed(bar->transform);
+        int on_bar = 0;
+        for (const auto& l : car.beacons->_lenses) {
+            if (l.panel != car.beacons->_bar) continue;
+            const engine::Vec3 p = l.sprite->transform.origin;
+            EXPECT_TRUE(p.x > box.min.x - 0.25f && p.x < box.max.x + 0.25f && p.y > box.min.y - 0.25f &&
+                        p.y < box.max.y + 0.25f && p.z > box.min.z - 0.25f && p.z < box.max.z + 0.25f)
+                << kind << " lens at " << p.x << " " << p.y << " " << p.z;
+            ++on_bar;
+        }
+        EXPECT_EQ(on_bar, 2) << kind;
+    }
     // One halo texture per colour.
     EXPECT_EQ(cars::Beacons::halo(cars::Beacons::RED), cars::Beacons::halo(cars::Beacons::RED));
     auto halo = cars::Beacons::halo(cars::Beacons::AMBER);
