@@ -24,27 +24,28 @@ net::wire::FrameState room_frame(sim::Room& room, uint32_t tick) {
     return state ? std::move(*state) : net::wire::FrameState{};
 }
 
-void look_along_the_road(View& stage) {
+// The stage at the best quality on this renderer, its camera looking along the road.
+std::unique_ptr<View> best_stage(engine::Renderer& renderer, sim::Room& room, int width, int height) {
+    auto stage = std::make_unique<View>(&renderer, std::make_unique<stand_in::Road>(room));
+    stage->resize(width, height);
+    stage->enter();
+    stage->set_quality(4);
     const sim::Vec2 eye = sim::Map::at(40.0), target = sim::Map::at(70.0);
-    stage.camera->transform =
+    stage->camera->transform =
         engine::Transform::looking_at({float(eye.x), 4.5f, float(eye.y)}, {float(target.x), 0.0f, float(target.y)});
+    return stage;
 }
 
 // CPU only: the stage's frame and the null renderer's draw list.
 void BM_StageFrameCpu(benchmark::State& state) {
     sim::Room room;
     engine::Renderer renderer;
-    View stage(&renderer, std::make_unique<stand_in::Road>(room));
-    stage.resize(1280, 720);
-    stage.enter();
-    stage.set_quality(4);
-    uint32_t tick = 2;
-    net::wire::FrameState frame = room_frame(room, tick);
-    look_along_the_road(stage);
+    auto stage = best_stage(renderer, room, 1280, 720);
+    net::wire::FrameState frame = room_frame(room, 2);
     int draws = 0;
     for (auto _ : state) {
-        stage.draw_state(frame, 1.0 / 60.0, false, 0.03, -1);
-        const engine::RenderStats stats = renderer.render(stage, *stage.camera, 1280, 720);
+        stage->draw_state(frame, 1.0 / 60.0, false, 0.03, -1);
+        const engine::RenderStats stats = renderer.render(*stage, *stage->camera, 1280, 720);
         draws = stats.draw_calls;
         benchmark::DoNotOptimize(draws);
     }
@@ -61,17 +62,13 @@ void BM_StageFrameGl(benchmark::State& state) {
     }
     sim::Room room;
     engine::GlRenderer renderer;
-    View stage(&renderer, std::make_unique<stand_in::Road>(room));
-    stage.resize(640, 360);
-    stage.enter();
-    stage.set_quality(4);
+    auto stage = best_stage(renderer, room, 640, 360);
     net::wire::FrameState frame = room_frame(room, 2);
-    look_along_the_road(stage);
     engine::RenderTarget target(640, 360);
     int draws = 0;
     for (auto _ : state) {
-        stage.draw_state(frame, 1.0 / 60.0, false, 0.03, -1);
-        draws = renderer.render_to(target, stage, *stage.camera).draw_calls;
+        stage->draw_state(frame, 1.0 / 60.0, false, 0.03, -1);
+        draws = renderer.render_to(target, *stage, *stage->camera).draw_calls;
     }
     state.counters["draw_calls"] = draws;
 }
