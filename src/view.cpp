@@ -214,7 +214,7 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     }
 
     showroom = state.showroom;
-    if (garage == false) inspect_cabin = false;
+    if (!garage) inspect_cabin = false;
 
     _lod_pass(state, dt, garage, age, walking);
 
