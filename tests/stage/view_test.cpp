@@ -173,6 +173,28 @@ TEST(ViewQuality, SamplingGateAndEmptyWindow) {
     }
 }
 
+TEST(ViewQuality, TouchFollowsWindowResizes) {
+    Stage st;
+    View& v = *st.view;
+    // A desktop window keeps its scale whatever its size.
+    v.resize(3840, 2160);
+    EXPECT_NEAR(v.render_scale(), 1.0f, 1e-6);
+    v.quality.touch = true;
+    v.set_quality(0);
+    ASSERT_EQ(v.quality_level(), 2);
+    struct Size {
+        int width, height;
+        double scale;
+    };
+    for (const Size& s : std::vector<Size>{{2400, 1080, std::sqrt(2200000.0 / 2592000.0)},
+                                           {1000, 500, 0.94},
+                                           {0, 0, 0.94},
+                                           {4000, 3000, std::sqrt(2200000.0 / 12000000.0)}}) {
+        v.resize(s.width, s.height);
+        EXPECT_NEAR(v.render_scale(), s.scale, 1e-3) << s.width << "x" << s.height;
+    }
+}
+
 TEST(ViewFrame, TownSynchronisation) {
     struct Case {
         std::string name;
