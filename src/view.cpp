@@ -252,15 +252,8 @@ void View::_lod_pass(net::wire::FrameState& /*state*/, double /*dt*/, bool /*gar
 void View::_camera_rig(const net::wire::FrameState& /*state*/, double /*dt*/, bool /*garage*/, bool /*walking*/) {}
 
 // A touch device: in the browser the page's coarse pointer says so (its RuvoVaruda object cannot be
-// asked yet); natively, only an Android build.
-bool View::_touch_device() const {
-    if (engine::page::available()) return engine::page::coarse_pointer();
-#ifdef KORVETH_ANDROID
-    return true;
-#else
-    return false;
-#endif
-}
+// asked yet); the desktop platform layer reports no mobile device.
+bool View::_touch_device() const { return engine::page::available() && engine::page::coarse_pointer(); }
 
 // The page's warm-start flag: the page bridge has no call for it yet, so never.
 bool View::_warm_start() const { return false; }
