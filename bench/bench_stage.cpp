@@ -1,6 +1,5 @@
-// The 3D stage's cost per frame: draw_state on a decoded room frame plus the gathering of the
-// frame's draw list, with the draw calls it issues, at the best quality. The road here is the
-// tests' stand-in; the valley takes its place once it is built.
+// The 3D stage's cost per frame over the full valley: draw_state on a decoded room frame plus the
+// gathering of the frame's draw list, with the draw calls it issues, at the best quality.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +11,6 @@
 #include "net/wire.h"
 #include "sim/map.h"
 #include "sim/room.h"
-#include "stand_in_road.h"
 #include "view.h"
 
 namespace {
@@ -25,8 +23,8 @@ net::wire::FrameState room_frame(sim::Room& room, uint32_t tick) {
 }
 
 // The stage at the best quality on this renderer, its camera looking along the road.
-std::unique_ptr<View> best_stage(engine::Renderer& renderer, sim::Room& room, int width, int height) {
-    auto stage = std::make_unique<View>(&renderer, std::make_unique<stand_in::Road>(room));
+std::unique_ptr<View> best_stage(engine::Renderer& renderer, int width, int height) {
+    auto stage = std::make_unique<View>(&renderer, KORVETH_ASSET_DIR);
     stage->resize(width, height);
     stage->enter();
     stage->set_quality(4);
@@ -40,7 +38,7 @@ std::unique_ptr<View> best_stage(engine::Renderer& renderer, sim::Room& room, in
 void BM_StageFrameCpu(benchmark::State& state) {
     sim::Room room;
     engine::Renderer renderer;
-    auto stage = best_stage(renderer, room, 1280, 720);
+    auto stage = best_stage(renderer, 1280, 720);
     net::wire::FrameState frame = room_frame(room, 2);
     int draws = 0;
     for (auto _ : state) {
@@ -62,7 +60,7 @@ void BM_StageFrameGl(benchmark::State& state) {
     }
     sim::Room room;
     engine::GlRenderer renderer;
-    auto stage = best_stage(renderer, room, 640, 360);
+    auto stage = best_stage(renderer, 640, 360);
     net::wire::FrameState frame = room_frame(room, 2);
     engine::RenderTarget target(640, 360);
     int draws = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "engine/material.h"
 #include "engine/page.h"
@@ -43,20 +44,14 @@ void StageTown::sync(const std::vector<sim::Site>& /*houses*/, double dt_, sim::
     unchanged = unchanged_;
 }
 
-View::View(engine::Renderer* renderer, std::unique_ptr<StageRoad> road_node) : engine::Node("Stage") {
+View::View(engine::Renderer* renderer, std::string assets_dir)
+    : engine::Node("Stage"), _assets_dir(std::move(assets_dir)) {
     if (!renderer) {
         _own_renderer = std::make_unique<engine::Renderer>();
         renderer = _own_renderer.get();
     }
     _renderer = renderer;
-    if (!road_node) road_node = std::make_unique<StageRoad>();
-    // The road waits for start-up to take its place among the stage's children.
-    road = road_node.release();
     clock = steady_micros;
-}
-
-View::~View() {
-    if (road && !road->parent()) delete road;
 }
 
 void View::enter() {
@@ -85,9 +80,9 @@ void View::enter() {
     env.sun_color = engine::Color::hex(0xfff4e0);
 
     // The pools, wreck effects, contact shadows and showroom floor are not built yet; the road
-    // takes its place among the children.
-    add_child(std::unique_ptr<engine::Node>(road));
-    road->build(0);
+    // takes its place among the children. Its debris ground waits for the wreck effects.
+    road = add<Valley>();
+    road->build(0, std::make_shared<scenery::Props>(_assets_dir));
 
     camera = add<engine::Camera>("Camera");
     camera->far = FAR;
@@ -151,7 +146,7 @@ void View::_apply_quality() {
     scenery.compact = emergency;
     tracers_compact = emergency;
     const int level = std::clamp(quality.level, 1, 4);
-    for (engine::Node* flower : road->flowers) {
+    for (scenery::PropNode* flower : road->flowers) {
         flower->visibility_range_end = emergency ? 30.0f : float(art::Quality::FLOWERS[level - 1]);
         flower->visibility_range_end_margin = emergency ? 4.0f : 15.0f;
     }
@@ -220,7 +215,7 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
 
     if (!garage) {
         for (size_t i = 0; i < road->stars.size(); ++i) {
-            StageRoad::Star& star = road->stars[i];
+            Track::Star& star = road->stars[i];
             star.taken = walking || (i < 32 && ((p.stars >> i) & 1) != 0);
             if (star.obj) star.obj->visible = !star.taken;
         }

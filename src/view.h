@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "art/playback.h"
@@ -21,36 +22,7 @@
 #include "engine/renderer.h"
 #include "net/wire.h"
 #include "sim/vec.h"
-
-// The road and terrain as the stage drives them. This base builds and draws nothing; the valley
-// takes its place.
-class StageRoad : public engine::Node {
-public:
-    struct Pad {
-        double d = 0.0;
-        double x = 0.0;
-        bool jump = false;
-    };
-    struct Star {
-        double d = 0.0;
-        double x = 0.0;
-        double y = 1.24;
-        engine::Node* obj = nullptr;
-        bool taken = false;
-    };
-
-    StageRoad() : engine::Node("Road") {}
-    std::vector<Pad> pads;
-    std::vector<Star> stars;
-    std::vector<engine::Node*> flowers;
-
-    virtual void build(int /*which*/) {}
-    virtual void compact(bool enabled) { compacted = enabled; }
-    virtual void animate(double /*time*/) {}
-    // Ground height under a 2D ground point, for falling wreck fragments.
-    virtual double debris_ground(sim::Vec2 /*p*/) const { return 0.0; }
-    bool compacted = false;
-};
+#include "valley.h"
 
 // The destructible town as the stage drives it. Not built yet: it keeps what it was told and draws
 // nothing.
@@ -77,10 +49,9 @@ struct StageTown {
 class View : public engine::Node {
 public:
     // renderer: the one the client draws the stage with (its sky, fog and render scale are the
-    // stage's to set); none gives a null renderer of the stage's own. road: none gives the base
-    // that draws nothing.
-    explicit View(engine::Renderer* renderer = nullptr, std::unique_ptr<StageRoad> road = nullptr);
-    ~View() override;
+    // stage's to set); none gives a null renderer of the stage's own. assets_dir holds the prop
+    // meshes (scenery/meshes/).
+    explicit View(engine::Renderer* renderer = nullptr, std::string assets_dir = "assets");
 
     // Start-up, once, when the stage enters the scene.
     void enter();
@@ -105,7 +76,7 @@ public:
     // The window's size in pixels; a touch device re-applies the render scale on every change.
     void resize(int width, int height);
 
-    StageRoad* road = nullptr;
+    Valley* road = nullptr;  // made and built on entering the scene
     StageTown scenery;
     engine::Camera* camera = nullptr;
     engine::MeshNode* door_ring = nullptr;
@@ -153,6 +124,7 @@ private:
     double _tracers_kick(sim::Vec2 /*focus*/) const { return 0.0; }
 
     engine::Renderer* _renderer = nullptr;
+    std::string _assets_dir;
     std::unique_ptr<engine::Renderer> _own_renderer;
     engine::Node* _warm_holder = nullptr;
     bool _entered = false;

@@ -1,6 +1,7 @@
 // The browser page of the 3D stage: opens the page's canvas as a WebGL2 window, lets the stage
-// draw a real room's decoded frame off-screen on every animation frame, shows it on the canvas and
-// checks the read-back pixels with the same probes as the native test.
+// draw a real room's decoded frame over the valley (its prop meshes fetched into the file system
+// before main) off-screen on every animation frame, shows it on the canvas and checks the
+// read-back pixels with the same probes as the native test.
 
 #include <emscripten/emscripten.h>
 
@@ -69,7 +70,7 @@ int main() {
         EM_ASM({ window.sceneState.error = "shaders: " + UTF8ToString($0); }, p.renderer->error().c_str());
         return 1;
     }
-    p.picture = stage_picture::build(*p.renderer);
+    p.picture = stage_picture::build(*p.renderer, "/assets");
     p.view = std::make_unique<RenderTarget>(stage_picture::WIDTH, stage_picture::HEIGHT);
     p.loop.set_frame_cap(30);
     p.loop.on_frame([](double) { frame(); });

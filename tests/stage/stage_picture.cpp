@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "sim/map.h"
-#include "stand_in_road.h"
 
 namespace stage_picture {
 
@@ -21,11 +20,12 @@ bool asphalt(engine::Color c) {
 }
 bool dash(engine::Color c) { return c.r > 0.5f && c.g > 0.5f && c.b < c.g - 0.08f; }
 bool field(engine::Color c) { return c.g > c.r + 0.1f && c.g > c.b + 0.1f; }
-bool slab(engine::Color c) { return c.r > 0.4f && c.r > c.g + 0.15f && c.g > c.b + 0.05f; }
+// The first pad is a boost pad, teal (00cecb) under the light.
+bool slab(engine::Color c) { return c.g > c.r + 0.4f && c.b > c.r + 0.4f; }
 
 }  // namespace
 
-std::unique_ptr<Picture> build(engine::Renderer& renderer) {
+std::unique_ptr<Picture> build(engine::Renderer& renderer, const std::string& assets_dir) {
     auto p = std::make_unique<Picture>();
     sim::Car& me = p->room.cars[0];
     me.bot = false;
@@ -40,7 +40,7 @@ std::unique_ptr<Picture> build(engine::Renderer& renderer) {
     p->decoded = state.has_value();
     if (state) p->state = std::move(*state);
 
-    p->stage = std::make_unique<View>(&renderer, std::make_unique<stand_in::Road>(p->room));
+    p->stage = std::make_unique<View>(&renderer, assets_dir);
     p->stage->resize(WIDTH, HEIGHT);
     p->stage->enter();
     if (p->decoded) p->stage->draw_state(p->state, 1.0 / 60.0, false, 0.03, -1);

@@ -1,8 +1,8 @@
 #pragma once
 // The stage's check picture, drawn natively (EGL) and in the browser (WebGL2): a real room stepped
 // for a second with slot 0 on the gas, its snapshot decoded as the client decodes it, drawn by
-// the stage over the stand-in road from behind the first pad, with the pixels where sky, road,
-// markings, field and the pad must show.
+// the stage over the valley from behind the first pad, with the pixels where sky, road, markings,
+// field and the pad must show.
 
 #include <memory>
 #include <string>
@@ -26,8 +26,9 @@ struct Picture {
     bool decoded = false;
 };
 
-// The stage on this renderer, one frame state drawn, the camera placed.
-std::unique_ptr<Picture> build(engine::Renderer& renderer);
+// The stage on this renderer, one frame state drawn, the camera placed; assets_dir holds
+// scenery/meshes/.
+std::unique_ptr<Picture> build(engine::Renderer& renderer, const std::string& assets_dir);
 // One line per probe that does not hold: "name at (x, y): r, g, b" or "name off the picture".
 std::vector<std::string> check(const Picture& picture, const engine::Image& image);
 

@@ -20,7 +20,7 @@ TEST(ViewRender, RoomFrameShowsSkyRoadMarkingsFieldAndPad) {
     engine::GlRenderer renderer;
     ASSERT_TRUE(renderer.ok()) << renderer.error();
 
-    auto picture = stage_picture::build(renderer);
+    auto picture = stage_picture::build(renderer, KORVETH_ASSET_DIR);
     engine::RenderTarget target(stage_picture::WIDTH, stage_picture::HEIGHT);
     ASSERT_TRUE(target.ok());
     const engine::RenderStats stats = renderer.render_to(target, *picture->stage, *picture->stage->camera);

@@ -11,27 +11,6 @@ namespace {
 
 using net::wire::FrameState;
 
-// A road that records what the stage asks of it: three stars and two flowers.
-class RecordingRoad : public StageRoad {
-public:
-    void build(int which) override {
-        built = which + 1;
-        for (int i = 0; i < 3; ++i) {
-            Star s;
-            s.obj = add<engine::Node>("Star");
-            stars.push_back(s);
-        }
-        for (int i = 0; i < 2; ++i) flowers.push_back(add<engine::Node>("Flowers"));
-    }
-    void animate(double time) override {
-        ++animations;
-        last_time = time;
-    }
-    int built = 0;
-    int animations = 0;
-    double last_time = 0.0;
-};
-
 FrameState frame(int id = 0) {
     FrameState s;
     s.tick = -1;
@@ -42,18 +21,18 @@ FrameState frame(int id = 0) {
     return s;
 }
 
+// The stage over the null renderer, on a clock of the test's own, in a 1920 x 1080 window.
 struct Stage {
     engine::Renderer renderer;
-    RecordingRoad* road = nullptr;
+    Valley* road = nullptr;
     std::unique_ptr<View> view;
     int64_t now = 1000000;
     Stage() {
-        auto r = std::make_unique<RecordingRoad>();
-        road = r.get();
-        view = std::make_unique<View>(&renderer, std::move(r));
+        view = std::make_unique<View>(&renderer, KORVETH_ASSET_DIR);
         view->clock = [this] { return now; };
         view->resize(1920, 1080);
         view->enter();
+        road = view->road;
     }
     void draw(FrameState& s, double dt, bool garage = false, double age = 0.0, int target = -1) {
         now += int64_t(std::llround(std::isfinite(dt) ? dt * 1e6 : 16000));
@@ -73,8 +52,12 @@ TEST(ViewStartUp, SkySunRoadCameraRing) {
     EXPECT_NEAR(toward.x, -0.387f, 2e-3);
     EXPECT_NEAR(toward.y, 0.777f, 2e-3);
     EXPECT_NEAR(toward.z, 0.496f, 2e-3);
-    EXPECT_EQ(st.road->built, 1) << "built once with theme 0";
+    ASSERT_NE(st.road, nullptr);
+    EXPECT_TRUE(st.road->built());
+    EXPECT_EQ(st.road->theme, 0);
     EXPECT_EQ(st.road->parent(), st.view.get());
+    EXPECT_EQ(st.road->stars.size(), 21u);
+    ASSERT_FALSE(st.road->flowers.empty());
     ASSERT_NE(st.view->camera, nullptr);
     EXPECT_FLOAT_EQ(st.view->camera->far, 620.0f);
     ASSERT_NE(st.view->door_ring, nullptr);
@@ -120,7 +103,8 @@ TEST(ViewQuality, ApplicationFollowsTheGovernor) {
         }
         EXPECT_FLOAT_EQ(v.camera->far, c.far) << c.name;
         EXPECT_EQ(st.renderer.environment.fog_enabled, c.emergency) << c.name;
-        EXPECT_EQ(st.road->compacted, c.emergency) << c.name;
+        EXPECT_EQ(st.road->_compact_track != nullptr && st.road->_compact_track->visible, c.emergency) << c.name;
+        EXPECT_EQ(st.road->_full_track.front()->visible, !c.emergency) << c.name;
         EXPECT_EQ(v.scenery.compact, c.emergency) << c.name;
         EXPECT_EQ(v.tracers_compact, c.emergency) << c.name;
         EXPECT_FLOAT_EQ(st.road->flowers[1]->visibility_range_end, c.flower_end) << c.name;
@@ -135,7 +119,7 @@ TEST(ViewQuality, SamplingGateAndEmptyWindow) {
     View& v = *st.view;
     FrameState s = frame();
     // Set before entering the scene: applied on entering.
-    View early(nullptr);
+    View early(nullptr, KORVETH_ASSET_DIR);
     early.set_quality(2);
     EXPECT_EQ(early.applied, 0);
     early.enter();
@@ -284,29 +268,31 @@ TEST(ViewFrame, StarsDoorRingAndGarage) {
             EXPECT_NEAR(st.view->door_ring->transform.origin.y, 0.16f, 1e-6);
             EXPECT_NEAR(st.view->door_ring->transform.origin.z, -4.0f, 1e-6);
         }
-        // On foot every star hides; in a car the taken ones (bits 0 and 2) hide.
-        for (int i = 0; i < 3; ++i) {
-            const bool taken = c.walking || i != 1;
+        // On foot every star hides; in a car the taken ones (bits 0 and 2) hide, and the others
+        // turn with the stage's time.
+        for (int i = 0; i < 21; ++i) {
+            const bool taken = c.walking || i == 0 || i == 2;
             EXPECT_EQ(st.road->stars[i].taken, taken) << c.name << " star " << i;
             EXPECT_EQ(st.road->stars[i].obj->visible, !taken) << c.name << " star " << i;
         }
-        EXPECT_EQ(st.road->animations, 1) << c.name;
-        EXPECT_DOUBLE_EQ(st.road->last_time, 0.25);
+        if (!c.walking)
+            EXPECT_NEAR(st.road->stars[1].obj->transform.origin.y, 1.24 + 0.14 * std::sin(3.1 * 0.25 + 1), 1e-5);
     }
 
     // In the garage the road hides and stays still; walking with garage set draws it as outside.
     Stage st;
     FrameState s = frame();
     st.view->inspect_cabin = true;
+    const engine::Transform resting = st.road->stars[4].obj->transform;
     st.draw(s, 0.016, true);
     EXPECT_FALSE(st.road->visible);
     EXPECT_FALSE(st.view->scenery.visible);
-    EXPECT_EQ(st.road->animations, 0);
+    EXPECT_EQ(st.road->stars[4].obj->transform, resting) << "the garage does not animate the road";
     EXPECT_TRUE(st.view->inspect_cabin);
     s.cars[0].walk = true;
     st.draw(s, 0.016, true);
     EXPECT_TRUE(st.road->visible);
-    EXPECT_EQ(st.road->animations, 1);
+    EXPECT_TRUE(st.road->stars[4].taken) << "on foot, outside the garage";
     EXPECT_FALSE(st.view->inspect_cabin) << "outside the garage the cabin view is off";
     s.showroom = true;
     st.draw(s, 0.016, true);
