@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/blend.h"
 #include "engine/material.h"
 #include "engine/shader.h"
 
@@ -18,14 +19,8 @@ constexpr float PI = 3.14159265358979f;
 using Ring = std::array<float, 4>;  // along, centre height, half-width, half-height
 using Tint = std::function<Color(Vec3 p, float u, float v)>;
 
-float smoothstep(float a, float b, float x) {
-    const float s = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-    return s * s * (3 - 2 * s);
-}
-
-Color mix(Color a, Color b, float k) {
-    return {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, 1.0f};
-}
+using art::mix;
+using art::smoothstep;
 
 Basis turn_y(float a) { return Basis::rotation({0, 1, 0}, a); }
 

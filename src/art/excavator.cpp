@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/blend.h"
 #include "sim/bucket.h"
 
 namespace art::excavator {
@@ -10,11 +11,6 @@ namespace {
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-
-float smoothstep(float a, float b, float x) {
-    const float s = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-    return s * s * (3 - 2 * s);
-}
 
 // Third axis along the segment, second the given side axis made square to it.
 Basis segment_frame(Vec3 along, Vec3 side) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "art/blend.h"
 #include "art/motor_form.h"
 #include "sim/fleet.h"
 #include "sim/riders.h"
@@ -17,10 +18,6 @@ namespace {
 constexpr Color TRIM_DEFAULT = Color::hex(0xffb747);
 constexpr Color FABRIC_DEFAULT = Color::hex(0x45607e);
 constexpr int DUMP_TRUCK = sim::kinds::DUMP_TRUCK;
-
-Color blend(Color a, Color b, float k) {
-    return {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, a.a + (b.a - a.a) * k};
-}
 
 bool odd(int slot) { return (slot % 2) != 0; }  // also for negative slots
 
@@ -116,8 +113,8 @@ Palette palette(int kind) {
     for (std::string_view w : {"limo", "pickup", "roadster", "panel", "wagon", "safari"})
         if (st == w) return {Color::hex(0xa35b36), Color::hex(0xffd79e), false};
     for (std::string_view w : {"muscle", "coupe", "liftback", "rally", "tiny", "buggy"})
-        if (st == w) return {Color::hex(0x34455a), blend(paint, Color::hex(0xffb034), 0.23f), true};
-    return {blend(Color::hex(0x314560), paint, 0.32f), blend(trim, Color::hex(0xffefbc), 0.13f), false};
+        if (st == w) return {Color::hex(0x34455a), mix(paint, Color::hex(0xffb034), 0.23f), true};
+    return {mix(Color::hex(0x314560), paint, 0.32f), mix(trim, Color::hex(0xffefbc), 0.13f), false};
 }
 
 // A box from `from` to `to` whose second axis leans toward `up`.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_vec.h"
+
 #include <cmath>
 #include <memory>
 
@@ -19,11 +21,6 @@ namespace {
 
 constexpr float PI = 3.14159265358979f;
 
-void near3(Vec3 a, Vec3 b, float eps, const std::string& what = {}) {
-    EXPECT_NEAR(a.x, b.x, eps) << what;
-    EXPECT_NEAR(a.y, b.y, eps) << what;
-    EXPECT_NEAR(a.z, b.z, eps) << what;
-}
 
 // An excavator body with its six parts as bars in the rest pose, each part node at the origin
 // except the bucket, hung on its pin (a placed part must be posed from its own rest transform).
@@ -71,22 +68,22 @@ TEST(Excavator, WorkedPoses) {
     ex::draw(rig, 0, 0, 0, float(sim::bucket::STOWED), 1.43f);
     for (const char* p : {"Equipment", "Boom", "Elbow", "Cylinder", "Bucket"}) {
         const Transform t = rig.parts.at(p)->transform, h = rig.home.at(p);
-        near3(t.origin, h.origin, 1e-5f, p);
-        near3(t.basis.x, h.basis.x, 1e-5f, p);
-        near3(t.basis.z, h.basis.z, 1e-5f, p);
+        expect_near3(t.origin, h.origin, 1e-5f, p);
+        expect_near3(t.basis.x, h.basis.x, 1e-5f, p);
+        expect_near3(t.basis.z, h.basis.z, 1e-5f, p);
     }
-    near3(placed(rig, "Piston", ex::BOOM_RAM_HEAD), {0.28f, 2.684f, 1.176f}, 1e-3f, "ram head");
-    near3(rig.tip, {0, 1.36f, 1.748f}, 1e-4f, "stowed tip");
+    expect_near3(placed(rig, "Piston", ex::BOOM_RAM_HEAD), {0.28f, 2.684f, 1.176f}, 1e-3f, "ram head");
+    expect_near3(rig.tip, {0, 1.36f, 1.748f}, 1e-4f, "stowed tip");
     EXPECT_FLOAT_EQ(rig.radius, 0.6f);
 
     // Raised and stretched to the rear.
     ex::draw(rig, 1, 1, 0, 4.56f, 0.76f);
-    near3(placed(rig, "Boom", ex::TOP), {0, 3.59f, 3.155f}, 1e-3f, "joint");
-    near3(placed(rig, "Elbow", ex::TOP), {0, 3.59f, 3.155f}, 1e-3f, "stick foot");
-    near3(placed(rig, "Elbow", ex::PIN), {0, 1.01f, 5.116f}, 1e-3f, "pin");
-    near3(placed(rig, "Bucket", {}), {0, 1.01f, 5.116f}, 1e-3f, "bucket on its pin");
-    near3(rig.tip, {0, 0.61f, 5.15f}, 0.01f, "tip");
-    near3(placed(rig, "Bucket", ex::EDGE), rig.tip, 1e-4f, "drawn edge is the tip");
+    expect_near3(placed(rig, "Boom", ex::TOP), {0, 3.59f, 3.155f}, 1e-3f, "joint");
+    expect_near3(placed(rig, "Elbow", ex::TOP), {0, 3.59f, 3.155f}, 1e-3f, "stick foot");
+    expect_near3(placed(rig, "Elbow", ex::PIN), {0, 1.01f, 5.116f}, 1e-3f, "pin");
+    expect_near3(placed(rig, "Bucket", {}), {0, 1.01f, 5.116f}, 1e-3f, "bucket on its pin");
+    expect_near3(rig.tip, {0, 0.61f, 5.15f}, 0.01f, "tip");
+    expect_near3(placed(rig, "Bucket", ex::EDGE), rig.tip, 1e-4f, "drawn edge is the tip");
     // The boom keeps its cross-section while it stretches along itself.
     const engine::Basis m = rig.parts.at("Boom")->transform.basis;
     EXPECT_NEAR(m.x.length(), 1.0f, 1e-4f);
@@ -95,8 +92,8 @@ TEST(Excavator, WorkedPoses) {
 
     // Swung over the cab at no extension.
     ex::draw(rig, 1, 0, PI, 4.56f, 0.76f);
-    near3(placed(rig, "Boom", ex::TOP), {0, 4.44f, -0.125f}, 1e-3f, "joint over the cab");
-    near3(placed(rig, "Elbow", ex::PIN), {0, 4.56f, -0.876f}, 1e-3f, "pin over the cab");
+    expect_near3(placed(rig, "Boom", ex::TOP), {0, 4.44f, -0.125f}, 1e-3f, "joint over the cab");
+    expect_near3(placed(rig, "Elbow", ex::PIN), {0, 4.56f, -0.876f}, 1e-3f, "pin over the cab");
 
     // A quarter turn puts the arm to the side; the rams keep their offset along the slewed x.
     for (float s : {-1.0f, 1.0f}) {
@@ -138,8 +135,8 @@ TEST(Excavator, TipIsTheSimulationsTip) {
             const sim::bucket::Pose p = sim::bucket::pose(a.mode, t);
             ex::draw(rig, float(p.turn), float(p.extension), float(a.angle * p.turn), float(a.reach), float(p.goal));
             const sim::Vec3 want = sim::bucket::tip(boom, t);
-            near3(rig.tip, {float(want.x), float(want.y), float(want.z)}, 2e-4f,
+            expect_near3(rig.tip, {float(want.x), float(want.y), float(want.z)}, 2e-4f,
                   "mode " + std::to_string(a.mode) + " t " + std::to_string(t));
-            near3(placed(rig, "Bucket", ex::EDGE), rig.tip, 2e-4f, "drawn edge");
+            expect_near3(placed(rig, "Bucket", ex::EDGE), rig.tip, 2e-4f, "drawn edge");
         }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_vec.h"
+
 #include <cmath>
 
 using art::MotorForm;
@@ -13,11 +15,6 @@ namespace {
 
 constexpr Color PAINT = Color::hex(0x8caac5);
 
-void near3(Vec3 a, Vec3 b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // The area of the emitted triangles projected on the ground, and whether all face up.
 float up_area(const MotorForm& m, size_t first_index, bool* all_up) {
@@ -58,7 +55,7 @@ TEST(MotorForm, BeamAndPipeFramesAndLengths) {
     for (const auto& c : cases) {
         const Basis f = MotorForm::frame(c.a, c.b);
         const Vec3 d = (c.b - c.a).normalized();
-        near3(f.z, -d);
+        expect_near3(f.z, -d);
         EXPECT_NEAR(f.determinant(), 1.0f, 1e-5f);
         if (c.vertical_reference) {
             EXPECT_NEAR(f.x.x, 0.0f, 1e-6f);  // first axis in the plane x = 0
@@ -76,25 +73,25 @@ TEST(MotorForm, BeamAndPipeFramesAndLengths) {
         pipe.pipe(c.a, c.b, 0.05f, PAINT);
         ASSERT_EQ(pipe.vertex_count(), 2 + 6 * 7);
         // The caps' centres are exactly the two ends.
-        near3(pipe._vertices[0], c.a);
-        near3(pipe._vertices[1], c.b);
+        expect_near3(pipe._vertices[0], c.a);
+        expect_near3(pipe._vertices[1], c.b);
     }
 }
 
 TEST(MotorForm, RimCornersAndBevelCap) {
     auto r = MotorForm::rim(1.0f, 0.5f, -2.0f, 2.0f, 0.3f);
     ASSERT_EQ(r.size(), 8u);
-    near3(r[0], {0.7f, 0.5f, -2.0f});
-    near3(r[2], {-1.0f, 0.5f, -1.7f});
-    near3(r[7], {1.0f, 0.5f, -1.7f});
+    expect_near3(r[0], {0.7f, 0.5f, -2.0f});
+    expect_near3(r[2], {-1.0f, 0.5f, -1.7f});
+    expect_near3(r[7], {1.0f, 0.5f, -1.7f});
     // A bevel larger than 0.445 of the length cuts only that much.
     auto s = MotorForm::rim(1.0f, 0, 0.0f, 0.5f, 1.0f);
-    near3(s[2], {-1.0f, 0, 0.2225f});
-    near3(s[3], {-1.0f, 0, 0.2775f});
+    expect_near3(s[2], {-1.0f, 0, 0.2225f});
+    expect_near3(s[3], {-1.0f, 0, 0.2775f});
     // Bevel 0: a rectangle with doubled corners.
     auto q = MotorForm::rim(1.0f, 0, -1, 1, 0);
-    near3(q[0], q[7]);
-    near3(q[1], q[2]);
+    expect_near3(q[0], q[7]);
+    expect_near3(q[1], q[2]);
 }
 
 TEST(MotorForm, WallsBetweenRimsFaceOutwardAndCapsUpAndDown) {
@@ -125,7 +122,7 @@ TEST(MotorForm, QuarterOutlinesMirrorAndOpenTheCabin) {
             std::vector<Vec3> expect = {{0, 0.4f, 0}, {0, 0.4f, sz * len}, {sx * (w - cut), 0.4f, sz * len},
                                         {sx * w, 0.4f, sz * (len - cut)}, {sx * w, 0.4f, 0}};
             if (sx * sz < 0) std::reverse(expect.begin(), expect.end());
-            for (size_t i = 0; i < 5; ++i) near3(q[i], expect[i]);
+            for (size_t i = 0; i < 5; ++i) expect_near3(q[i], expect[i]);
         }
     // A cabin wholly ahead of the centre misses the rear quarters; one starting at the centre
     // line has no origin point.

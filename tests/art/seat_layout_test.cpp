@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_vec.h"
+
 #include <cmath>
 
 #include "art/motor_form.h"
@@ -34,11 +36,6 @@ const Row ROWS[] = {
     {55, 0, {-0.455f, 1.15f, -1.1f}, 0.93f, 0.646f, 0.98f, 1.37f, 2.03f, 0.86f, -1.71f, -0.953f, 1.7406f},
 };
 
-void near3(Vec3 a, Vec3 b, float eps, const char* what) {
-    EXPECT_NEAR(a.x, b.x, eps) << what;
-    EXPECT_NEAR(a.y, b.y, eps) << what;
-    EXPECT_NEAR(a.z, b.z, eps) << what;
-}
 
 }  // namespace
 
@@ -47,7 +44,7 @@ TEST(SeatLayout, WorkedRecordsPerKind) {
     for (const Row& r : ROWS) {
         SCOPED_TRACE(::testing::Message() << "kind " << r.kind << " slot " << r.slot);
         const sl::Seat& s = sl::seat(r.kind, r.slot);
-        near3(s.hip, r.hip, E, "hip");
+        expect_near3(s.hip, r.hip, E, "hip");
         EXPECT_NEAR(s.scale, r.scale, E);
         EXPECT_NEAR(s.width, r.width, E);
         EXPECT_NEAR(s.wall, r.wall, E);
@@ -64,13 +61,13 @@ TEST(SeatLayout, WorkedRecordsPerKind) {
 TEST(SeatLayout, SteeringWheelOfTheDriverOnly) {
     const sl::Seat& sedan = sl::seat(4, 0);
     ASSERT_TRUE(sedan.hub);
-    near3(*sedan.hub, {-0.4326f, 1.153f, -0.6406f}, 6e-4f, "sedan hub");
+    expect_near3(*sedan.hub, {-0.4326f, 1.153f, -0.6406f}, 6e-4f, "sedan hub");
     EXPECT_NEAR(sedan.radius, 0.1428f, 6e-4f);
-    near3(sedan.plane.y, {0, 0.9073f, -0.4205f}, 1e-4f, "wheel's second axis");
-    near3(sedan.plane.z, {0, 0.4205f, 0.9073f}, 1e-4f, "wheel's axis");
+    expect_near3(sedan.plane.y, {0, 0.9073f, -0.4205f}, 1e-4f, "wheel's second axis");
+    expect_near3(sedan.plane.z, {0, 0.4205f, 0.9073f}, 1e-4f, "wheel's axis");
     const sl::Seat& tiny = sl::seat(24, 0);
     ASSERT_TRUE(tiny.hub);
-    near3(*tiny.hub, {0, 0.903f, -0.311f}, 6e-4f, "centred hub");
+    expect_near3(*tiny.hub, {0, 0.903f, -0.311f}, 6e-4f, "centred hub");
     EXPECT_NEAR(tiny.radius, 0.158f, 1e-5f);
     // The rim lies radius from the hub; a kind's slot 1 has no wheel at all.
     for (float a : {0.0f, 1.0f, 3.0f}) EXPECT_NEAR((sl::rim(4, a) - *sedan.hub).length(), sedan.radius, 1e-5f);
