@@ -133,15 +133,22 @@ Shape shape_of(int id) {
     return s;
 }
 
+// Dark trim over each wheel, standing out of the side: the wheel-arch trim the utility panels
+// find by its place (outer skin beyond 1.04 m to the side, above 0.62 m, past 0.76 m along).
+void arches(Piece& core, float half_width) {
+    core.as(PLAIN);
+    for (int i = 0; i < 4; ++i) {
+        const float x = (i % 2 ? 1.0f : -1.0f) * (half_width + 0.03f), z = i < 2 ? -1.21f : 1.21f;
+        core.s.box({x, 0.8f, z}, {0.08f, 0.16f, 1.1f}, DARK);
+    }
+}
+
 void lower_body(Piece& core, const Shape& b) {
     float half = b.length / 2;
     core.as(BODY).s.box({0, (0.36f + b.belt) / 2, 0}, {b.width, b.belt - 0.36f, b.length}, PAINTED);
     // Wheel arches: dark trim over each wheel.
+    arches(core, b.width / 2);
     core.as(PLAIN);
-    for (int i = 0; i < 4; ++i) {
-        float x = (i % 2 ? 1.0f : -1.0f) * (b.width / 2 + 0.015f), z = i < 2 ? -1.21f : 1.21f;
-        core.s.box({x, 0.78f, z}, {0.05f, 0.14f, 1.1f}, DARK);
-    }
     core.s.box({0, 0.34f, 0}, {b.width - 0.2f, 0.12f, b.length - 0.3f}, DARK);  // underside
     core.as(PLAIN).s.box({0, b.belt - 0.2f, -half - 0.005f}, {b.width * 0.7f, 0.16f, 0.02f}, CHROME);  // grille
 }
@@ -292,9 +299,8 @@ void minibus(Scene& sc) {
     core.s.box({0, 1.1f, F + 0.05f}, {W, 0.56f, 0.1f}, PAINTED);   // nose
     core.as(PLAIN).s.box({0, 1.7f, F + 0.05f}, {W - 0.1f, 0.6f, 0.06f}, GLASS);  // windscreen
     core.as(BODY).s.box({0, 1.4f, B - 0.05f}, {W, 1.3f, 0.1f}, PAINTED);
+    arches(core, W / 2);
     core.as(PLAIN);
-    for (int i = 0; i < 4; ++i)
-        core.s.box({(i % 2 ? 1.0f : -1.0f) * (W / 2 + 0.015f), 0.8f, i < 2 ? -1.21f : 1.21f}, {0.05f, 0.16f, 1.1f}, DARK);
     for (int s = -1; s <= 1; s += 2) core.s.box({float(s) * 0.7f, 0.9f, F - 0.01f}, {0.3f, 0.14f, 0.03f}, LAMP);
     sc.add("Bumper").as(TRIM).s.box({0, 0.45f, F - 0.08f}, {W + 0.04f, 0.2f, 0.16f}, SHADED);
     sc.add("RearBumper").as(TRIM).s.box({0, 0.45f, B + 0.08f}, {W + 0.04f, 0.2f, 0.16f}, SHADED);
@@ -319,9 +325,8 @@ void heavy_core(Scene& sc) {
     core.s.box({0, 1.1f, F + 0.05f}, {W, 0.56f, 0.1f}, PAINTED);
     core.as(PLAIN).s.box({0, 1.7f, F + 0.05f}, {W - 0.1f, 0.62f, 0.06f}, GLASS);
     core.as(BODY).s.box({0, 1.45f, CAB - 0.05f}, {W, 1.2f, 0.1f}, PAINTED);
+    arches(core, W / 2);
     core.as(PLAIN);
-    for (int i = 0; i < 4; ++i)
-        core.s.box({(i % 2 ? 1.0f : -1.0f) * (W / 2 + 0.015f), 0.8f, i < 2 ? -1.21f : 1.21f}, {0.05f, 0.16f, 1.1f}, DARK);
     for (int s = -1; s <= 1; s += 2) core.s.box({float(s) * 0.7f, 0.9f, F - 0.01f}, {0.3f, 0.14f, 0.03f}, LAMP);
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "air/air.h"
+#include "cars/attachments.h"
 #include "cars/beacons.h"
 #include "cars/steam.h"
 #include "engine/material.h"
@@ -13,10 +14,6 @@
 #include "engine/shader.h"
 #include "garage.h"
 
-#if __has_include("cars/attachments.h")
-#include "cars/attachments.h"
-#define KORVETH_TOOL_RIG 1
-#endif
 
 namespace cars {
 
@@ -64,9 +61,8 @@ uint32_t Car::parse_hex(const std::string& text) {
 }
 
 int Car::rig_kind(int kind) {
-    static const int RIGS[] = {0, 38, 40, 41, 42, 53, 54, 55, 56, 57, 58, 59, 61, 63, 64, 67, 68, 69, 76, 77};
     const int rig = kind == 124 ? 68 : kind == 129 ? 54 : kind;
-    return std::find(std::begin(RIGS), std::end(RIGS), rig) != std::end(RIGS) ? rig : -1;
+    return Attachments::TOOLS().count(rig) ? rig : -1;
 }
 
 std::shared_ptr<engine::Material> Car::make_paint(uint32_t body, uint32_t trim) {
@@ -139,9 +135,7 @@ void Car::build(int kind, bool big, int variant) {
         if (piece->name != "Core") parts.push_back(piece);
     }
     std::reverse(parts.begin(), parts.end());
-#ifdef KORVETH_TOOL_RIG
     if (int rig = rig_kind(kind); rig >= 0) tool = std::make_shared<Attachments>(*_body, rig);
-#endif
     if (garage::train(kind)) {
         steam = _body->add<Steam>("Steam");
         steam->setup(*_body, false);
