@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/blend.h"
 #include "engine/material.h"
 #include "engine/mesh_node.h"
 #include "engine/primitives.h"
@@ -12,11 +13,6 @@ namespace cars {
 namespace {
 
 constexpr double PI = 3.141592653589793;
-
-double smoothstep(double a, double b, double x) {
-    double s = std::clamp((x - a) / (b - a), 0.0, 1.0);
-    return s * s * (3 - 2 * s);
-}
 
 double wrap(double x, double m) {
     double r = std::fmod(x, m);
@@ -66,7 +62,7 @@ void Steam::tick(double dt, double speed, double roll, bool, const std::vector<e
         const int g = i / 3;
         const double a = wrap(phase + 0.25 * g, 1.0);
         const double dir = g % 2 == 0 ? -1.0 : 1.0;
-        const double size = (0.13 + 0.116 * a) * smoothstep(0, 0.09, a) * (1 - smoothstep(0.52, 1, a));
+        const double size = (0.13 + 0.116 * a) * art::smoothstep(0, 0.09f, float(a)) * (1 - art::smoothstep(0.52f, 1, float(a)));
         const engine::Vec3 centre =
             origin + engine::Vec3{float(dir * 0.51 * a * a), float(0.05 + 1.22 * a), float(2.05 * drive * a * a)};
         const engine::Vec3 at = centre + engine::Vec3{float((i % 3 - 1) * 0.86 * size), float(0.5 * size * std::cos(4.3 * i)),
