@@ -90,6 +90,16 @@ std::string read_file(const std::string& path, bool& ok) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The whole-number id of a list's first row, or -1.
+int first_claimed_id(std::string_view text) {
+    auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_array() || doc.empty() || !doc[0].is_object()) return -1;
+    auto id = doc[0].find("id");
+    if (id == doc[0].end() || !id->is_number()) return -1;
+    const double v = id->get<double>();
+    return v >= 0 && v <= COUNT && v == double(int(v)) ? int(v) : -1;
+}
+
 }  // namespace
 
 const Row& fallback_row() {
@@ -175,6 +185,14 @@ void load_list() {
         if (!ok) {
             std::fprintf(stderr, "garage: cannot read the vehicle list %s\n", path.c_str());
             continue;
+        }
+        // A list whose rows claim later ids (the one before it is missing) starts at its claim,
+        // so its rows keep their own ids; the ids skipped are plain rows.
+        const int claim = first_claimed_id(text);
+        if (claim > int(s.names.size()) && claim <= LAST_LISTED) {
+            std::fprintf(stderr, "garage: ids %d-%d are in no vehicle list; they are drawn as plain cars\n",
+                         int(s.names.size()), claim - 1);
+            while (int(s.names.size()) < claim) s.names.push_back(placeholder(int(s.names.size())));
         }
         const int first = int(s.names.size());
         ListRead got = parse_list(text, first, LAST_LISTED + 1 - first, path);

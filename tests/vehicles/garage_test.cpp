@@ -159,6 +159,22 @@ TEST_F(Garage, MissingFilesGiveTheFallBack) {
     EXPECT_EQ(garage::entry(52).id, 52);
     EXPECT_EQ(garage::entry(52).name, garage::fallback_row().name);
     EXPECT_EQ(garage::entry(124).name, "Пожарный паровоз");
+
+    // No first list: the second list's rows keep their own ids.
+    std::filesystem::remove(dir / "cars/fleet/cars.json");
+    std::filesystem::copy_file(assets() + "/cars/trucks/trucks.json", dir / "cars/trucks/trucks.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    garage::_reset();
+    garage::set_root(dir.string());
+    testing::internal::CaptureStderr();
+    garage::load_list();
+    const std::string err3 = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err3.find("ids 4-51 are in no vehicle list"), std::string::npos) << err3;
+    EXPECT_EQ(err3.find("its id is not"), std::string::npos) << err3;
+    EXPECT_EQ(garage::entry(10).name, garage::fallback_row().name);
+    EXPECT_EQ(garage::entry(52).name, "Самосвал");
+    EXPECT_EQ(garage::entry(99).id, 99);
+    EXPECT_EQ(garage::names().size(), 144u);
     std::filesystem::remove_all(dir);
 }
 
