@@ -4,7 +4,6 @@
 #include "sim/career.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -513,7 +512,8 @@ void Career::arrange_squad() {
 
 namespace {
 
-uint64_t fold(uint64_t h, double v) { return hash_combine(h, std::bit_cast<uint64_t>(v + 0.0)); }
+// -0 and +0 fold alike; the browser's library has no std::bit_cast, both compilers have the builtin.
+uint64_t fold(uint64_t h, double v) { return hash_combine(h, __builtin_bit_cast(uint64_t, v + 0.0)); }
 
 uint64_t fold(uint64_t h, int64_t v) { return hash_combine(h, uint64_t(v)); }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sim/career.h"
+#include "sim/kinds.h"
 #include "sim/map.h"
 #include "sim/section.h"
 #include "sim/stunts.h"
@@ -259,6 +260,35 @@ TEST_F(CareerScoreTest, WorkInfoStatusLines) {
     ASSERT_TRUE(other);
     EXPECT_FALSE(other->own);
     EXPECT_EQ(other->label.rfind("Самосвал  ·  ", 0), 0u) << other->label;
+}
+
+TEST_F(CareerScoreTest, AnExcavatorBesideAStandingHouseIsShownTheDemolition) {
+    JoinSpec digger;
+    digger.kind = kinds::EXCAVATOR;
+    room.configure(0, digger);
+    ASSERT_TRUE(me().builder);
+    const int id = 2;
+    Site& h = room.houses[id];
+    ASSERT_TRUE(section::intact(h));
+    me().pos = h.pos + Vec2{h.radius + 3.0, 0.0};
+    auto info = room._work_info(0);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->id, id);
+    EXPECT_TRUE(info->dig);
+    EXPECT_EQ(info->label, "Снос  ·  " + std::string(Map::label(h.kind)));
+    EXPECT_EQ(info->detail, "Упрись ковшом в стену и держи газ   +35");
+    // Digging it: the supports broken so far and the stroke's progress.
+    me().push = id;
+    me().push_time = 0.6;
+    h.sections = 0b111;
+    info = room._work_info(0);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->detail, "Сломано опор  3 из 5   +35");
+    EXPECT_DOUBLE_EQ(info->fill, 0.5);
+    // Far from every building and with nobody working near: no work info.
+    me().push = -1;
+    me().pos = {1000.0, 1000.0};
+    EXPECT_FALSE(room._work_info(0));
 }
 
 TEST_F(CareerScoreTest, AJumpPassesOverAMovingCarBelowIt) {
