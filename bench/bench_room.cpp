@@ -31,6 +31,20 @@ namespace {
 // Steps before timing: the first respawn of a wrecked car sizes its scratch lists.
 constexpr int WARM_UP = 30000;
 
+// Warms the room up with `step`, then times it, counting the heap allocations of a step.
+template <class Step>
+void measure_steps(benchmark::State& state, Step&& step) {
+    for (int k = 0; k < WARM_UP; ++k) step();
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        step();
+        ++steps;
+    }
+    const long long made = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+}
+
 void BM_RoomStep(benchmark::State& state) {
     sim::Room room;
     room.scatter_seed = 99;
@@ -95,15 +109,7 @@ void BM_HuntStep(benchmark::State& state) {
         ++i;
         return in;
     };
-    for (int k = 0; k < WARM_UP; ++k) room.advance(1.0 / 30.0, next());
-    const long long before = g_allocations.load();
-    long long steps = 0;
-    for (auto _ : state) {
-        room.advance(1.0 / 30.0, next());
-        ++steps;
-    }
-    const long long made = g_allocations.load() - before;
-    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+    measure_steps(state, [&] { room.advance(1.0 / 30.0, next()); });
 }
 BENCHMARK(BM_HuntStep);
 
@@ -217,15 +223,7 @@ void BM_SharedCareerStep(benchmark::State& state) {
         ++i;
         return inputs;
     };
-    for (int k = 0; k < WARM_UP; ++k) room.step(1.0 / 30.0, next());
-    const long long before = g_allocations.load();
-    long long steps = 0;
-    for (auto _ : state) {
-        room.step(1.0 / 30.0, next());
-        ++steps;
-    }
-    const long long made = g_allocations.load() - before;
-    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+    measure_steps(state, [&] { room.step(1.0 / 30.0, next()); });
 }
 BENCHMARK(BM_SharedCareerStep);
 

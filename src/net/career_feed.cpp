@@ -63,13 +63,13 @@ std::optional<FeedTag> tag_of(const json& t) {
     FeedTag out;
     auto slot = t.contains("slot") ? as_int(t["slot"]) : std::nullopt;
     if (!slot) return std::nullopt;
-    out.slot = *slot;
-    out.why = int_or(t, "why", 0);
-    out.value = int_or(t, "value", 0);
-    out.advance = int_or(t, "advance", 0);
+    out.tag.slot = *slot;
+    out.tag.why = int_or(t, "why", 0);
+    out.tag.value = int_or(t, "value", 0);
+    out.tag.advance = int_or(t, "advance", 0);
     out.score = int_or(t, "score", 0);
-    if (t.contains("flags")) out.flags = int_list(t["flags"]).value_or(std::vector<int>{});
-    if (t.contains("left")) out.left = as_real(t["left"]).value_or(0.0);
+    if (t.contains("flags")) out.tag.flags = int_list(t["flags"]).value_or(std::vector<int>{});
+    if (t.contains("left")) out.tag.left = as_real(t["left"]).value_or(0.0);
     if (t.contains("height")) out.height = as_real(t["height"]).value_or(0.0);
     if (t.contains("span")) out.span = as_real(t["span"]).value_or(0.0);
     return out;
@@ -293,18 +293,20 @@ void CareerFeed::snapshot(std::vector<sim::Car> list, int local_slot) {
     if (cars.empty()) return;
     if (local_slot >= 0 && size_t(local_slot) < cars.size()) cars[size_t(local_slot)].earned = earned;
     for (const FeedTag& t : tags) {
-        if (t.slot < 0 || size_t(t.slot) >= cars.size() || t.slot == local_slot) continue;
-        cars[size_t(t.slot)].height = t.height;
-        cars[size_t(t.slot)].half_length = t.span;
-        matched_[size_t(t.slot)] = true;
+        const int slot = t.tag.slot;
+        if (slot < 0 || size_t(slot) >= cars.size() || slot == local_slot) continue;
+        cars[size_t(slot)].height = t.height;
+        cars[size_t(slot)].half_length = t.span;
+        matched_[size_t(slot)] = true;
     }
 }
 
 std::vector<FeedTag*> CareerFeed::labels(int local_slot) {
     std::vector<FeedTag*> out;
     for (FeedTag& t : tags) {
-        if (t.slot < 0 || size_t(t.slot) >= cars.size() || t.slot == local_slot || !matched_[size_t(t.slot)]) continue;
-        const sim::Car& c = cars[size_t(t.slot)];
+        const int slot = t.tag.slot;
+        if (slot < 0 || size_t(slot) >= cars.size() || slot == local_slot || !matched_[size_t(slot)]) continue;
+        const sim::Car& c = cars[size_t(slot)];
         if (c.park || c.core == 3 || c.rebuilding) continue;
         out.push_back(&t);
     }

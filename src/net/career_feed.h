@@ -22,17 +22,7 @@
 namespace net {
 
 // A target tag as the bulletin carries it.
-struct FeedTag {
-    int slot = -1;
-    int why = 0;
-    std::vector<int> flags;
-    int value = 0;
-    double left = 0.0;
-    int advance = 0;
-    int score = 0;
-    double height = 0.0;
-    double span = 0.0;
-};
+using FeedTag = sim::BulletinTag;
 
 // What the HUD reads in place of the hunt room's board row.
 struct FeedLedger {

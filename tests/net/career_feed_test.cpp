@@ -190,9 +190,9 @@ TEST(CareerFeed, TagsMatchTheCarsOfTheLatestSnapshot) {
     EXPECT_DOUBLE_EQ(feed.cars[5].half_length, 2.0);
     auto shown = feed.labels(0);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0]->slot, 5);
-    EXPECT_EQ(shown[0]->value, 20);
-    EXPECT_EQ(shown[0]->flags, (std::vector<int>{1, 3}));
+    EXPECT_EQ(shown[0]->tag.slot, 5);
+    EXPECT_EQ(shown[0]->tag.value, 20);
+    EXPECT_EQ(shown[0]->tag.flags, (std::vector<int>{1, 3}));
     EXPECT_EQ(shown[0], &feed.tags[2]);  // the tag itself
     feed.snapshot({}, 0);
     EXPECT_TRUE(feed.labels(0).empty());
