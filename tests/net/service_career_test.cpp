@@ -192,15 +192,18 @@ TEST(CareerSuspend, AReconnectWithinNinetySecondsFindsTheSameWorld) {
         std::string first, second;  // hellos
         int wait;                   // ticks between drop and return
         bool resumed;
+        bool from_checkpoint;       // a new world begun from the checkpoint of the drop
     };
     const std::string t = token(7);
     const std::vector<Case> cases{
-        {"C" + t + PAGE, "C" + t + PAGE, 60, true},
-        {"C" + t + PAGE, "C" + t + PAGE, Service::REJOIN_TICKS + Service::PURGE_TICKS, false},  // expired
-        {"C" + t + PAGE, "C" + t + OTHER_PAGE, 60, false},  // a reload: a new page id
-        {t, t, 60, false},                                  // no page: never kept
-        {"W" + t, "W" + t, 60, true},                       // a trial is kept by its mode
-        {"W" + t, "B" + t, 60, false},
+        {"C" + t + PAGE, "C" + t + PAGE, 60, true, false},
+        {"C" + t + PAGE, "C" + t + PAGE, Service::REJOIN_TICKS + Service::PURGE_TICKS, false, true},  // expired
+        {"C" + t + PAGE, "C" + t + OTHER_PAGE, 60, false, true},  // a reload: a new page id
+        {t, t, 60, false, true},                                  // no page: never kept
+        {"W" + t, "W" + t, 60, true, false},                      // a trial is kept by its mode
+        // Past the kept world, the trial's cached record still carries the checkpoint.
+        {"W" + t, "W" + t, Service::REJOIN_TICKS + Service::PURGE_TICKS, false, true},
+        {"W" + t, "B" + t, 60, false, false},  // another trial starts afresh
     };
     for (const auto& k : cases) {
         Server s({"--career"});
@@ -210,7 +213,7 @@ TEST(CareerSuspend, AReconnectWithinNinetySecondsFindsTheSameWorld) {
         drive(s, c, 40);
         ASSERT_TRUE(room->running);
         const double played = room->play_time;
-        const uint32_t seed = room->scatter_seed;  // a new world draws its own
+        const double clock = room->_clock;  // a new world's starts at 0
         c.ws.reset();
         s.run(1);
         EXPECT_TRUE(s.service.rooms.empty());
@@ -219,18 +222,18 @@ TEST(CareerSuspend, AReconnectWithinNinetySecondsFindsTheSameWorld) {
         Client back = s.join(k.second);
         auto* rec = s.record(0);
         ASSERT_TRUE(rec && rec->room) << k.second;
-        EXPECT_EQ(career_of(rec)->scatter_seed == seed, k.resumed) << k.second;
+        ASSERT_GT(clock, 0.0);
+        EXPECT_EQ(career_of(rec)->_clock == clock, k.resumed) << k.second;
         EXPECT_EQ(rec->input.park, k.resumed) << k.second;
         EXPECT_TRUE(s.service.suspended.empty()) << k.second;
         sim::Career* now = career_of(rec);
         if (k.resumed) {
             EXPECT_DOUBLE_EQ(now->play_time, played);
             EXPECT_TRUE(now->running);
-        } else if (k.second.size() == 65) {
-            // A new world begun from the checkpoint stored at the drop.
+        } else {
             EXPECT_FALSE(now->running);
-            EXPECT_NEAR(now->play_time, played, 1e-9);
-            EXPECT_TRUE(now->resumed);
+            EXPECT_EQ(now->resumed, k.from_checkpoint) << k.second;
+            EXPECT_NEAR(now->play_time, k.from_checkpoint ? played : 0.0, 1e-9) << k.second;
         }
     }
 }
@@ -268,6 +271,24 @@ TEST(CareerSuspend, TheSamePageOnASecondLinkTakesTheWorldOverAndTheOldestKeptWor
 }
 
 // -- The shared career server ------------------------------------------------------------------
+
+TEST(CareerShared, FullSharedRoomsStillLeaveRoomForTrials) {
+    Server s({"--career", "--shared", "--public-rooms=3", "--rooms=2"});
+    std::vector<Client> players;
+    for (int i = 0; i < 3 * Service::SHARED_SEATS; ++i) players.push_back(s.join(token(1000 + i)));
+    ASSERT_EQ(s.service.rooms.size(), 3u);
+    Client refused = s.join(token(2000));
+    EXPECT_EQ(refused.ws->close_reason(), "Room limit");
+    Client trial = s.join("W" + token(2001));
+    auto reply = trial.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["shared"], false);
+    EXPECT_GT((*reply)["room"].get<int>(), 3);  // private ids follow the shared ones
+    Client second = s.join("S" + token(2002));
+    ASSERT_TRUE(second.reply());
+    Client third = s.join("S" + token(2003));
+    EXPECT_EQ(third.ws->close_reason(), "Room limit");
+}
 
 TEST(CareerShared, EachSeatGetsItsOwnBulletinAndTheRacedMark) {
     Server s({"--career", "--shared", "--public-rooms=1"});
