@@ -327,4 +327,31 @@ TEST(CareerShared, EachSeatGetsItsOwnBulletinAndTheRacedMark) {
     EXPECT_TRUE(s.service.clients.back()->resumed);
 }
 
+TEST(CareerShared, ARoleChangeKeepsTheSeatsPlayTimeAndOwesTheRoster) {
+    Server s({"--career", "--shared", "--account-gateway", "--public-rooms=1"});
+    s.service.real_shared = true;
+    const std::string t = token(350);
+    Client owner{s.listener->connect("/live/owner/vuda/" + t), {}};
+    s.service.poll();
+    owner.send(t);
+    s.service.poll();
+    ASSERT_TRUE(owner.reply());
+    auto* rec = s.record(0);
+    ASSERT_TRUE(rec->can_deploy);
+    auto* room = dynamic_cast<sim::SharedCareer*>(rec->room->world.get());
+    ASSERT_NE(room, nullptr);
+    drive(s, owner, 45);
+    send(s, owner, parked(), 2);  // the garage menu: the car drives on in the world
+    const double played = room->played(rec->slot);
+    ASSERT_GT(played, 1.0);
+    rec->roster = false;
+    owner.send(net::wire::request_drop);
+    s.service.poll();
+    EXPECT_TRUE(rec->drop);
+    EXPECT_TRUE(rec->roster);
+    EXPECT_DOUBLE_EQ(room->played(rec->slot), played);
+    EXPECT_TRUE(room->bulletin_for(rec->slot)->resumed);
+    EXPECT_TRUE(room->_reserve.count(rec->slot));  // the seat's bot stays aside
+}
+
 }  // namespace
