@@ -309,13 +309,19 @@ TEST(ViewFrame, NewSlotAndEffectWarmUp) {
     s.tick = 102;
     st.draw(s, 0.016, false, 0.05);
     ASSERT_TRUE(v.playback.active);
-    v.view_mode = 2;
-    // A new own slot: the camera mode jumps and the playback starts over.
+    // A new own slot: the camera jumps behind the new car (same chase mode, camera close by, so
+    // only the slot change makes it jump) and the playback starts over.
     FrameState other = frame(7);
     other.tick = 104;
+    other.cars[7].pos = {3, 4};
+    other.cars[7].yaw = 1.2;
+    v.view_mode = 0;
+    v.yaw = -2.0;
+    v.camera->transform.origin = {3, 5, 8};
     st.draw(other, 0.016, false, 0.05);
     EXPECT_EQ(v.driver_id, 7);
-    EXPECT_EQ(v.view_mode, -1);
+    EXPECT_EQ(v.view_mode, 0);
+    EXPECT_NEAR(v.yaw, 1.2, 1e-9) << "the rig jumped to the new car's heading";
     EXPECT_NEAR(v.drawn_age, 0.05, 1e-12) << "restarted with the client's age";
 
     v.prepare_combat_effects();
