@@ -67,6 +67,8 @@ TEST(ChaseRig, FirstFramePoses) {
         double v, yaw, z, behind, rear, aspect;
         Vec3 eye, target;
         float fov;
+        double zoom = 0;
+        bool turret = false;
     };
     const Case cases[] = {
         {"standing", 0, 0, 0, 0, 0, 0, WIDE, {0, 4.65f, 9.1f}, {0, 0.8f, -5.3f}, 55.6f},
@@ -78,6 +80,10 @@ TEST(ChaseRig, FirstFramePoses) {
         {"rear view", 0, 0, 0, 0, 0, 1, WIDE, {0, 8.55f, 15.2f}, {0, 0.82f, 1.3f}, 65.0f},
         {"portrait reversing", 0, -5, 0, 0, 1, 0, 0.5, {0, 7.95f, 11.9f}, {0, 0.8f, -0.3f}, 74.0f},
         {"portrait rear view", 0, 0, 0, 0, 0, 1, 0.6, {0, 8.55f, 15.2f}, {0, 0.82f, 1.3f}, 74.0f},
+        {"zoomed in", 0, 0, 0, 0, 0, 0, WIDE, {0, 3.87f, 6.806f}, {0, 0.8f, -2.45f}, 55.6f, 1},
+        {"zoomed out", 0, 0, 0, 0, 0, 0, WIDE, {0, 7.5f, 14.2f}, {0, 0.8f, -6.9f}, 55.6f, -1},
+        {"minibus zoomed in", 10, 0, 0, 0, 0, 0, WIDE, {0, 3.987f, 7.15f}, {0, 0.8f, -0.95f}, 55.6f, 1},
+        {"roof turret", 24, 0, 0, 0, 0, 0, WIDE, {1.18f, 5.77f, 8.54f}, {0.34f, 1.04f, -4.75f}, 55.6f, 0, true},
     };
     for (const Case& c : cases) {
         Rig r;
@@ -88,6 +94,8 @@ TEST(ChaseRig, FirstFramePoses) {
         r.rig.behind = c.behind;
         r.rig.last_speed = std::fabs(c.v);
         r.rig._rear_interest = c.rear;
+        r.rig.chase_zoom = c.zoom;
+        if (c.turret) r.p.levels[3] = 3;
         r.frame(0.016, c.aspect);
         EXPECT_EQ(r.rig.view_mode, 0) << c.name;
         expect_near(r.eye(), c.eye, 2e-3f, c.name);

@@ -338,3 +338,45 @@ TEST(ViewFrame, NewSlotAndEffectWarmUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame picks the rig from the own record: the sight's mode for a figure on the ground (the
+// camera left alone), the boom in the air, the chase rig behind the car, the orbit in the garage.
+TEST(ViewFrame, CameraModeFollowsTheOwnRecord) {
+    Stage st;
+    View& v = *st.view;
+    FrameState s = frame(0);
+    sim::Car& me = s.cars[0];
+    me.pos = {20, 30};
+    me.foot = {21, 30};
+    me.walk = true;
+    const engine::Transform put = engine::Transform::looking_at({1, 2, 3}, {0, 0, 0});
+    v.camera->transform = put;
+    st.draw(s, 0.016);
+    EXPECT_EQ(v.view_mode, 3);
+    EXPECT_FALSE(v.scenery.overhead);
+    EXPECT_EQ(v.camera->transform, put) << "the sight places the camera itself";
+
+    me.z = 0.5;
+    st.draw(s, 0.016);
+    EXPECT_EQ(v.view_mode, 1);
+    EXPECT_TRUE(v.scenery.overhead);
+    EXPECT_FLOAT_EQ(v.camera->near, 0.05f);
+    EXPECT_NEAR(v.camera->transform.origin.x, 21, 1e-4);
+
+    me.walk = false;
+    me.z = 0;
+    st.draw(s, 0.016);
+    EXPECT_EQ(v.view_mode, 0);
+    const engine::Vec3 eye = v.camera->transform.origin;
+    EXPECT_NEAR(eye.x, 20, 1e-3);
+    EXPECT_NEAR(eye.y, 4.65, 1e-3);
+    EXPECT_NEAR(eye.z, 39.1, 1e-3) << "behind a car heading toward -z";
+
+    st.draw(s, 0.016, true);
+    EXPECT_EQ(v.view_mode, 2);
+    EXPECT_FLOAT_EQ(v.camera->fov, 43.0f) << "the orbit jumps on entering the garage";
+}
+
+}  // namespace
