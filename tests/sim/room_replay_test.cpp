@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "sim/math.h"
@@ -54,6 +55,7 @@ TEST(RoomSoak, BotsKeepTheRoomSound) {
     Room room;
     room.scatter_seed = 4242;
     double top_plane = 0;
+    std::array<int, 6> walked{};
     for (int i = 0; i < 20000; ++i) {
         room.step(1.0 / 30.0, {});
         ASSERT_EQ(room.cars.size(), 44u);
@@ -75,8 +77,19 @@ TEST(RoomSoak, BotsKeepTheRoomSound) {
                 ASSERT_LT(c.yaw, math::PI) << i;
             }
             ASSERT_EQ(c.slot, &c - room.cars.data());
+            ASSERT_EQ(c.walk, c.slot >= Room::FIRST_FOOT && c.slot < Room::FIRST_PLANE) << i;
+            if (c.walk) {
+                ASSERT_EQ(c.pos, c.foot) << i;
+                ASSERT_TRUE(c.out >= 0 && c.out <= 5) << i;
+                ASSERT_TRUE(c.floor_y >= 0 && c.floor_y <= 3.3) << i;
+                ASSERT_LE(c.foot.length(), Map::LIMIT) << i;
+                ASSERT_TRUE(std::isfinite(c.look) && std::isfinite(c.pitch)) << i;
+                walked[size_t(c.slot - Room::FIRST_FOOT)] += c.z <= 0 && c.out <= 0;
+            }
         }
     }
+    // The soldiers spent most of the run on their feet.
+    for (int n : walked) EXPECT_GT(n, 10000);
     // The bots are still out on the road, not piled up somewhere.
     int moving = 0;
     for (int s = 12; s < 30; ++s) moving += room.cars[size_t(s)].vel.length() > 3.0;
