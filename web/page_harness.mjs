@@ -7,7 +7,8 @@ import { existsSync } from "node:fs";
 import { delimiter, extname, join } from "node:path";
 import { chromium } from "playwright-core";
 
-const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm" };
+const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".png": "image/png", ".webp": "image/webp", ".gltf": "model/gltf+json", ".bin": "application/octet-stream" };
 
 // The chromium on PATH (users' browsers may live elsewhere than Debian's).
 export function findChromium() {

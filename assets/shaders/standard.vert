@@ -1,9 +1,10 @@
 // The standard vertex stage: world position, normal by the inverse transpose (non-uniform scale),
-// vertex colour; instanced draws add a per-instance affine transform (three rows) and colour.
+// vertex colour, both uv sets; instanced draws add a per-instance affine transform (three rows) and colour.
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_uv;
+layout(location = 8) in vec2 a_uv2;
 #ifdef INSTANCED
 layout(location = 4) in vec4 a_instance_row0;
 layout(location = 5) in vec4 a_instance_row1;
@@ -20,6 +21,7 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
+out vec2 v_uv2;
 
 void main() {
     vec4 local = vec4(a_position, 1.0);
@@ -36,5 +38,6 @@ void main() {
     v_normal = u_normal_matrix * normal;
     v_color = color;
     v_uv = a_uv;
+    v_uv2 = a_uv2;
     gl_Position = u_projection * u_view * world;
 }

@@ -11,6 +11,7 @@
 #include "engine/multi_mesh.h"
 #include "engine/render_target.h"
 #include "engine/shader.h"
+#include "engine/texture.h"
 
 namespace engine {
 
@@ -18,17 +19,23 @@ namespace {
 
 enum Flags { UNLIT = 1, INSTANCED = 2, ADDITIVE = 4 };
 
-enum Attribute : GLuint { POSITION = 0, NORMAL = 1, COLOR = 2, UV = 3, INSTANCE_ROW0 = 4, INSTANCE_COLOR = 7 };
+enum Attribute : GLuint { POSITION = 0, NORMAL = 1, COLOR = 2, UV = 3, INSTANCE_ROW0 = 4, INSTANCE_COLOR = 7, UV2 = 8 };
+
+// The per-vertex arrays in buffer order: position, normal, colour, uv, uv2.
+constexpr int ARRAYS = 5;
+constexpr GLuint ARRAY_ATTRIBUTE[ARRAYS] = {POSITION, NORMAL, COLOR, UV, UV2};
 
 constexpr int INSTANCE_FLOATS = 16;  // three affine rows and a colour
+// GL ES 3.0 promises 16 fragment texture units.
+constexpr int MAX_TEXTURE_UNITS = 16;
 
 struct GlSurface : GpuData {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;  // 0: nothing drawable (invalid arrays)
     bool indexed = false;
     uint32_t layout = 0;  // bumps whenever the attribute offsets may have moved
-    GLintptr offsets[4] = {0, 0, 0, 0};
-    bool present[4] = {false, false, false, false};
+    GLintptr offsets[ARRAYS] = {};
+    bool present[ARRAYS] = {};
     ~GlSurface() override {
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
@@ -56,11 +63,12 @@ Vec3 linear(Color c, float energy = 1.0f) {
 
 void bind_surface_attributes(const GlSurface& g) {
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    const GLint sizes[4] = {3, 3, 4, 2};
-    for (GLuint a = 0; a < 4; ++a) {
-        if (g.present[a]) {
+    const GLint sizes[ARRAYS] = {3, 3, 4, 2, 2};
+    for (int k = 0; k < ARRAYS; ++k) {
+        GLuint a = ARRAY_ATTRIBUTE[k];
+        if (g.present[k]) {
             glEnableVertexAttribArray(a);
-            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(g.offsets[a]));
+            glVertexAttribPointer(a, sizes[k], GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(g.offsets[k]));
         } else {
             glDisableVertexAttribArray(a);
         }
@@ -89,18 +97,20 @@ GlSurface* upload(const Surface& s) {
     g->present[1] = !s.normals.empty();
     g->present[2] = !s.colors.empty();
     g->present[3] = !s.uvs.empty();
-    const size_t bytes[4] = {n * sizeof(Vec3), g->present[1] ? n * sizeof(Vec3) : 0,
-                             g->present[2] ? n * sizeof(Color) : 0, g->present[3] ? n * sizeof(Vec2) : 0};
-    const void* data[4] = {s.positions.data(), s.normals.data(), s.colors.data(), s.uvs.data()};
+    g->present[4] = !s.uvs2.empty();
+    const size_t bytes[ARRAYS] = {n * sizeof(Vec3), g->present[1] ? n * sizeof(Vec3) : 0,
+                                  g->present[2] ? n * sizeof(Color) : 0, g->present[3] ? n * sizeof(Vec2) : 0,
+                                  g->present[4] ? n * sizeof(Vec2) : 0};
+    const void* data[ARRAYS] = {s.positions.data(), s.normals.data(), s.colors.data(), s.uvs.data(), s.uvs2.data()};
     size_t total = 0;
-    for (int a = 0; a < 4; ++a) {
+    for (int a = 0; a < ARRAYS; ++a) {
         g->offsets[a] = GLintptr(total);
         total += bytes[a];
     }
     glBindVertexArray(g->vao);
     glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total), nullptr, GL_STATIC_DRAW);
-    for (int a = 0; a < 4; ++a)
+    for (int a = 0; a < ARRAYS; ++a)
         if (bytes[a]) glBufferSubData(GL_ARRAY_BUFFER, g->offsets[a], GLsizeiptr(bytes[a]), data[a]);
     g->indexed = !s.indices.empty();
     if (g->indexed) {
@@ -228,8 +238,8 @@ GlRenderer::~GlRenderer() {
 unsigned GlRenderer::_compile(const std::string& vertex, const std::string& fragment, int flags) {
     std::string head = prefix(flags);
     std::string error;
-    GLuint vs = compile_stage(GL_VERTEX_SHADER, head + vertex, error);
-    GLuint fs = compile_stage(GL_FRAGMENT_SHADER, head + fragment, error);
+    GLuint vs = compile_stage(GL_VERTEX_SHADER, head + Shader::expand_includes(vertex), error);
+    GLuint fs = compile_stage(GL_FRAGMENT_SHADER, head + Shader::expand_includes(fragment), error);
     GLuint program = 0;
     if (vs && fs) {
         program = glCreateProgram();
@@ -287,6 +297,7 @@ void GlRenderer::_frame_uniforms(Program& p) {
     Vec3 fog = linear(env.fog_color);
     glUniform4f(p.location("u_fog"), fog.x, fog.y, fog.z, env.fog_enabled ? std::max(env.fog_density, 0.0f) : 0.0f);
     glUniform1f(p.location("u_time"), float(time));
+    glUniform2f(p.location("u_viewport"), float(_viewport[0]), float(_viewport[1]));
     int count = int(_list.lights.size());
     glUniform1i(p.location("u_light_count"), count);
     if (count > 0) {
@@ -314,13 +325,30 @@ void GlRenderer::_material_uniforms(Program& p, const Material& m) {
     glUniform3f(p.location("u_emission"), e.x, e.y, e.z);
     glUniform1f(p.location("u_receive_fog"), m.receive_fog ? 1.0f : 0.0f);
     glUniform1f(p.location("u_opaque"), m.blend == Blend::Opaque ? 1.0f : 0.0f);
+    // Unit 0 is the albedo map's; texture parameters take the next units in name order.
+    int unit = 0;
+    const Texture* albedo = m.albedo_texture.get();
+    bool use_albedo = albedo && albedo->bind(unit);
+    glUniform1i(p.location("u_albedo_texture"), unit++);
+    glUniform1f(p.location("u_use_albedo_texture"), use_albedo ? 1.0f : 0.0f);
+    if (use_albedo)
+        glUniform2f(p.location("u_albedo_texture_layout"), albedo->flipped() ? 1.0f : 0.0f,
+                    albedo->premultiplied() ? 1.0f : 0.0f);
     for (const auto& [name, value] : m.params()) {
         GLint loc = p.location(name);
         if (loc < 0) continue;
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, float>) glUniform1f(loc, v);
+                if constexpr (std::is_same_v<T, std::shared_ptr<Texture>>) {
+                    // A sampler with nothing to sample reads an unbound unit: (0, 0, 0, 1).
+                    if (unit >= MAX_TEXTURE_UNITS) return;
+                    if (!v || !v->bind(unit)) {
+                        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+                        glBindTexture(GL_TEXTURE_2D, 0);
+                    }
+                    glUniform1i(loc, unit++);
+                } else if constexpr (std::is_same_v<T, float>) glUniform1f(loc, v);
                 else if constexpr (std::is_same_v<T, int>) glUniform1i(loc, v);
                 else if constexpr (std::is_same_v<T, Vec2>) glUniform2f(loc, v.x, v.y);
                 else if constexpr (std::is_same_v<T, Vec3>) glUniform3f(loc, v.x, v.y, v.z);
@@ -422,6 +450,7 @@ void GlRenderer::_draw_items(unsigned framebuffer, int width, int height) {
     // Leave the state as other drawing (the 2D canvas) expects GL's defaults.
     glBindVertexArray(0);
     glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glFrontFace(GL_CCW);
@@ -430,6 +459,9 @@ void GlRenderer::_draw_items(unsigned framebuffer, int width, int height) {
 RenderStats GlRenderer::render(Node& root, const Camera& camera, int width, int height, RenderTarget* target) {
     _build(root, camera, width, height);
     ++_frame;
+    // Pixels of the output, also when drawing into the smaller render-scale target.
+    _viewport[0] = width;
+    _viewport[1] = height;
     if (!_ok || width <= 0 || height <= 0) return _stats;
     GLuint out = target ? target->framebuffer() : 0;
     // A multisampled target cannot receive the upscaling blit: it is drawn at its own size.

@@ -57,6 +57,7 @@ private:
     Program _sky;
     unsigned _sky_vao = 0;
     uint64_t _frame = 0;
+    int _viewport[2] = {0, 0};  // pixels of the output, for u_viewport
     std::unique_ptr<RenderTarget> _scaled;
 };
 

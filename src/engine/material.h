@@ -12,12 +12,14 @@
 namespace engine {
 
 class Shader;
+class Texture;
 
 enum class Shading { Lit, Unlit };
 enum class Blend { Opaque, Alpha, Additive };
 enum class Cull { Back, Disabled };
 
-using ParamValue = std::variant<float, int, Vec2, Vec3, Vec4, Color>;
+// A texture parameter is bound to the sampler2D uniform of its name.
+using ParamValue = std::variant<float, int, Vec2, Vec3, Vec4, Color, std::shared_ptr<Texture>>;
 
 class Material {
 public:
@@ -27,6 +29,8 @@ public:
     // Multiplies the vertex colour; sRGB like it.
     Color albedo{1, 1, 1, 1};
     bool use_vertex_color = true;
+    // Multiplies the colour too (sRGB like it), sampled at the first uv set; none when null.
+    std::shared_ptr<Texture> albedo_texture;
     // Vertex and albedo colours are sRGB-encoded and turned linear before lighting; false takes them as linear.
     bool vertex_color_srgb = true;
     float roughness = 1.0f;

@@ -37,6 +37,7 @@ bool Surface::valid() const {
     if (!normals.empty() && normals.size() != n) return false;
     if (!colors.empty() && colors.size() != n) return false;
     if (!uvs.empty() && uvs.size() != n) return false;
+    if (!uvs2.empty() && uvs2.size() != n) return false;
     for (int32_t i : indices)
         if (i < 0 || size_t(i) >= n) return false;
     return true;

@@ -36,6 +36,7 @@ struct Surface {
     std::vector<Vec3> normals;   // empty or one per position
     std::vector<Color> colors;   // empty or one per position; sRGB
     std::vector<Vec2> uvs;       // empty or one per position
+    std::vector<Vec2> uvs2;      // a second set (light or wear maps): empty or one per position
     std::vector<int32_t> indices;  // triangles; empty draws the positions in order
     std::shared_ptr<Material> material;
 

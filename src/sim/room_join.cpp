@@ -7,10 +7,12 @@
 #include "sim/crowd.h"
 #include "sim/fleet.h"
 #include "sim/map.h"
+#include "sim/pinch.h"
 #include "sim/math.h"
 #include "sim/road_run.h"
 #include "sim/room.h"
 #include "sim/seats.h"
+#include "sim/workshop.h"
 
 namespace sim {
 
@@ -38,7 +40,8 @@ void Room::_place(Car& c, double d, double lane, double speed) {
     c.reverse_for = 0;
     c.lost = 0;
     c.detour_until = 0;
-    // Push links, pinch marks and the turret beam are cleared by their own rules: not built yet.
+    pinch::clear(c);
+    // The turret beam is cleared by the beam rules: not built yet.
     c.lean = {};
     c.lean_rate = {};
     c.takeoff = -1;
@@ -118,10 +121,9 @@ void Room::configure(int slot, const JoinSpec& spec) {
     if (spec.kind && *spec.kind >= 0 && *spec.kind <= kinds::LAST_GROUND && *spec.kind != c.kind) {
         c.hand_event.reset();
         c.boom.reset();
+        pinch::clear(c);
         road_run::reset(c);
-        // The damage bays that keep each kind's state are the workshop's: not built yet, so
-        // the kind changes without saving or restoring a bay.
-        c.kind = *spec.kind;
+        workshop::swap(c, *spec.kind);
         c.skills = {};
     }
 

@@ -8,8 +8,10 @@
 #include "sim/map.h"
 #include "sim/math.h"
 #include "sim/modules.h"
+#include "sim/pinch.h"
 #include "sim/rescue.h"
 #include "sim/room.h"
+#include "sim/workshop.h"
 
 namespace sim {
 
@@ -54,8 +56,8 @@ void Room::step(double dt, const Inputs& inputs) {
             const Input& cmd = (c.slot >= 0 && s < inputs.size() && inputs[s]) ? *inputs[s] : EMPTY_INPUT;
             _controls(c, cmd, dt);
         }
-        // Laser turrets of parked or unstarted cars, and push links and pinch marks, are
-        // cleared and expired by their own rules: not built yet.
+        // Laser turrets of parked or unstarted cars are cleared by the beam rules: not built yet.
+        if (c.carried || c.pinch_by >= 0 || c.pinch_target >= 0) pinch::tick(c, _clock);
 
         if (c.park) continue;
 
@@ -194,7 +196,7 @@ void Room::_timers(Car& c, double dt) {
     fall(c.boost, dt);
     count_down(c.reload, dt);
     fall(c.jump_cd, dt);
-    // Repair, pressure, hit flash, wear and pods (`tick` of the workshop): not built yet.
+    workshop::tick(c, dt);
 }
 
 Vec2 Room::_project(const Car& c) const {
