@@ -47,6 +47,25 @@ void BM_RoomStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomStep);
 
+// Steps a room whose inputs `feed` writes before every step: warmed up first, then timed,
+// counting the heap allocations of the timed steps.
+template <class Feed>
+void fed_steps(benchmark::State& state, sim::Room& room, sim::Inputs& inputs, Feed&& feed) {
+    for (int k = 0; k < WARM_UP; ++k) {
+        feed();
+        room.step(1.0 / 30.0, inputs);
+    }
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        feed();
+        room.step(1.0 / 30.0, inputs);
+        ++steps;
+    }
+    const long long made = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+}
+
 // The same room with four players driving scripted laps.
 void BM_RoomStepWithPlayers(benchmark::State& state) {
     sim::Room room;
@@ -63,19 +82,7 @@ void BM_RoomStepWithPlayers(benchmark::State& state) {
         }
         ++i;
     };
-    for (int k = 0; k < WARM_UP; ++k) {
-        feed();
-        room.step(1.0 / 30.0, inputs);
-    }
-    const long long before = g_allocations.load();
-    long long steps = 0;
-    for (auto _ : state) {
-        feed();
-        room.step(1.0 / 30.0, inputs);
-        ++steps;
-    }
-    const long long made = g_allocations.load() - before;
-    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+    fed_steps(state, room, inputs, feed);
 }
 BENCHMARK(BM_RoomStepWithPlayers);
 
@@ -103,19 +110,7 @@ void BM_FullRoomWithPeopleOnFoot(benchmark::State& state) {
         }
         ++i;
     };
-    for (int k = 0; k < WARM_UP; ++k) {
-        feed();
-        room.step(1.0 / 30.0, inputs);
-    }
-    const long long before = g_allocations.load();
-    long long steps = 0;
-    for (auto _ : state) {
-        feed();
-        room.step(1.0 / 30.0, inputs);
-        ++steps;
-    }
-    const long long made = g_allocations.load() - before;
-    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+    fed_steps(state, room, inputs, feed);
 }
 BENCHMARK(BM_FullRoomWithPeopleOnFoot);
 
