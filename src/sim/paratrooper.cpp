@@ -31,7 +31,7 @@ int grade(const Car& c, int id) {
 
 void begin(Car& c, const std::array<int, 4>& ranks) {
     c.trooper = true;
-    c.skills = ranks;
+    for (size_t i = 0; i < 4; ++i) c.skills[i] = std::clamp(ranks[i], 0, TOP_GRADE);
     land(c);
 }
 

@@ -50,9 +50,15 @@ TEST(Paratrooper, BeginAndLandReadyTheLauncherAndVest) {
         EXPECT_EQ(c.launch_flash, 0.0);
         EXPECT_EQ(c.face_time, 0.0);
     }
-    // Grades beyond the table read as its last row; negative ones as its first.
-    const Car odd = trooper(37, {-4, 9, 0, 0});
+    // Grades beyond the table are kept to it.
+    Car odd = trooper(37, {-4, 9, 0, 0});
+    EXPECT_EQ(odd.skills, (std::array<int, 4>{0, 3, 0, 0}));
     EXPECT_EQ(odd.vest, 3);
+    odd.skills = {-4, 9, 0, 7};  // written by other code
+    pt::land(odd);
+    EXPECT_EQ(odd.vest, 3);
+    pt::fired(odd);
+    EXPECT_DOUBLE_EQ(odd.rocket_wait, pt::DELAY[3]);
     EXPECT_EQ(pt::grade(odd, 0), 0);
     EXPECT_EQ(pt::grade(odd, 7), 0);
 }
