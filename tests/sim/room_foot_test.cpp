@@ -562,3 +562,52 @@ TEST(FootReplay, TwoRoomsWithWalkersStayIdentical) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST(FootInput, HostileInputsLeaveWalkersSound) {
+    Room room;
+    room.wall_clock = [] { return 1.8e9; };
+    JoinSpec spec;
+    spec.drop = true;
+    for (int s = 0; s < 4; ++s) room.join(s, spec);
+    const double reals[] = {0.0, -1.0, 0.5, 3.1426, -3.1426, 1e300, -1e300, NaN,
+                            std::numeric_limits<double>::infinity()};
+    uint32_t n = 7;
+    auto pick = [&](uint32_t count) {
+        n = n * 1664525u + 1013904223u;
+        return (n >> 8) % count;
+    };
+    Inputs inputs{};
+    for (int i = 0; i < 6000; ++i) {
+        for (int s = 0; s < 4; ++s) {
+            Input in;
+            in.steer = reals[pick(9)];
+            in.gas = pick(2);
+            in.brake = pick(3) == 0;
+            in.fire = pick(2);
+            in.manual = pick(2);
+            in.aim = reals[pick(9)];
+            in.pitch = reals[pick(9)];
+            if (pick(2)) in.mode = int(pick(7)) - 3;
+            inputs[size_t(s)] = in;
+        }
+        room.step(DT, inputs);
+        for (int s = 0; s < 4; ++s) {
+            const Car& c = room.cars[size_t(s)];
+            SCOPED_TRACE(s);
+            ASSERT_TRUE(c.walk);
+            ASSERT_TRUE(car_finite(c)) << i;
+            ASSERT_EQ(c.pos, c.foot) << i;
+            ASSERT_TRUE(c.yaw >= -math::PI && c.yaw < math::PI) << i;
+            ASSERT_TRUE(c.pitch >= -1.15 && c.pitch <= 1.15) << i;
+            ASSERT_TRUE(c.mode == 0 || c.mode == 1) << i;
+            ASSERT_TRUE(c.floor_y >= 0 && c.floor_y <= 3.3) << i;
+            ASSERT_LE(c.foot.length(), Map::LIMIT) << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sim
