@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "sim/career.h"
 #include "sim/math.h"
 #include "sim/modules.h"
 #include "sim/room.h"
@@ -253,6 +254,37 @@ TEST(Paratrooper, HeavyTransferAndRifleBase) {
         EXPECT_NEAR(p.y, b.want.y, 1e-12);
         EXPECT_NEAR(p.z, b.want.z, 1e-12);
     }
+}
+
+// The career room's soldiers are troopers: their garages plan and buy skill grades.
+TEST(ParatrooperCareer, SoldiersOfACareerAreTroopersThatBuyTheirGrades) {
+    Career room;
+    room.wall_clock = [] { return 1.8e9; };
+    CareerCheckpoint saved;
+    saved.roster[37].skills = {1, 0, 0, 0};
+    saved.roster[37].coins = 500;
+    room.begin(JoinSpec{}, saved, true);
+    EXPECT_TRUE(room.cars[0].walk);
+    EXPECT_TRUE(room.cars[0].trooper);
+    EXPECT_EQ(room.cars[0].skills, (std::array<int, 4>{3, 3, 3, 3}));
+
+    Car& c = room.cars[37];
+    BotGarage& g = *room.garage_at(37);
+    EXPECT_TRUE(c.trooper);
+    EXPECT_EQ(c.skills, (std::array<int, 4>{1, 0, 0, 0}));
+    ASSERT_TRUE(g.plan);
+    EXPECT_EQ(g.plan->op, "drop");
+    EXPECT_EQ(g.plan->name, "Бронежилет 1");
+    EXPECT_EQ(g.plan->cost, 130);
+
+    c.earned = 5;
+    room._buy(c, g);
+    EXPECT_EQ(g.turn, 1);
+    EXPECT_EQ(g.account.coins, 500 - 130);
+    EXPECT_EQ(c.skills, (std::array<int, 4>{1, 1, 0, 0}));
+    EXPECT_EQ(g.account.skills, c.skills) << "the garage keeps the grades for the checkpoint";
+    ASSERT_TRUE(g.plan);
+    EXPECT_EQ(g.plan->name, "Бег 1") << "slot 37 raises vest, run, tempo, power";
 }
 
 }  // namespace

@@ -12,4 +12,4 @@ inline constexpr uint64_t HUNT_DIGEST = 0x88aef3c1872ca5e0ull;
 inline constexpr uint64_t WIRE_DIGEST = 0xcc515360266ede96ull;
 // The scripted career room of career_replay.cpp; it moves whenever the room's, the hunt's or the
 // career's rules do.
-inline constexpr uint64_t CAREER_DIGEST = 0x72969629fe1db6d4ull;
+inline constexpr uint64_t CAREER_DIGEST = 0x3fbe77ddfcde0e37ull;
