@@ -10,6 +10,7 @@
 
 #include "sim/math.h"
 #include "sim/modules.h"
+#include "sim/pods.h"
 #include "sim/workshop.h"
 
 namespace net::wire {
@@ -113,18 +114,12 @@ double repair_rate(const Car& c) { return sim::workshop::MOVING * (c.service ? 3
 
 double repair_seconds(const Car& c) { return c.repair / repair_rate(c); }
 
-double pod_seconds(const Car& c) {
-    if (c.pod_damage == 0) return 0.0;
-    const double n = (c.pod_damage & 3) == 3 ? 2.0 : 1.0;
-    return c.pod_wait + (n - c.pod_repair) * 4.5 / (c.service ? 3.0 : 1.0);
-}
-
 double repair_total_seconds(const Car& c) {
     const int broken = std::popcount(unsigned(c.mask & 255));
-    if (broken == 0) return pod_seconds(c);
+    if (broken == 0) return sim::pods::remaining(c);
     if (c.air) return c.repair;
     return c.repair_wait + (c.repair + 0.62 * c.recovery * (broken - 1)) / repair_rate(c) +
-           pod_seconds(c);
+           sim::pods::remaining(c);
 }
 
 // -- Layout-derived sizes ---------------------------------------------------------------------

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/beam.h"
 #include "sim/crowd.h"
 #include "sim/fleet.h"
 #include "sim/map.h"
 #include "sim/math.h"
+#include "sim/pods.h"
 #include "sim/road_run.h"
 #include "sim/room.h"
 #include "sim/seats.h"
@@ -38,7 +40,8 @@ void Room::_place(Car& c, double d, double lane, double speed) {
     c.reverse_for = 0;
     c.lost = 0;
     c.detour_until = 0;
-    // Push links, pinch marks and the turret beam are cleared by their own rules: not built yet.
+    // Push links and pinch marks are cleared by their own rules: not built yet.
+    beam::clear(c);
     c.lean = {};
     c.lean_rate = {};
     c.takeoff = -1;
@@ -118,6 +121,7 @@ void Room::configure(int slot, const JoinSpec& spec) {
     if (spec.kind && *spec.kind >= 0 && *spec.kind <= kinds::LAST_GROUND && *spec.kind != c.kind) {
         c.hand_event.reset();
         c.boom.reset();
+        beam::clear(c);
         road_run::reset(c);
         // The damage bays that keep each kind's state are the workshop's: not built yet, so
         // the kind changes without saving or restoring a bay.
@@ -144,7 +148,8 @@ void Room::configure(int slot, const JoinSpec& spec) {
     // 5. Crew; a kind of capacity 0 or 1 carries nobody extra.
     c.crew = clamp_int(spec.crew.value_or(c.crew), 0, std::max(0, seats::capacity(c.kind) - 1));
 
-    // 6. The roof pod follows the crew's modules (`equip` of the pod rules): not built yet.
+    // 6. The roof pod follows the crew's modules.
+    pods::equip(c);
 
     // 7. Crew ranks.
     if (spec.skills) {
