@@ -25,12 +25,16 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+// Steps before timing: the first respawn of a wrecked car sizes its scratch lists.
+constexpr int WARM_UP = 30000;
+
 void BM_RoomStep(benchmark::State& state) {
     sim::Room room;
     room.scatter_seed = 99;
     sim::Inputs inputs{};
-    // Warm up past the start, so every cell and list has reached its working size.
-    for (int i = 0; i < 600; ++i) room.step(1.0 / 30.0, inputs);
+    // Warm up past the start and the first wrecks' respawns, so every cell and list has
+    // reached its working size.
+    for (int i = 0; i < WARM_UP; ++i) room.step(1.0 / 30.0, inputs);
     const long long before = g_allocations.load();
     long long steps = 0;
     for (auto _ : state) {
@@ -59,7 +63,7 @@ void BM_RoomStepWithPlayers(benchmark::State& state) {
         }
         ++i;
     };
-    for (int k = 0; k < 600; ++k) {
+    for (int k = 0; k < WARM_UP; ++k) {
         feed();
         room.step(1.0 / 30.0, inputs);
     }

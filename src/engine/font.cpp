@@ -68,15 +68,24 @@ struct Font::Impl {
     // every frame. One thread only, as everything here.
     std::unordered_map<uint32_t, int> kern;
     std::unordered_map<char32_t, int> glyphs;
+    std::shared_ptr<const Font> fallback;
+
+    static bool fallen(int g) { return g >= FALLBACK_GLYPHS; }
 
     int glyph(char32_t cp) {
         auto it = glyphs.find(cp);
         if (it != glyphs.end()) return it->second;
         int g = stbtt_FindGlyphIndex(&info, int(cp));
+        if (g == 0 && fallback) {
+            const int f = stbtt_FindGlyphIndex(&fallback->_impl->info, int(cp));
+            if (f != 0) g = FALLBACK_GLYPHS + f;
+        }
         if (glyphs.size() < 4096) glyphs.emplace(cp, g);
         return g;
     }
+    // Kerning in this font's units; none between a glyph of this font and one of the fallback.
     int pair(int a, int b) {
+        if (fallen(a) || fallen(b)) return 0;
         const uint32_t key = uint32_t(a) << 16 | uint32_t(b & 0xFFFF);
         auto it = kern.find(key);
         if (it != kern.end()) return it->second;
@@ -88,6 +97,13 @@ struct Font::Impl {
         int adv = 0, lsb = 0;
         stbtt_GetGlyphHMetrics(&info, g, &adv, &lsb);
         return adv;
+    }
+    // A fallback glyph's advance in this font's units.
+    double fallback_advance(int g) const {
+        const Impl& f = *fallback->_impl;
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&f.info, g - FALLBACK_GLYPHS, &adv, &lsb);
+        return double(adv) * double(f.em_scale) / double(em_scale);
     }
 };
 
@@ -115,6 +131,18 @@ std::shared_ptr<Font> Font::load(const std::string& path) {
     return from_bytes(std::move(bytes));
 }
 
+std::shared_ptr<Font> Font::load_ui(const std::string& assets_dir) {
+    std::shared_ptr<Font> f = load(assets_dir + "/" + UI_FONT);
+    if (f) f->set_fallback(load(assets_dir + "/" + FALLBACK_FONT));
+    return f;
+}
+
+void Font::set_fallback(std::shared_ptr<const Font> fallback) {
+    if (fallback.get() == this) return;
+    _impl->fallback = std::move(fallback);
+    _impl->glyphs.clear();
+}
+
 float Font::units_per_em() const { return 1.0f / _impl->em_scale; }
 float Font::ascent(float size) const { return float(_impl->ascent) * _impl->em_scale * size; }
 float Font::descent(float size) const { return float(-_impl->descent) * _impl->em_scale * size; }
@@ -123,6 +151,7 @@ float Font::line_gap(float size) const { return float(_impl->gap) * _impl->em_sc
 int Font::glyph_index(char32_t cp) const { return _impl->glyph(cp); }
 
 float Font::advance(int glyph, float size) const {
+    if (Impl::fallen(glyph)) return _impl->fallback ? _impl->fallback->advance(glyph - FALLBACK_GLYPHS, size) : 0.0f;
     int adv = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&_impl->info, glyph, &adv, &lsb);
     return float(adv) * _impl->em_scale * size;
@@ -136,14 +165,21 @@ std::vector<Font::Placed> Font::layout(std::string_view utf8, float size) const 
     std::vector<Placed> out;
     std::vector<char32_t> cps = decode_utf8(utf8);
     out.reserve(cps.size());
-    // Sum in font units so that the width is exact whatever the size.
+    // Sum in font units so that the width is exact whatever the size (fallback glyphs, in the
+    // fallback's units, are summed apart).
     long pen = 0;
+    double borrowed = 0.0;
     int prev = -1;
     for (char32_t cp : cps) {
         int g = _impl->glyph(cp);
         if (prev >= 0) pen += _impl->pair(prev, g);
-        out.push_back({g, float(pen) * _impl->em_scale * size});
-        pen += _impl->advance(g);
+        const float x = borrowed == 0.0 ? float(pen) * _impl->em_scale * size
+                                        : float((double(pen) + borrowed) * _impl->em_scale * size);
+        out.push_back({g, x});
+        if (Impl::fallen(g))
+            borrowed += _impl->fallback_advance(g);
+        else
+            pen += _impl->advance(g);
         prev = g;
     }
     return out;
@@ -152,17 +188,24 @@ std::vector<Font::Placed> Font::layout(std::string_view utf8, float size) const 
 float Font::measure(std::string_view utf8, float size) const {
     std::vector<char32_t> cps = decode_utf8(utf8);
     long pen = 0;
+    double borrowed = 0.0;
     int prev = -1;
     for (char32_t cp : cps) {
         int g = _impl->glyph(cp);
         if (prev >= 0) pen += _impl->pair(prev, g);
-        pen += _impl->advance(g);
+        if (Impl::fallen(g))
+            borrowed += _impl->fallback_advance(g);
+        else
+            pen += _impl->advance(g);
         prev = g;
     }
-    return float(pen) * _impl->em_scale * size;
+    if (borrowed == 0.0) return float(pen) * _impl->em_scale * size;
+    return float((double(pen) + borrowed) * _impl->em_scale * size);
 }
 
 Font::Bitmap Font::rasterise(int glyph, float px, float outline_px) const {
+    if (Impl::fallen(glyph))
+        return _impl->fallback ? _impl->fallback->rasterise(glyph - FALLBACK_GLYPHS, px, outline_px) : Bitmap{};
     Bitmap out;
     if (!(px > 0.0f) || px > 4096.0f) return out;
     const float scale = _impl->em_scale * px;

@@ -16,12 +16,23 @@ std::vector<char32_t> decode_utf8(std::string_view utf8);
 
 class Font {
 public:
-    // The screens' font, relative to the assets folder (copied there by the build).
-    static constexpr const char* UI_FONT = "fonts/Comfortaa-Bold.ttf";
+    // The screens' font and the font that draws what it lacks (arrows, symbols), relative to the
+    // assets folder (both copied there by the build).
+    static constexpr const char* UI_FONT = "ui/Nunito.ttf";
+    static constexpr const char* FALLBACK_FONT = "ui/DejaVuSans-Bold.ttf";
+    // Glyph ids from here on name the fallback font's glyph (id - FALLBACK_GLYPHS).
+    static constexpr int FALLBACK_GLYPHS = 1 << 20;
 
     // nullptr when the bytes are not a font stb_truetype can read.
     static std::shared_ptr<Font> from_bytes(std::vector<uint8_t> ttf);
     static std::shared_ptr<Font> load(const std::string& path);
+    // The screens' font with its fallback from the assets folder; nullptr without the screens'
+    // font (a missing fallback only leaves its glyphs out).
+    static std::shared_ptr<Font> load_ui(const std::string& assets_dir);
+
+    // Code points this font has no glyph for are drawn and measured from `fallback` when it has
+    // one; the line keeps this font's ascent and descent. Set before the first use.
+    void set_fallback(std::shared_ptr<const Font> fallback);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -32,7 +43,8 @@ public:
     float descent(float size) const;
     float line_gap(float size) const;
 
-    // 0 (the font's missing-glyph box) when the font has no glyph for the code point.
+    // 0 (the font's missing-glyph box) when neither the font nor its fallback has a glyph for
+    // the code point.
     int glyph_index(char32_t cp) const;
     bool has_glyph(char32_t cp) const { return glyph_index(cp) != 0; }
     float advance(int glyph, float size) const;

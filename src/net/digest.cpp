@@ -1,19 +1,9 @@
+// Hex forms of digests, the same on every build; the digest itself is digest_openssl.cpp natively
+// and digest_web.cpp in the browser.
+
 #include "net/digest.h"
 
-#include <openssl/evp.h>
-
 namespace net::digest {
-
-Sha256 sha256(std::string_view bytes) {
-    Sha256 out{};
-    unsigned int size = 0;
-    // One-shot EVP digest: cannot fail for SHA-256 short of memory exhaustion,
-    // in which case the all-zero digest is returned.
-    if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &size, EVP_sha256(), nullptr) != 1 ||
-        size != out.size())
-        out.fill(0);
-    return out;
-}
 
 std::string hex(const std::uint8_t* bytes, std::size_t count) {
     static constexpr char DIGITS[] = "0123456789abcdef";

@@ -13,6 +13,10 @@ using Sha256 = std::array<std::uint8_t, 32>;
 
 Sha256 sha256(std::string_view bytes);
 
+// Our own SHA-256: the browser build's `sha256`, built everywhere so the native tests hold it
+// against OpenSSL's.
+Sha256 own_sha256(std::string_view bytes);
+
 // The digest as 64 lower-case hex characters.
 std::string sha256_hex(std::string_view bytes);
 

@@ -1,6 +1,6 @@
 #pragma once
-// Cryptographically strong random bytes (OpenSSL natively, getentropy in the
-// browser build). Identity tokens and guest keys come from here, never from the
+// Cryptographically strong random bytes (OpenSSL natively, getentropy over the browser's crypto
+// in the browser build). Identity tokens and guest keys come from here, never from the
 // simulation's seeded generator.
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/wire.h"
+#include "net/wire_bytes.h"
 #include "sim/modules.h"
 
 namespace net {
@@ -98,11 +99,7 @@ std::vector<uint8_t> FrameStats::sample(int64_t now, bool active, int received, 
 
 std::vector<uint8_t> FrameStats::report(int64_t now) const {
     std::vector<uint8_t> r(SIZE, 0);
-    auto put = [&](size_t at, int64_t v) {
-        const int64_t x = std::clamp<int64_t>(v, 0, 65535);
-        r[at] = uint8_t(x & 255);
-        r[at + 1] = uint8_t(x >> 8);
-    };
+    auto put = [&](size_t at, int64_t v) { wire::bytes::put16(&r[at], wire::bytes::u16(v)); };
     r[0] = 77;
     r[1] = 2;
     put(2, now - window_start_);

@@ -286,19 +286,19 @@ void Service::_input(LinkRecord& link, std::span<const uint8_t> bytes) {
 bool Service::_garage(LinkRecord& link, std::span<const uint8_t> b) {
     // Only in the garage: parked and in a vehicle.
     if (link.drop || !link.input.park || !link.profile) return false;
-    const int index = b[0];
-    if (index < 1 || index >= int(Profile::COMMANDS.size())) return false;
-    const std::string_view op = Profile::COMMANDS[size_t(index)];
+    const auto cmd = wire::garage_command(b);
+    if (!cmd || cmd->index >= int(Profile::COMMANDS.size())) return false;
+    const std::string_view op = Profile::COMMANDS[size_t(cmd->index)];
     if (career && op == "mission") return false;
     if (op == "train") {
         // The rank byte must match the seat's current rank, so a repeated or stale request
         // trains nothing.
-        const int seat = b[1];
+        const int seat = cmd->argument;
         if (seat >= 4) return false;
         const int bay = std::clamp(link.profile->data.slot, 0, 3);
-        if (b[2] != link.profile->data.skills[size_t(bay)][size_t(seat)]) return false;
+        if (cmd->shown_rank != link.profile->data.skills[size_t(bay)][size_t(seat)]) return false;
     }
-    return link.profile->command(index, b[1], false);
+    return link.profile->command(cmd->index, cmd->argument, false);
 }
 
 // -- The hello ---------------------------------------------------------------------------------

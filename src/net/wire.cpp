@@ -1,6 +1,7 @@
 // World snapshot: writer (`world`, `personal`, `compact`) and reader (`decode`) side by side.
 
 #include "net/wire.h"
+#include "net/wire_bytes.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,10 +11,11 @@
 
 #include "sim/math.h"
 #include "sim/modules.h"
-#include "sim/pods.h"
 #include "sim/workshop.h"
 
 namespace net::wire {
+
+using namespace bytes;
 
 namespace {
 
@@ -38,36 +40,18 @@ constexpr int MAX_TUBES = 4;
 constexpr int LAST_MISSION = 5;
 constexpr int LAST_BAY = 3;
 
-// -- Quantisation ---------------------------------------------------------------------------
+// Scales of single fields.
+constexpr double PER_TICK = 30;   // repair and launcher times in ticks
+constexpr double PER_WOUND = 20;  // wound times in twentieths of a second
+constexpr double PER_ROAD = 64;   // road distance
+constexpr int16_t NO_BEAM_END = -32768;  // beam height of a beam that hit nothing
 
-constexpr double BIG = 1e15;
-
-// Nearest integer, halves away from zero. NaN gives 0 and huge values saturate, so a bad
-// record can never reach undefined behaviour in a conversion. Below 2^53 the truncation and
-// the remainder are exact, so this equals std::round without a library call (the writer
-// rounds some 700 values per snapshot).
-inline int64_t nearest(double v) {
-    if (!(v > -BIG && v < BIG)) return std::isnan(v) ? 0 : v < 0 ? -int64_t(BIG) : int64_t(BIG);
-    int64_t t = int64_t(v);
-    const double f = v - double(t);
-    t += int64_t(f >= 0.5) - int64_t(f <= -0.5);
-    return t;
-}
-
-inline int64_t ceil_i(double v) {
-    if (!(v > -BIG && v < BIG)) return std::isnan(v) ? 0 : v < 0 ? -int64_t(BIG) : int64_t(BIG);
-    const int64_t t = int64_t(v);
-    return t + int64_t(double(t) < v);
-}
-
-inline int64_t clampi(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-// Positions, heights and speeds past the 16-bit range are clamped, never wrapped.
-inline int16_t s16(double v, int64_t lo = -32768) { return int16_t(clampi(nearest(v), lo, 32767)); }
-inline uint8_t s8(double v) { return uint8_t(int8_t(clampi(nearest(v), -127, 127))); }
-inline uint8_t u8(int64_t v) { return uint8_t(clampi(v, 0, 255)); }
-inline uint32_t u32(int64_t v) { return uint32_t(clampi(v, 0, int64_t(UINT32_MAX))); }
-inline uint8_t bits2(int v) { return uint8_t(v < 0 ? 0 : v > 3 ? 3 : v); }
+// Offsets in the personal tail, for its writer and its reader.
+constexpr int T_WOUNDS = 0, T_RECORDS = 4, T_OFF_TICKS = 5, T_ROAD_PAY = 6, T_PUSH = 7, T_PUSH_TIME = 8,
+              T_STEER = 9, T_ROAD = 10, T_SLOT = 12, T_STARTER = 13, T_BAY = 14, T_MISSION = 15,
+              T_PROGRESS = 16, T_BUILD = 17, T_AWARDS = 18, T_COINS = 20, T_STARS = 24, T_ROAD_BEST = 28,
+              T_ROAD_TICKS = 32, T_REPAIR = 36, T_REPAIR_WAIT = 37, T_SERVICE = 38, T_CONFIRM = 39,
+              T_SILVER = 40, T_REPAIR_TOTAL = 44;
 
 // Most values are already in range; only the others pay for the modulo.
 double wrap_angle(double a) {
@@ -83,44 +67,7 @@ uint8_t pack4(const std::array<int, 4>& a) {
     return uint8_t(bits2(a[0]) | bits2(a[1]) << 2 | bits2(a[2]) << 4 | bits2(a[3]) << 6);
 }
 
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-int16_t gets16(const uint8_t* p) { return int16_t(get16(p)); }
-uint32_t get32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 int clamp_int(uint32_t v) { return int(std::min<uint32_t>(v, INT_MAX)); }
-
-// -- Repair figures of a car ------------------------------------------------------------------
-// What the recipient's HUD shows of its damage: the dented parts (worn, not broken, while the
-// wear is remembered), the time left on the part under repair, and the time until the car
-// and its roof pod are whole.
-
-int dent_bits(const Car& c) {
-    if (c.wear_time <= 0.0) return 0;
-    int bits = 0;
-    for (int i = 0; i < 8; ++i)
-        if (c.wear[i] > 0.0) bits |= 1 << i;
-    return bits & ~c.mask & 255;
-}
-
-double repair_rate(const Car& c) { return sim::workshop::MOVING * (c.service ? 3.0 : 1.0); }
-
-double repair_seconds(const Car& c) { return c.repair / repair_rate(c); }
-
-double repair_total_seconds(const Car& c) {
-    const int broken = std::popcount(unsigned(c.mask & 255));
-    if (broken == 0) return sim::pods::remaining(c);
-    if (c.air) return c.repair;
-    return c.repair_wait + (c.repair + 0.62 * c.recovery * (broken - 1)) / repair_rate(c) +
-           sim::pods::remaining(c);
-}
 
 // -- Layout-derived sizes ---------------------------------------------------------------------
 
@@ -159,9 +106,9 @@ bool intact(const Site& h) {
 }
 
 uint8_t state_byte(const Site& h) {
-    if (!h.built) return uint8_t(clampi(nearest(h.progress * 253), 0, 253));
+    if (!h.built) return uint8_t(clamp(nearest(h.progress * 253), 0, 253));
     if (intact(h)) return h.grace > 0.0 ? 254 : 255;
-    return uint8_t(clampi(nearest(h.progress * 126), 0, 126) + (h.roof_lost ? 127 : 0));
+    return uint8_t(clamp(nearest(h.progress * 126), 0, 126) + (h.roof_lost ? 127 : 0));
 }
 
 uint8_t mill_phase(double clock) {
@@ -191,23 +138,23 @@ bool empty_entry(const Form& f, const Car& c) { return f.form == CASCADE && c.bo
 void write_entry(uint8_t* e, const Car& c, int width) {
     const bool foot = c.walk;
     const Vec2 at = foot ? c.foot : c.pos;
-    put16(e + 0, uint16_t(s16(at.x * 128)));
-    put16(e + 2, uint16_t(s16(at.y * 128)));
-    put16(e + 4, uint16_t(s16(c.z * 128)));
-    put16(e + 6, uint16_t(s16(c.v * 128)));
-    e[8] = foot ? s8(c.pitch * 100) : s8(c.u * 4);
+    put_s16(e + 0, s16(at.x * PER_METRE));
+    put_s16(e + 2, s16(at.y * PER_METRE));
+    put_s16(e + 4, s16(c.z * PER_METRE));
+    put_s16(e + 6, s16(c.v * PER_METRE));
+    e[8] = foot ? s8(c.pitch * PER_CENTI) : s8(c.u * 4);
     e[9] = u8(c.kind);
     e[10] = pack4(c.levels);
     e[11] = uint8_t(c.mask & 255);
     e[12] = uint8_t(c.fired & 255);
     uint8_t b13 = uint8_t((c.bot ? 1 : 0) | (c.park ? 2 : 0) | (foot ? 4 : 0) | (c.boost > 0 ? 8 : 0));
     if (!foot) {
-        b13 |= uint8_t(clampi(nearest(c.push_time * 15 / 1.2), 0, 15) << 4);
+        b13 |= uint8_t(clamp(nearest(c.push_time * 15 / 1.2), 0, 15) << 4);
     } else if (c.launched) {
-        b13 |= uint8_t(0x10 | clampi(nearest(c.airtime * 10) - 5, 0, 7) << 5);
+        b13 |= uint8_t(0x10 | clamp(nearest(c.airtime * 10) - 5, 0, 7) << 5);
     }
     e[13] = b13;
-    put16(e + 14, uint16_t(s16(wrap_angle(foot ? c.look : c.yaw) * 10000)));
+    put_s16(e + 14, s16(wrap_angle(foot ? c.look : c.yaw) * PER_RADIAN));
     if (!foot) {
         uint8_t b16 = uint8_t((c.crew & 3) | (c.seat & 3) << 2);
         for (int j = 0; j < 4; ++j)
@@ -216,17 +163,17 @@ void write_entry(uint8_t* e, const Car& c, int width) {
         e[17] = uint8_t(bits2(c.levels[3]) | bits2(c.loadout[1]) << 2 | bits2(c.loadout[2]) << 4 |
                         bits2(c.loadout[3]) << 6);
     } else {
-        e[16] = uint8_t((c.mode > 0 ? 0x80 : 0) | clampi(ceil_i(c.out * 20), 0, 127));
-        e[17] = uint8_t(clampi(nearest(c.floor_y * 60), 0, 255));
+        e[16] = uint8_t((c.mode > 0 ? 0x80 : 0) | clamp(ceiling(c.out * 20), 0, 127));
+        e[17] = uint8_t(clamp(nearest(c.floor_y * 60), 0, 255));
     }
     e[18] = uint8_t((c.firing_mask & 15) | (c.ejected & 15) << 4);
-    e[19] = uint8_t((c.hit_part & 7) | clampi(nearest(c.hit_flash * 7), 0, 7) << 3 | (c.core & 3) << 6);
+    e[19] = uint8_t((c.hit_part & 7) | clamp(nearest(c.hit_flash * 7), 0, 7) << 3 | (c.core & 3) << 6);
     e[20] = pack4(c.skills);
     const bool human_trooper = foot && c.trooper && !c.bot;
     if (human_trooper)
-        e[21] = uint8_t(clampi(ceil_i(c.rocket_wait * 30), 0, 254));
+        e[21] = uint8_t(clamp(ceiling(c.rocket_wait * PER_TICK), 0, 254));
     else
-        e[21] = c.single ? 255 : uint8_t(clampi(nearest(c.rack * 254), 0, 254));
+        e[21] = c.single ? 255 : uint8_t(clamp(nearest(c.rack * 254), 0, 254));
     if (foot && c.trooper) {
         const bool shown = c.bot ? ((c.rocket_wait <= 0.38 && c.shield <= 0) || c.launch_flash > 0)
                                  : c.mode == 0;
@@ -234,12 +181,12 @@ void write_entry(uint8_t* e, const Car& c, int width) {
                         (c.tubes & 7) << 4);
     } else {
         uint8_t b22 = uint8_t((c.pod_damage & 3) | (c.pod_active & 3) << 2 |
-                              clampi(nearest(c.pod_repair * 15), 0, 15) << 4);
+                              clamp(nearest(c.pod_repair * 15), 0, 15) << 4);
         // Bit 7 marks a trooper on foot: a walker that kept pod state must not read as one.
         if (foot) b22 &= 0x7F;
         e[22] = b22;
     }
-    e[23] = uint8_t(dent_bits(c));
+    e[23] = uint8_t(sim::workshop::dents(c));
     e[24] = uint8_t((c.side_fired & 15) | (c.rebuilding ? 0x10 : 0) | (c.pinch_by >= 0 ? 0x20 : 0) |
                     (c.pinch_target >= 0 ? 0x40 : 0) | (c.beam_touch ? 0x80 : 0));
     if (width > WIDTH) {
@@ -249,16 +196,16 @@ void write_entry(uint8_t* e, const Car& c, int width) {
     if (foot) return;
     if (e[9] == EXCAVATOR && c.boom) {
         const sim::Boom& b = *c.boom;
-        const int phase7 = int(clampi(nearest(b.phase * 127), 0, 127));
-        const int reach3 = int(clampi(nearest((b.reach - MIN_REACH) / (MAX_REACH - MIN_REACH) * 7), 0, 7));
-        const int angle6 = int(clampi(nearest((b.angle + PI) * 63 / TAU), 0, 63));
+        const int phase7 = int(clamp(nearest(b.phase * 127), 0, 127));
+        const int reach3 = int(clamp(nearest((b.reach - MIN_REACH) / (MAX_REACH - MIN_REACH) * 7), 0, 7));
+        const int angle6 = int(clamp(nearest((b.angle + PI) * 63 / TAU), 0, 63));
         e[17] = uint8_t((e[17] & 3) | angle6 << 2);
         e[18] = uint8_t((e[18] & 0x11) | (phase7 & 7) << 1 | reach3 << 5);
         e[20] = uint8_t(bits2(c.skills[0]) | (b.mode & 3) << 2 | (phase7 >> 3) << 4);
     } else if (e[9] == LASER_KIND && (e[10] >> 6) == 3 && c.hand_event) {
         const Vec2 h = *c.hand_event;
         const int yaw6 = int(nearest(fposmod(h.x, TAU) * 64 / TAU) & 63);
-        const int pitch6 = 1 + int(clampi(nearest((h.y + 1.15) * 62 / 2.3), 0, 62));
+        const int pitch6 = 1 + int(clamp(nearest((h.y + 1.15) * 62 / 2.3), 0, 62));
         e[17] = uint8_t((e[17] & 3) | yaw6 << 2);
         e[20] = uint8_t(bits2(c.skills[0]) | pitch6 << 2);
     }
@@ -300,14 +247,14 @@ PulseList choose_pulses(const sim::Room& room, bool include_bullet_contacts) {
 }
 
 void write_pulse(uint8_t* e, const Pulse& s, bool ended) {
-    put16(e + 0, uint16_t(s16(s.pos.x * 100, -32767)));
-    put16(e + 2, uint16_t(s16(s.pos.y * 100, -32767)));
-    put16(e + 4, uint16_t(s16(s.z * 128)));
+    put_s16(e + 0, s16(s.pos.x * PER_CENTI, -32767));
+    put_s16(e + 2, s16(s.pos.y * PER_CENTI, -32767));
+    put_s16(e + 4, s16(s.z * PER_METRE));
     e[6] = uint8_t((s.owner & 63) | (s.mode != 0 ? 0x40 : 0) | (s.foot ? 0x80 : 0));
     put16(e + 7, uint16_t(s.id & 0xFFFF));
     const double angle = (std::isfinite(s.dir.x) && std::isfinite(s.dir.y)) ? sim::math::atan2(s.dir.y, s.dir.x) : 0.0;
     e[9] = uint8_t(nearest(fposmod(angle, TAU) * 256 / TAU) & 255);
-    e[10] = s8(s.pitch * 100);
+    e[10] = s8(s.pitch * PER_CENTI);
     e[11] = uint8_t((s.seat & 3) | (s.module & 7) << 2 | (ended ? 0x20 : 0) | (s.second ? 0x40 : 0) |
                     (s.auxiliary ? 0x80 : 0));
 }
@@ -396,19 +343,19 @@ Bytes world(const sim::Room& room, uint32_t tick, bool include_bullet_contacts) 
         if (entry_on_foot(e)) continue;
         const Car& c = cars[entry_slot[j]];
         for (int s = 0; s < 4; ++s)
-            if (e[16] & (1 << (4 + s))) *p++ = uint8_t(clampi(ceil_i(c.wounds[s] * 20), 1, 255));
+            if (e[16] & (1 << (4 + s))) *p++ = uint8_t(clamp(ceiling(c.wounds[s] * PER_WOUND), 1, 255));
     }
     for (int j = 0; j < n; ++j) {
         const uint8_t* e = rows.data() + j * f.width;
         if (!entry_laser(e)) continue;
         const Car& c = cars[entry_slot[j]];
-        put16(p, uint16_t(s16(wrap_angle(c.beam_yaw) * 10000)));
+        put_s16(p, s16(wrap_angle(c.beam_yaw) * PER_RADIAN));
         if (c.beam_end) {
-            put16(p + 2, uint16_t(s16(c.beam_end->x * 100)));
-            put16(p + 4, uint16_t(s16(c.beam_end->y * 100, -32767)));
-            put16(p + 6, uint16_t(s16(c.beam_end->z * 100)));
+            put_s16(p + 2, s16(c.beam_end->x * PER_CENTI));
+            put_s16(p + 4, s16(c.beam_end->y * PER_CENTI, -32767));
+            put_s16(p + 6, s16(c.beam_end->z * PER_CENTI));
         } else {
-            put16(p + 4, uint16_t(int16_t(-32768)));
+            put_s16(p + 4, NO_BEAM_END);
         }
         p += 8;
     }
@@ -420,32 +367,32 @@ Bytes world(const sim::Room& room, uint32_t tick, bool include_bullet_contacts) 
 void personal_into(std::span<uint8_t> snapshot, const Car& c, const TailProfile& prof) {
     if (snapshot.size() < size_t(END)) return;
     uint8_t* t = snapshot.data() + snapshot.size() - END;
-    for (int j = 0; j < 4; ++j) t[j] = uint8_t(clampi(ceil_i(c.wounds[j] * 20), 0, 255));
-    t[4] = uint8_t(c.records & 255);
-    t[5] = u8(c.off_ticks);
-    t[6] = u8(c.road_pay);
-    t[7] = u8(int64_t(c.push) + 1);
-    t[8] = uint8_t(clampi(nearest(c.push_time * 255 / 1.2), 0, 255));
-    t[9] = s8(c.steer * 127);
-    put16(t + 10, uint16_t(clampi(nearest(fposmod(c.d, sim::Map::LENGTH) * 64), 0, 65535)));
-    t[12] = u8(c.slot);
-    t[13] = u8(prof.selected);
-    t[14] = u8(prof.slot);
-    t[15] = u8(c.mission);
-    t[16] = u8(c.progress);
-    t[17] = u8(int64_t(c.build) + 1);
-    put16(t + 18, uint16_t(c.road_awards & 0xFFFF));
-    put32(t + 20, u32(prof.coins));
-    put32(t + 24, uint32_t(c.stars));
-    put32(t + 28, u32(c.road_best));
-    put32(t + 32, u32(c.road_ticks));
-    t[36] = uint8_t(clampi(ceil_i(repair_seconds(c) * 30), 0, 255));
-    t[37] = uint8_t(clampi(ceil_i(c.repair_wait * 30), 0, 255));
+    for (int j = 0; j < 4; ++j) t[T_WOUNDS + j] = uint8_t(clamp(ceiling(c.wounds[j] * PER_WOUND), 0, 255));
+    t[T_RECORDS] = uint8_t(c.records & 255);
+    t[T_OFF_TICKS] = u8(c.off_ticks);
+    t[T_ROAD_PAY] = u8(c.road_pay);
+    t[T_PUSH] = u8(int64_t(c.push) + 1);
+    t[T_PUSH_TIME] = uint8_t(clamp(nearest(c.push_time * 255 / 1.2), 0, 255));
+    t[T_STEER] = s8(c.steer * PER_STEER);
+    put16(t + T_ROAD, u16(nearest(fposmod(c.d, sim::Map::LENGTH) * PER_ROAD)));
+    t[T_SLOT] = u8(c.slot);
+    t[T_STARTER] = u8(prof.selected);
+    t[T_BAY] = u8(prof.slot);
+    t[T_MISSION] = u8(c.mission);
+    t[T_PROGRESS] = u8(c.progress);
+    t[T_BUILD] = u8(int64_t(c.build) + 1);
+    put16(t + T_AWARDS, uint16_t(c.road_awards & 0xFFFF));
+    put32(t + T_COINS, u32(prof.coins));
+    put32(t + T_STARS, uint32_t(c.stars));
+    put32(t + T_ROAD_BEST, u32(c.road_best));
+    put32(t + T_ROAD_TICKS, u32(c.road_ticks));
+    t[T_REPAIR] = uint8_t(clamp(ceiling(sim::workshop::seconds(c) * PER_TICK), 0, 255));
+    t[T_REPAIR_WAIT] = uint8_t(clamp(ceiling(c.repair_wait * PER_TICK), 0, 255));
     const bool lap = c.mission >= 0 && c.mission < 31 && ((c.paid_lap >> c.mission) & 1);
-    t[38] = uint8_t((c.service ? 1 : 0) | (lap ? 2 : 0) | (c.repair_part & 7) << 2 | (c.confirm_pod & 3) << 5);
-    t[39] = uint8_t((c.confirm & 31) << 3 | (c.confirm_part & 7));
-    put32(t + 40, u32(c.damage_silver));
-    put16(t + 44, uint16_t(clampi(ceil_i(repair_total_seconds(c) * 30), 0, 65535)));
+    t[T_SERVICE] = uint8_t((c.service ? 1 : 0) | (lap ? 2 : 0) | (c.repair_part & 7) << 2 | (c.confirm_pod & 3) << 5);
+    t[T_CONFIRM] = uint8_t((c.confirm & 31) << 3 | (c.confirm_part & 7));
+    put32(t + T_SILVER, u32(c.damage_silver));
+    put16(t + T_REPAIR_TOTAL, u16(ceiling(sim::workshop::total_seconds(c) * PER_TICK)));
 }
 
 Bytes personal(std::span<const uint8_t> snapshot, const Car& c, const TailProfile& p) {
@@ -472,14 +419,14 @@ void decode_entry(CarView& c, const uint8_t* e, int width) {
     c.park = (e[13] & 2) != 0;
     c.walk = foot;
     c.boost = (e[13] & 8) ? 1.0 : 0.0;
-    const Vec2 at{gets16(e + 0) / 128.0, gets16(e + 2) / 128.0};
+    const Vec2 at{get_s16(e + 0) / PER_METRE, get_s16(e + 2) / PER_METRE};
     c.pos = at;
     c.foot = at;
-    c.z = gets16(e + 4) / 128.0;
-    c.v = gets16(e + 6) / 128.0;
+    c.z = get_s16(e + 4) / PER_METRE;
+    c.v = get_s16(e + 6) / PER_METRE;
     const int8_t b8 = int8_t(e[8]);
     c.u = foot ? 0.0 : b8 / 4.0;
-    c.pitch = foot ? b8 * 0.01 : 0.0;
+    c.pitch = foot ? b8 * (1 / PER_CENTI) : 0.0;
     c.kind = e[9];
     c.air = c.kind >= AIR_KIND;
     for (int i = 0; i < 4; ++i) c.levels[i] = (e[10] >> (2 * i)) & 3;
@@ -488,7 +435,7 @@ void decode_entry(CarView& c, const uint8_t* e, int width) {
     c.push_time = foot ? 0.0 : (e[13] >> 4) * 1.2 / 15;
     c.launched = foot && (e[13] & 0x10);
     c.airtime = foot ? 0.5 + (e[13] >> 5) * 0.1 : 0.0;
-    const double yaw = gets16(e + 14) / 10000.0;
+    const double yaw = get_s16(e + 14) / PER_RADIAN;
     c.yaw = yaw;
     c.look = yaw;
     if (c.v != 0.0 || c.u != 0.0) {
@@ -541,7 +488,7 @@ void decode_entry(CarView& c, const uint8_t* e, int width) {
             c.pod_active = 0;
             c.pod_repair = 0.0;
             if (!c.bot) {
-                c.rocket_wait = e[21] / 30.0;
+                c.rocket_wait = e[21] / PER_TICK;
                 c.rack = 1.0;
             }
         }
@@ -579,15 +526,15 @@ Vec2 pulse_direction(uint8_t code) {
 }
 
 void decode_pulse(Pulse& s, const uint8_t* e) {
-    s.pos = {gets16(e + 0) / 100.0, gets16(e + 2) / 100.0};
-    s.z = gets16(e + 4) / 128.0;
+    s.pos = {get_s16(e + 0) / PER_CENTI, get_s16(e + 2) / PER_CENTI};
+    s.z = get_s16(e + 4) / PER_METRE;
     const int owner = e[6] & 63;
     s.owner = owner < COUNT ? owner : -1;
     s.mode = (e[6] >> 6) & 1;
     s.foot = (e[6] & 0x80) != 0;
     s.id = get16(e + 7);
     s.dir = pulse_direction(e[9]);
-    s.pitch = int8_t(e[10]) * 0.01;
+    s.pitch = int8_t(e[10]) * (1 / PER_CENTI);
     s.seat = e[11] & 3;
     s.module = std::min((e[11] >> 2) & 7, LAST_MODULE);
     s.second = (e[11] & 0x40) != 0;
@@ -678,7 +625,7 @@ std::optional<FrameState> decode(std::span<const uint8_t> input, std::shared_ptr
     if (b.size() != fixed + sh.extra + wounds + 8 * beams) return std::nullopt;
     // 6. The recipient must hold a human seat with an entry.
     const uint8_t* tail = b.data() + b.size() - END;
-    const int id = tail[12];
+    const int id = tail[T_SLOT];
     std::array<int, COUNT> entry_of{};
     entry_of.fill(-1);
     for (int s = 0, j = 0; s < COUNT; ++s)
@@ -745,16 +692,16 @@ std::optional<FrameState> decode(std::span<const uint8_t> input, std::shared_ptr
         const uint8_t* e = entries + entry_of[s] * width;
         if (entry_on_foot(e)) continue;
         for (int j = 0; j < 4; ++j)
-            if (e[16] & (1 << (4 + j))) fs.cars[s].wounds[j] = *p++ / 20.0;
+            if (e[16] & (1 << (4 + j))) fs.cars[s].wounds[j] = *p++ / PER_WOUND;
     }
     for (int s = 0; s < COUNT; ++s) {
         if (entry_of[s] < 0 || !entry_laser(entries + entry_of[s] * width)) continue;
         CarView& c = fs.cars[s];
-        c.beam_yaw = gets16(p) / 10000.0;
-        if (gets16(p + 4) == -32768)
+        c.beam_yaw = get_s16(p) / PER_RADIAN;
+        if (get_s16(p + 4) == NO_BEAM_END)
             c.beam_end.reset();
         else
-            c.beam_end = Vec3{gets16(p + 2) / 100.0, gets16(p + 4) / 100.0, gets16(p + 6) / 100.0};
+            c.beam_end = Vec3{get_s16(p + 2) / PER_CENTI, get_s16(p + 4) / PER_CENTI, get_s16(p + 6) / PER_CENTI};
         p += 8;
     }
 
@@ -788,37 +735,37 @@ std::optional<FrameState> decode(std::span<const uint8_t> input, std::shared_ptr
 
     // The recipient's personal tail.
     CarView& me = fs.cars[id];
-    for (int j = 0; j < 4; ++j) me.wounds[j] = tail[j] / 20.0;
-    me.records = tail[4];
-    me.off_ticks = tail[5];
-    me.road_pay = tail[6];
-    me.push = tail[7] - 1;
+    for (int j = 0; j < 4; ++j) me.wounds[j] = tail[T_WOUNDS + j] / PER_WOUND;
+    me.records = tail[T_RECORDS];
+    me.off_ticks = tail[T_OFF_TICKS];
+    me.road_pay = tail[T_ROAD_PAY];
+    me.push = tail[T_PUSH] - 1;
     if (me.push >= sh.sites) me.push = -1;
-    me.push_time = tail[8] * 1.2 / 255;
-    me.steer = int8_t(tail[9]) / 127.0;
-    me.d = get16(tail + 10) / 64.0;
-    me.mission = std::min<int>(tail[15], LAST_MISSION);
-    me.progress = tail[16];
-    me.build = tail[17] - 1;
+    me.push_time = tail[T_PUSH_TIME] * 1.2 / 255;
+    me.steer = int8_t(tail[T_STEER]) / PER_STEER;
+    me.d = get16(tail + T_ROAD) / PER_ROAD;
+    me.mission = std::min<int>(tail[T_MISSION], LAST_MISSION);
+    me.progress = tail[T_PROGRESS];
+    me.build = tail[T_BUILD] - 1;
     if (me.build >= sh.sites) me.build = -1;
-    me.road_awards = get16(tail + 18);
-    me.stars = int(get32(tail + 24) & 0x7FFFFFFF);
-    me.road_best = clamp_int(get32(tail + 28));
-    me.road_ticks = clamp_int(get32(tail + 32));
-    me.repair_seconds = tail[36] / 30.0;
-    me.repair_wait = tail[37] / 30.0;
-    me.service = tail[38] & 1;
-    me.paid_lap = (tail[38] & 2) ? 1 << me.mission : 0;
-    me.repair_part = (tail[38] >> 2) & 7;
-    me.confirm_pod = (tail[38] >> 5) & 3;
-    me.confirm = tail[39] >> 3;
-    me.confirm_part = tail[39] & 7;
-    me.damage_silver = clamp_int(get32(tail + 40));
-    me.repair_total = get16(tail + 44) / 30.0;
+    me.road_awards = get16(tail + T_AWARDS);
+    me.stars = int(get32(tail + T_STARS) & 0x7FFFFFFF);
+    me.road_best = clamp_int(get32(tail + T_ROAD_BEST));
+    me.road_ticks = clamp_int(get32(tail + T_ROAD_TICKS));
+    me.repair_seconds = tail[T_REPAIR] / PER_TICK;
+    me.repair_wait = tail[T_REPAIR_WAIT] / PER_TICK;
+    me.service = tail[T_SERVICE] & 1;
+    me.paid_lap = (tail[T_SERVICE] & 2) ? 1 << me.mission : 0;
+    me.repair_part = (tail[T_SERVICE] >> 2) & 7;
+    me.confirm_pod = (tail[T_SERVICE] >> 5) & 3;
+    me.confirm = tail[T_CONFIRM] >> 3;
+    me.confirm_part = tail[T_CONFIRM] & 7;
+    me.damage_silver = clamp_int(get32(tail + T_SILVER));
+    me.repair_total = get16(tail + T_REPAIR_TOTAL) / PER_TICK;
 
-    fs.profile.starter = tail[13];
-    fs.profile.slot = std::min<int>(tail[14], LAST_BAY);
-    fs.profile.coins = get32(tail + 20);
+    fs.profile.starter = tail[T_STARTER];
+    fs.profile.slot = std::min<int>(tail[T_BAY], LAST_BAY);
+    fs.profile.coins = get32(tail + T_COINS);
     fs.profile.road_best = me.road_best;
     return fs;
 }

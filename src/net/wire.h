@@ -7,7 +7,8 @@
 // later indexes a table is clamped or the message is dropped, and nothing raises.
 //
 // The codec is built into the browser client too, so it sees gzip only through `gzip` and
-// `gunzip` below (zlib natively, in wire_gzip.cpp; the browser's own form in the web build).
+// `gunzip` below (zlib natively; stb's inflate and deflate in the browser build). The byte
+// layer shared by every message (little-endian fields, rounding, scales) is wire_bytes.h.
 
 #include <array>
 #include <cstdint>
@@ -132,11 +133,27 @@ enum class Message {
 };
 Message classify(std::span<const uint8_t> bytes);
 
+// Garage command: 3 bytes, the command index (1..LAST_GARAGE, into the profile's `COMMANDS`),
+// its argument, and for `train` the crew rank the client shows for that seat (else 0).
+inline constexpr int LAST_GARAGE = 8;
+struct GarageCommand {
+    int index = 0;
+    int argument = 0;
+    int shown_rank = 0;
+};
+// The command of a message, or nothing unless it is 3 bytes long with an index 1..LAST_GARAGE.
+std::optional<GarageCommand> garage_command(std::span<const uint8_t> bytes);
+
 // -- gzip of the platform -----------------------------------------------------------------------
 
 // The gzip stream (RFC 1952) of the data; empty on failure.
 Bytes gzip(std::span<const uint8_t> data);
 // The inflated data when the stream is whole and inflates to exactly `expected` bytes.
 std::optional<Bytes> gunzip(std::span<const uint8_t> data, size_t expected);
+
+// The same over stb's deflate and inflate with our own framing: the browser build's form, built
+// everywhere so the native tests hold it against zlib. `stb_gunzip` also checks the CRC-32.
+Bytes stb_gzip(std::span<const uint8_t> data);
+std::optional<Bytes> stb_gunzip(std::span<const uint8_t> data, size_t expected);
 
 }  // namespace net::wire

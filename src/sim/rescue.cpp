@@ -89,7 +89,10 @@ RespawnSpot destination(Room& room, const Car& c, uint64_t seed) {
         size_t spot;
         double clearance;
     };
-    std::vector<Candidate> candidates;
+    // Scratch lists that keep their storage, so that a respawn allocates nothing once warm.
+    thread_local std::vector<Candidate> candidates;
+    candidates.clear();
+    candidates.reserve(spots.size());
     double best = -1.0;
     for (size_t s = 0; s < spots.size(); ++s) {
         const RespawnSpot& spot = spots[s];
@@ -106,7 +109,9 @@ RespawnSpot destination(Room& room, const Car& c, uint64_t seed) {
         }
     }
 
-    std::vector<size_t> finalists;
+    thread_local std::vector<size_t> finalists;
+    finalists.clear();
+    finalists.reserve(spots.size());
     for (const Candidate& k : candidates)
         if (k.clearance >= CLOSE * best) finalists.push_back(k.spot);
     if (finalists.empty()) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/armor.h"
 #include "sim/clock.h"
 #include "sim/crowd.h"
 #include "sim/fleet.h"
@@ -14,6 +15,7 @@
 #include "sim/math.h"
 #include "sim/pods.h"
 #include "sim/rescue.h"
+#include "sim/riders.h"
 #include "sim/seats.h"
 #include "sim/section.h"
 #include "sim/stunts.h"
@@ -22,9 +24,6 @@ namespace sim {
 
 namespace {
 
-// How far the rider seats of two kinds are raised above the belt line (the riders' own rule).
-constexpr double BRIZ_LIFT = 0.8;
-constexpr double BUBLIK_LIFT = 0.14;
 
 int floor_cell(double v, double size) {
     return int(std::floor(v / size));
@@ -146,9 +145,8 @@ void Room::_stats(Car& c) {
     c.builder = kinds::builder(kind);
     const bool heavy = kinds::heavy(kind);
     c.seats = seats::capacity(kind);
-    // Armour layers: the armour rules are not built yet; a car carries none.
-    c.armor_layers = 0;
-    c.armor_strength = 1.0 + 0.2 * c.armor_layers;
+    c.armor_layers = armor::layers(kind, lv[2]);
+    c.armor_strength = armor::strength(kind, lv[2]);
 
     if (fleet::has(kind)) {
         static_cast<fleet::Tune&>(c) = fleet::tune(kind, lv);
@@ -165,12 +163,11 @@ void Room::_stats(Car& c) {
             const double side = middle ? 0.0 : (i % 2 == 1 ? 1.0 : -1.0);
             const double reach = tight ? 0.36 : open ? 0.31 : 0.48;
             double height = spec.belt + (tight ? 0.2 : open ? 0.5 : 0.4);
-            if (i == 2 && kind == kinds::BEACH) height += BRIZ_LIFT;
-            if (i == 2 && kind == kinds::KEI) height = 2.4 + BUBLIK_LIFT;
+            if (i == 2 && kind == kinds::BEACH) height += riders::BRIZ_LIFT;
+            if (i == 2 && kind == kinds::KEI) height = 2.4 + riders::BUBLIK_LIFT;
             c.mounts[size_t(i)] = {side * spec.width * reach, height, i < 2 ? spec.front : spec.rear};
         }
-        // Rider anchor points: the riders' rules are not built yet.
-        c.riders.clear();
+        riders::anchors_into(c, c.riders);
         return;
     }
 
@@ -219,8 +216,7 @@ void Room::_stats(Car& c) {
         c.mounts = {Vec3{-1.14, 1.74, -1.1}, Vec3{1.14, 1.74, -1.1}, Vec3{-0.52, 3.16, 0.63},
                     Vec3{0.52, 2.65, 1.29}};
     }
-    // Rider anchor points (none for planes): the riders' rules are not built yet.
-    c.riders.clear();
+    riders::anchors_into(c, c.riders);
 }
 
 // ---------------------------------------------------------------------------------------------

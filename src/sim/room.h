@@ -613,5 +613,7 @@ public:
 // have the same digest. Shared by the replay tests, the browser probe and the tools.
 uint64_t car_digest(uint64_t h, const Car& c);
 uint64_t room_digest(const Room& room);
+// Every real of the record, its bays and kept records included, is finite.
+bool car_finite(const Car& c);
 
 }  // namespace sim

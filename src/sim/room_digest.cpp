@@ -1,6 +1,7 @@
 // A digest of a room's state: the replay tests, the browser probe and the tools compare rooms
 // by it. Every key of every car record goes in, reals by their exact bits.
 
+#include <cmath>
 #include <cstring>
 
 #include "sim/rng.h"
@@ -21,12 +22,14 @@ namespace {
 
 struct Digest {
     uint64_t h;
+    bool finite = true;  // every real seen so far is a number, not infinite
 
     void add(uint64_t v) { h = hash_combine(h, v); }
     void add(int v) { add(uint64_t(int64_t(v))); }
     void add(uint32_t v) { add(uint64_t(v)); }
     void add(bool v) { add(uint64_t(v ? 1 : 0)); }
     void add(double v) {
+        finite = finite && std::isfinite(v);
         if (v == 0.0) v = 0.0;  // -0 and +0 step alike
         uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);  // the browser's library has no bit_cast
@@ -110,13 +113,21 @@ static_assert(made_of_parts<Car> && !declares_own_keys<Car>,
 
 }  // namespace
 
-uint64_t car_digest(uint64_t h, const Car& c) {
+namespace {
+
+Digest walk(uint64_t h, const Car& c) {
     Digest g{h};
     g.add(static_cast<const Bay&>(c));
     g.add(static_cast<const fleet::Tune&>(c));
     g.add(static_cast<const CarState&>(c));
-    return g.h;
+    return g;
 }
+
+}  // namespace
+
+uint64_t car_digest(uint64_t h, const Car& c) { return walk(h, c).h; }
+
+bool car_finite(const Car& c) { return walk(0, c).finite; }
 
 uint64_t room_digest(const Room& room) {
     Digest g{0x6b6f727665746821ull};

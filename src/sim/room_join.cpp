@@ -8,11 +8,13 @@
 #include "sim/crowd.h"
 #include "sim/fleet.h"
 #include "sim/map.h"
+#include "sim/pinch.h"
 #include "sim/math.h"
 #include "sim/pods.h"
 #include "sim/road_run.h"
 #include "sim/room.h"
 #include "sim/seats.h"
+#include "sim/workshop.h"
 
 namespace sim {
 
@@ -40,7 +42,7 @@ void Room::_place(Car& c, double d, double lane, double speed) {
     c.reverse_for = 0;
     c.lost = 0;
     c.detour_until = 0;
-    // Push links and pinch marks are cleared by their own rules: not built yet.
+    pinch::clear(c);
     beam::clear(c);
     c.lean = {};
     c.lean_rate = {};
@@ -121,11 +123,10 @@ void Room::configure(int slot, const JoinSpec& spec) {
     if (spec.kind && *spec.kind >= 0 && *spec.kind <= kinds::LAST_GROUND && *spec.kind != c.kind) {
         c.hand_event.reset();
         c.boom.reset();
+        pinch::clear(c);
         beam::clear(c);
         road_run::reset(c);
-        // The damage bays that keep each kind's state are the workshop's: not built yet, so
-        // the kind changes without saving or restoring a bay.
-        c.kind = *spec.kind;
+        workshop::swap(c, *spec.kind);
         c.skills = {};
     }
 

@@ -9,8 +9,10 @@
 #include "sim/map.h"
 #include "sim/math.h"
 #include "sim/modules.h"
+#include "sim/pinch.h"
 #include "sim/rescue.h"
 #include "sim/room.h"
+#include "sim/workshop.h"
 
 namespace sim {
 
@@ -56,7 +58,7 @@ void Room::step(double dt, const Inputs& inputs) {
             _controls(c, cmd, dt);
         }
         if (c.pod_code == modules::TURRET && (c.park || !c.started)) beam::clear(c);
-        // Push links and pinch marks are expired by their own rules: not built yet.
+        if (c.carried || c.pinch_by >= 0 || c.pinch_target >= 0) pinch::tick(c, _clock);
 
         if (c.park) continue;
 
@@ -200,7 +202,7 @@ void Room::_timers(Car& c, double dt) {
     fall(c.boost, dt);
     count_down(c.reload, dt);
     fall(c.jump_cd, dt);
-    // Repair, pressure, hit flash, wear and pods (`tick` of the workshop): not built yet.
+    workshop::tick(c, dt);
 }
 
 Vec2 Room::_project(const Car& c) const {

@@ -73,7 +73,7 @@ protected:
     void SetUp() override {
         gl = engine::GlContext::create_offscreen();
         if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
-        font = engine::Font::load(std::string(KORVETH_ASSET_DIR) + "/" + engine::Font::UI_FONT);
+        font = engine::Font::load_ui(KORVETH_ASSET_DIR);
         ASSERT_TRUE(font);
         canvas = std::make_unique<CanvasGl>();
         canvas->set_font(font);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -50,8 +54,12 @@ protected:
         ASSERT_FALSE(bytes.empty()) << "the build copies the font to " << font_path();
         font = Font::from_bytes(bytes);
         ASSERT_TRUE(font);
+        fallback = Font::load(std::string(KORVETH_ASSET_DIR) + "/" + Font::FALLBACK_FONT);
+        ASSERT_TRUE(fallback) << "the build copies the fallback font beside it";
+        font->set_fallback(fallback);
         raw = read_raw(bytes);
     }
+    std::shared_ptr<Font> fallback;
     std::vector<uint8_t> bytes;
     std::shared_ptr<Font> font;
     RawMetrics raw;
@@ -207,4 +215,116 @@ TEST_F(FontTest, RecordingCanvasKeepsTextsColoursAndRectangles) {
     EXPECT_EQ(engine::parse_hex_colour("eaf7ffcf"), engine::rgba_hex(0xeaf7ffcf));
     EXPECT_FALSE(engine::parse_hex_colour("ffce3"));
     EXPECT_FALSE(engine::parse_hex_colour("gggggg"));
+}
+
+namespace {
+
+// The string literals of one C++ source, comments, character literals and raw strings told apart.
+std::vector<std::string> string_literals(const std::string& src) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    const size_t n = src.size();
+    while (i < n) {
+        const char c = src[i];
+        if (c == '/' && i + 1 < n && src[i + 1] == '/') {
+            i = src.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (c == '/' && i + 1 < n && src[i + 1] == '*') {
+            i = src.find("*/", i + 2);
+            if (i == std::string::npos) break;
+            i += 2;
+        } else if (c == 'R' && i + 1 < n && src[i + 1] == '"' && (i == 0 || !std::isalnum((unsigned char)src[i - 1]) ||
+                                                                 src[i - 1] == '8' || src[i - 1] == 'L' || src[i - 1] == 'u')) {
+            const size_t open = src.find('(', i + 2);
+            if (open == std::string::npos) break;
+            const std::string close = ")" + src.substr(i + 2, open - i - 2) + "\"";
+            const size_t end = src.find(close, open + 1);
+            if (end == std::string::npos) break;
+            out.push_back(src.substr(open + 1, end - open - 1));
+            i = end + close.size();
+        } else if (c == '"' || (c == '\'' && !(i > 0 && std::isxdigit((unsigned char)src[i - 1])))) {
+            std::string text;
+            size_t j = i + 1;
+            for (; j < n && src[j] != c && src[j] != '\n'; ++j) {
+                if (src[j] == '\\' && j + 1 < n) text += src[j++];
+                text += src[j];
+            }
+            if (c == '"') out.push_back(text);
+            i = j + 1;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The code's own player texts are its string literals with letters beyond ASCII (the Russian
+// texts of the catalogues, screens and toasts). Every one of their characters must be drawn by
+// the screens' font or its fallback, never as the missing-glyph box, and every Cyrillic letter
+// by Nunito itself.
+TEST_F(FontTest, EveryCharacterOfThePlayerTextsHasAGlyph) {
+    std::set<char32_t> used;
+    int texts = 0, files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(KORVETH_SOURCE_DIR "/src")) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ++files;
+        for (const std::string& lit : string_literals(src)) {
+            if (std::all_of(lit.begin(), lit.end(), [](char ch) { return (unsigned char)ch < 0x80; })) continue;
+            ++texts;
+            for (char32_t cp : engine::decode_utf8(lit)) {
+                EXPECT_NE(cp, 0xFFFDu) << "not UTF-8 in " << entry.path() << ": " << lit;
+                if (cp >= 0x20) used.insert(cp);
+            }
+        }
+    }
+    EXPECT_GT(files, 50);
+    EXPECT_GT(texts, 100) << "the scan found the player texts";
+    int cyrillic = 0;
+    for (char32_t cp : used) {
+        EXPECT_TRUE(cp == ' ' || font->has_glyph(cp)) << "no glyph for U+" << std::hex << uint32_t(cp);
+        if (cp >= 0x400 && cp <= 0x4FF) {
+            ++cyrillic;
+            EXPECT_LT(font->glyph_index(cp), Font::FALLBACK_GLYPHS) << "Nunito lacks U+" << std::hex << uint32_t(cp);
+        }
+    }
+    EXPECT_GT(cyrillic, 40);
+}
+
+// The arrow of "Гараж → Магазин" is Nunito's gap: it comes from the fallback with its own advance
+// and pixels, and the line's width and pen positions include it.
+TEST_F(FontTest, GlyphsTheFontLacksComeFromTheFallback) {
+    const int arrow = font->glyph_index(U'→');
+    ASSERT_GE(arrow, Font::FALLBACK_GLYPHS);
+    EXPECT_FALSE(Font::from_bytes(bytes)->has_glyph(U'→'));  // Nunito alone has none
+    const int own = fallback->glyph_index(U'→');
+    EXPECT_EQ(arrow, Font::FALLBACK_GLYPHS + own);
+    EXPECT_FLOAT_EQ(font->advance(arrow, 26), fallback->advance(own, 26));
+    EXPECT_GT(font->advance(arrow, 26), 10.0f);
+    const Font::Bitmap px = font->rasterise(arrow, 40.0f, 2.0f);
+    const Font::Bitmap want = fallback->rasterise(own, 40.0f, 2.0f);
+    EXPECT_GT(px.width, 10);
+    EXPECT_EQ(px.alpha, want.alpha);
+
+    const std::string text = "Гараж → Магазин";
+    const auto placed = font->layout(text, 26);
+    ASSERT_EQ(placed.size(), 15u);
+    EXPECT_EQ(placed[6].glyph, arrow);
+    // No kerning across the fonts: the glyph after the arrow starts one arrow advance later.
+    EXPECT_NEAR(placed[7].x - placed[6].x, font->advance(arrow, 26), 1e-3);
+    EXPECT_NEAR(placed.back().x + font->advance(placed.back().glyph, 26), font->measure(text, 26), 1e-3);
+    EXPECT_NEAR(font->measure(text, 26), font->measure("Гараж ", 26) + font->advance(arrow, 26) +
+                                             font->measure(" Магазин", 26), 1e-3);
+    // The atlas keeps the two fonts' glyphs apart.
+    engine::FontAtlas atlas(256);
+    const auto* a = atlas.get(*font, arrow, 20.0f, 0.0f);
+    const auto* g = atlas.get(*font, own, 20.0f, 0.0f);  // Nunito's glyph of the same number
+    ASSERT_TRUE(a && g);
+    EXPECT_NE(a, g);
+    // Still nothing for what neither font has.
+    EXPECT_EQ(font->glyph_index(0x4E00), 0);
 }

@@ -1,9 +1,10 @@
 // Snapshot reader under arbitrary bytes: raw input, a real snapshot with bytes overwritten,
 // cut or grown, and its gzip form likewise. The reader must never crash, and what it accepts
-// must be safe to index.
+// must be safe to index; the browser's inflate must agree with zlib's on the same bytes.
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -106,6 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             b.assign(seed.begin(), seed.begin() + 10);
             b.insert(b.end(), data, data + size);
             break;
+    }
+    // The browser's inflate (stb) takes and refuses exactly what zlib does, and never crashes.
+    if (b.size() >= 18 && (mode & 64)) {
+        const size_t claimed = std::min<size_t>(b[b.size() - 4] | b[b.size() - 3] << 8, 4096);
+        if (wire::stb_gunzip(b, claimed) != wire::gunzip(b, claimed)) std::abort();
     }
     auto fs = wire::decode(b, sites, (mode & 16) != 0, (mode & 32) ? &cache : nullptr);
     if (fs) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "net/wire.h"
+#include "net/wire_bytes.h"
 #include "sim/math.h"
 
 namespace {
@@ -172,6 +173,83 @@ TEST(WireMessages, SortedByLengthAndFirstByte) {
             EXPECT_EQ(wire::classify(wire::input_packet(in)), Message::input);
         }
     }
+}
+
+// The garage command's three bytes, and the lengths and indices that are no command.
+TEST(WireInput, GarageCommand) {
+    struct Case {
+        Bytes bytes;
+        std::optional<wire::GarageCommand> want;
+    };
+    const Case cases[] = {
+        {{1, 3, 0}, wire::GarageCommand{1, 3, 0}},
+        {{7, 2, 1}, wire::GarageCommand{7, 2, 1}},
+        {{8, 255, 255}, wire::GarageCommand{8, 255, 255}},
+        {{0, 127, 0}, std::nullopt},   // an input packet
+        {{9, 1, 0}, std::nullopt},     // past the last command
+        {{1, 3}, std::nullopt},
+        {{1, 3, 0, 0}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case& k : cases) {
+        const auto got = wire::garage_command(k.bytes);
+        ASSERT_EQ(got.has_value(), k.want.has_value()) << k.bytes.size();
+        if (!got) continue;
+        EXPECT_EQ(got->index, k.want->index);
+        EXPECT_EQ(got->argument, k.want->argument);
+        EXPECT_EQ(got->shown_rank, k.want->shown_rank);
+        EXPECT_EQ(wire::classify(k.bytes), Message::garage);
+    }
+}
+
+// Every field rounds halves away from zero (or up, for the ceiling fields), saturates instead of
+// wrapping and turns NaN into 0.
+TEST(WireBytes, RoundingAndSaturation) {
+    namespace b = wire::bytes;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double v;
+        int64_t nearest, ceiling;
+        int s16, s8;
+    };
+    const Case cases[] = {
+        {0.5, 1, 1, 1, 1},
+        {-0.5, -1, 0, -1, -1},
+        {2.5, 3, 3, 3, 3},
+        {-2.5, -3, -2, -3, -3},
+        {0.49999999999999994, 0, 1, 0, 0},
+        {0.01, 0, 1, 0, 0},
+        {-0.01, 0, 0, 0, 0},
+        {126.6, 127, 127, 127, 127},
+        {-200.0, -200, -200, -200, -127},
+        {40000.0, 40000, 40000, 32767, 127},
+        {-40000.0, -40000, -40000, -32768, -127},
+        {1e300, int64_t(b::BIG), int64_t(b::BIG), 32767, 127},
+        {-inf, -int64_t(b::BIG), -int64_t(b::BIG), -32768, -127},
+        {nan, 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(b::nearest(k.v), k.nearest) << k.v;
+        EXPECT_EQ(b::ceiling(k.v), k.ceiling) << k.v;
+        EXPECT_EQ(b::s16(k.v), k.s16) << k.v;
+        EXPECT_EQ(int8_t(b::s8(k.v)), k.s8) << k.v;
+        if (std::isfinite(k.v) && std::fabs(k.v) < 1e9) {
+            EXPECT_EQ(b::nearest(k.v), int64_t(std::round(k.v))) << k.v;
+        }
+    }
+    // Little-endian, signed fields read back as written.
+    uint8_t buf[4] = {};
+    b::put_s16(buf, -2);
+    EXPECT_EQ(buf[0], 0xFE);
+    EXPECT_EQ(buf[1], 0xFF);
+    EXPECT_EQ(b::get_s16(buf), -2);
+    b::put32(buf, 0x01020304u);
+    EXPECT_EQ(buf[0], 4);
+    EXPECT_EQ(buf[3], 1);
+    EXPECT_EQ(b::get32(buf), 0x01020304u);
+    EXPECT_EQ(b::u16(70000), 65535);
+    EXPECT_EQ(b::u16(-5), 0);
 }
 
 }  // namespace

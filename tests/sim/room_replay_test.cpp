@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "sim/math.h"
+#include "sim/workshop.h"
 
 #define ROOM_REPLAY_NO_MAIN
 #include "../web/room_replay.cpp"
@@ -54,6 +55,7 @@ TEST(RoomSoak, BotsKeepTheRoomSound) {
     Room room;
     room.scatter_seed = 4242;
     double top_plane = 0;
+    int damaged = 0, hurt = 0;
     for (int i = 0; i < 20000; ++i) {
         room.step(1.0 / 30.0, {});
         ASSERT_EQ(room.cars.size(), 44u);
@@ -75,8 +77,30 @@ TEST(RoomSoak, BotsKeepTheRoomSound) {
                 ASSERT_LT(c.yaw, math::PI) << i;
             }
             ASSERT_EQ(c.slot, &c - room.cars.data());
+            // Damage state stays within its ranges, and nothing in the record is NaN or infinite.
+            ASSERT_TRUE(car_finite(c)) << i;
+            ASSERT_EQ(c.mask & ~255, 0) << i;
+            ASSERT_GE(c.core, 0) << i;
+            ASSERT_LE(c.core, 3) << i;
+            ASSERT_GE(c.repair_part, 0) << i;
+            ASSERT_LE(c.repair_part, 7) << i;
+            ASSERT_GE(c.repair, 0.0) << i;
+            ASSERT_GE(c.strain, 0.0) << i;
+            ASSERT_GE(c.pressure, 0.0) << i;
+            ASSERT_LE(c.pressure, 16.0) << i;
+            ASSERT_EQ(workshop::dents(c) & c.mask, 0) << i;
+            ASSERT_EQ(c.ejected & ~15, 0) << i;
+            if (!c.air) ASSERT_EQ(c.core == 3, c.mask == 255 && c.rebuilding && c.core == 3) << i;
+            for (double w : c.wounds) ASSERT_TRUE(w >= 0.0 && w <= Room::SEAT_RECOVERY) << i;
+            if (!c.air && !c.walk) {
+                damaged += c.mask != 0;
+                hurt += c.ejected != 0;
+            }
         }
     }
+    // Cars really met: parts broke and riders were thrown.
+    EXPECT_GT(damaged, 0);
+    EXPECT_GT(hurt, 0);
     // The bots are still out on the road, not piled up somewhere.
     int moving = 0;
     for (int s = 12; s < 30; ++s) moving += room.cars[size_t(s)].vel.length() > 3.0;

@@ -113,6 +113,12 @@ uint64_t wire_digest() {
         for (uint8_t x : b) mix_bits(x);
         const auto fs = net::wire::decode(b);
         if (!fs) return 0;
+        // The gzip form (zlib natively, stb in the browser) reads back as the same frame.
+        const net::wire::Bytes z = net::wire::gzip(b);
+        const auto fz = net::wire::decode(z);
+        if (!fz || fz->tick != fs->tick || fz->id != fs->id || fz->shots.size() != fs->shots.size() ||
+            fz->cars[size_t(recipient)].d != fs->cars[size_t(recipient)].d)
+            return 0;
         for (const auto& c : fs->cars) {
             mix(c.pos.x);
             mix(c.vel.x);
@@ -130,12 +136,6 @@ uint64_t wire_digest() {
 }
 
 #ifndef WIRE_PROBE_NO_MAIN
-// The probe does not compress: the browser's own gzip belongs to the web build's platform layer.
-namespace net::wire {
-Bytes gzip(std::span<const uint8_t>) { return {}; }
-std::optional<Bytes> gunzip(std::span<const uint8_t>, size_t) { return std::nullopt; }
-}  // namespace net::wire
-
 int main() {
     const uint64_t d = wire_digest();
     std::printf("wire digest %016llx (want %016llx)\n", (unsigned long long)d, (unsigned long long)WIRE_DIGEST);

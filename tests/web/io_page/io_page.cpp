@@ -59,9 +59,13 @@ void paint() {
         page->failure = "no WebGL2 context";
         return;
     }
-    auto font = engine::Font::load(std::string("/assets/") + engine::Font::UI_FONT);
+    auto font = engine::Font::load_ui("/assets");
     if (!font) {
         page->failure = "the font is not in the page's files";
+        return;
+    }
+    if (!font->has_glyph(U'→')) {
+        page->failure = "the fallback font is not in the page's files";
         return;
     }
     page->canvas = std::make_unique<engine::CanvasGl>();

@@ -1,5 +1,5 @@
 // The gzip form of snapshots on native builds, through zlib. The codec itself never includes
-// zlib: the browser build supplies these two functions from its own inflate and deflate.
+// zlib: the browser build takes these two functions from stb (wire_gzip_stb.cpp).
 
 #include <zlib.h>
 
