@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/bucket.h"
 #include "sim/math.h"
 #include "sim/modules.h"
 #include "sim/workshop.h"
@@ -28,9 +29,8 @@ using sim::Vec3;
 constexpr double PI = sim::math::PI;
 constexpr double TAU = sim::math::TAU;
 
-// The excavator arm's reach range, as the arm rules define it.
-constexpr double MIN_REACH = 1.92;
-constexpr double MAX_REACH = 4.56;
+constexpr double MIN_REACH = sim::bucket::MIN_REACH;
+constexpr double MAX_REACH = sim::bucket::MAX_REACH;
 constexpr int ROCKET = sim::modules::ROCKET;
 constexpr int LAST_MODULE = sim::modules::COMPACT;
 constexpr int EXCAVATOR = sim::kinds::EXCAVATOR;

@@ -565,7 +565,7 @@ public:
     virtual bool _shell(Car& c, Site& h, int id, double dt);
     virtual void _obstacle(Car& c, Vec2 center, double radius, int id);
     bool _dig(Car& c, Site& h, int id, double dt);
-    void _roof_contact(Car& c, Site& h, Vec2 local, Vec2 dir, double extent, double dt);
+    void _roof_contact(Car& c, Site& h, Vec2 local, Vec2 dir, Vec2 extent, double dt);
     static double _transfer(const Car& c, bool front);
     virtual void _break_panels(Car* c, int id, int panel, int count);
     void _break_upper(Site& h, int panel);

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "sim/beam.h"
+#include "sim/bucket.h"
 #include "sim/crowd.h"
+#include "sim/kinds.h"
 #include "sim/map.h"
 #include "sim/math.h"
 #include "sim/modules.h"
@@ -120,7 +122,8 @@ void Room::step(double dt, const Inputs& inputs) {
     }
     for (auto& [a, b] : _pairs) _contact(*a, *b);
     _sites(dt);
-    // Excavator arms (`tick` of the bucket rules) for the excavators in `_moving`: not built yet.
+    for (Car* c : _moving)
+        if (c->kind == kinds::EXCAVATOR) bucket::tick(*this, *c, dt);
     _solving = false;
     for (const ContactPay& row : _contact_pay)
         if (row.sender && row.victim) _damage_reward(*row.sender, *row.victim, row.before, row.old_core);

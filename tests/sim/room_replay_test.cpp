@@ -7,7 +7,10 @@
 
 #include <cmath>
 
+#include "sim/bucket.h"
+#include "sim/map.h"
 #include "sim/math.h"
+#include "sim/section.h"
 #include "sim/workshop.h"
 
 #define ROOM_REPLAY_NO_MAIN
@@ -36,7 +39,11 @@ TEST(RoomReplay, SameSeedJoinsAndInputsGiveTheSameRoom) {
         a.step(1.0 / 30.0, inputs);
         b.step(1.0 / 30.0, inputs);
         ASSERT_EQ(room_digest(a), room_digest(b)) << "step " << i;
+        ASSERT_EQ(a.houses, b.houses) << "step " << i;
     }
+    EXPECT_EQ(a._ruins, b._ruins);
+    EXPECT_EQ(a._replant, b._replant);
+    EXPECT_EQ(a._rebuild_blocks, b._rebuild_blocks);
     // The players really drove: the digest tracks them.
     EXPECT_GT(a.cars[0].earned + a.cars[3].earned, 0);
     const uint64_t before = room_digest(a);
@@ -51,14 +58,58 @@ TEST(RoomReplay, ScriptedRoomReachesTheSharedDigest) {
     EXPECT_EQ(digest, ROOM_DIGEST) << "room digest now " << std::hex << digest;
 }
 
+// A site record that a room could really hold: a standing building has fewer than five broken
+// sections, a ruin or a felled tree reads all walls down, timers and progress stay in range.
+void expect_sound_site(const Site& h, bool building) {
+    ASSERT_TRUE(h.sections >= 0 && h.sections <= WALLS_DOWN);
+    ASSERT_TRUE(h.progress >= 0.0 && h.progress <= 1.0);
+    ASSERT_TRUE(h.grace >= 0.0 && h.grace <= 6.0);
+    ASSERT_TRUE(h.quiet >= 0.0 && h.quiet <= 2.2);
+    ASSERT_TRUE(h.hold >= 0.0 && h.hold <= 4.0);
+    ASSERT_TRUE(h.dig_pause >= 0.0 && h.dig_pause <= 60.0);
+    ASSERT_TRUE(std::isfinite(h.until));
+    ASSERT_TRUE(h.upper.value_or(0) >= 0 && h.upper.value_or(0) <= WALLS_DOWN);
+    ASSERT_TRUE(h.blades.value_or(0) >= 0 && h.blades.value_or(0) <= 15);
+    if (!building) {
+        ASSERT_EQ(h.sections, h.built ? 0 : WALLS_DOWN);
+        return;
+    }
+    if (h.built) {
+        ASSERT_LT(section::supports_lost(h.sections), section::COLLAPSE);
+        if (h.upper && *h.upper != WALLS_DOWN) {
+            ASSERT_LT(section::supports_lost(*h.upper), section::COLLAPSE);
+        }
+    } else {
+        ASSERT_EQ(h.sections, WALLS_DOWN);
+        ASSERT_TRUE(h.roof_lost);
+        ASSERT_EQ(h.upper.value_or(WALLS_DOWN), WALLS_DOWN);
+    }
+}
+
 TEST(RoomSoak, BotsKeepTheRoomSound) {
     Room room;
     room.scatter_seed = 4242;
     double top_plane = 0;
-    int damaged = 0, hurt = 0;
+    int damaged = 0, hurt = 0, sweeps = 0, broken = 0;
     for (int i = 0; i < 20000; ++i) {
         room.step(1.0 / 30.0, {});
         ASSERT_EQ(room.cars.size(), 44u);
+        int ruins = 0;
+        for (size_t id = 0; id < room.houses.size(); ++id) {
+            SCOPED_TRACE(id);
+            const Site& h = room.houses[id];
+            const bool building = int(id) < Map::buildings;
+            expect_sound_site(h, building);
+            if (building) {
+                ruins += !h.built;
+                broken += h.built && h.sections != 0;
+            }
+        }
+        ASSERT_EQ(room._ruins, ruins) << i;
+        for (int id : room._replant) {
+            ASSERT_GE(id, Map::buildings);
+            ASSERT_FALSE(room.houses[size_t(id)].built);
+        }
         for (const Car& c : room.cars) {
             SCOPED_TRACE(c.slot);
             ASSERT_GE(c.d, 0.0) << i;
@@ -96,11 +147,22 @@ TEST(RoomSoak, BotsKeepTheRoomSound) {
                 damaged += c.mask != 0;
                 hurt += c.ejected != 0;
             }
+            if (c.boom) {
+                const Boom& b = *c.boom;
+                ASSERT_TRUE(b.mode >= bucket::DIG && b.mode <= bucket::SWEEP) << i;
+                ASSERT_TRUE(b.phase >= 0.0 && b.phase < 1.0) << i;
+                ASSERT_TRUE(b.reach >= bucket::MIN_REACH && b.reach <= bucket::MAX_REACH) << i;
+                ASSERT_TRUE(std::isfinite(b.angle)) << i;
+                sweeps += b.mode == bucket::SWEEP;
+            }
         }
     }
-    // Cars really met: parts broke and riders were thrown.
+    // Cars really met: parts broke and riders were thrown; the town was worked on: excavators
+    // swept and buildings stood damaged.
     EXPECT_GT(damaged, 0);
     EXPECT_GT(hurt, 0);
+    EXPECT_GT(sweeps, 0);
+    EXPECT_GT(broken, 0);
     // The bots are still out on the road, not piled up somewhere.
     int moving = 0;
     for (int s = 12; s < 30; ++s) moving += room.cars[size_t(s)].vel.length() > 3.0;
