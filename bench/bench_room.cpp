@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "sim/hunt_drive.h"
 #include "sim/pods.h"
 #include "sim/room.h"
 #include "sim/seats.h"
@@ -50,6 +51,16 @@ void BM_RoomStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomStep);
 
+// Scripted laps of players 0..3 at step i.
+void drive_laps(sim::Inputs& inputs, long long i) {
+    for (int s = 0; s < 4; ++s) {
+        sim::Input in;
+        in.gas = (i / 90 + s) % 7 != 0;
+        in.steer = double((i / 23 + s) % 5 - 2) / 2.0;
+        inputs[size_t(s)] = in;
+    }
+}
+
 // The same room with four players driving scripted laps.
 void BM_RoomStepWithPlayers(benchmark::State& state) {
     sim::Room room;
@@ -57,15 +68,7 @@ void BM_RoomStepWithPlayers(benchmark::State& state) {
     for (int s = 0; s < 4; ++s) room.join(s, {});
     sim::Inputs inputs{};
     long long i = 0;
-    auto feed = [&] {
-        for (int s = 0; s < 4; ++s) {
-            sim::Input in;
-            in.gas = (i / 90 + s) % 7 != 0;
-            in.steer = double((i / 23 + s) % 5 - 2) / 2.0;
-            inputs[size_t(s)] = in;
-        }
-        ++i;
-    };
+    auto feed = [&] { drive_laps(inputs, i++); };
     for (int k = 0; k < WARM_UP; ++k) {
         feed();
         room.step(1.0 / 30.0, inputs);
@@ -112,13 +115,7 @@ void BM_RoomFireFight(benchmark::State& state) {
     sim::Inputs inputs{};
     long long i = 0;
     auto step = [&] {
-        for (int s = 0; s < 4; ++s) {
-            sim::Input in;
-            in.gas = (i / 90 + s) % 7 != 0;
-            in.steer = double((i / 23 + s) % 5 - 2) / 2.0;
-            inputs[size_t(s)] = in;
-        }
-        ++i;
+        drive_laps(inputs, i++);
         room.step(1.0 / 30.0, inputs);
         if (room.shots.size() >= 36) room.shots.clear();
     };
@@ -136,5 +133,30 @@ void BM_RoomFireFight(benchmark::State& state) {
     state.counters["shots_per_step"] = steps ? double(fired) / double(steps) : 0.0;
 }
 BENCHMARK(BM_RoomFireFight);
+
+// The free hunt scene: the full cast plus the hunt's elections, tags and channels, with the
+// player driving scripted laps.
+void BM_HuntStep(benchmark::State& state) {
+    sim::HuntDrive room;
+    room.stage_scene(4);
+    long long i = 0;
+    auto next = [&] {
+        sim::Input in;
+        in.gas = (i / 90) % 7 != 0;
+        in.steer = double((i / 23) % 5 - 2) / 2.0;
+        ++i;
+        return in;
+    };
+    for (int k = 0; k < WARM_UP; ++k) room.advance(1.0 / 30.0, next());
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        room.advance(1.0 / 30.0, next());
+        ++steps;
+    }
+    const long long made = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+}
+BENCHMARK(BM_HuntStep);
 
 }  // namespace

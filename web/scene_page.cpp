@@ -13,6 +13,7 @@
 #include "engine/render_target.h"
 #include "engine/window.h"
 #include "render_scene.h"
+#include "render_stage_checks.h"
 
 using namespace engine;
 
@@ -29,6 +30,7 @@ struct Page {
     std::string probes;
     std::string failures;
     std::string renderer_name;
+    std::string stage_failures;
 };
 
 Page* page = nullptr;
@@ -46,16 +48,7 @@ void frame() {
         glBlitFramebuffer(0, 0, w, h, v * w, 0, (v + 1) * w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         p.read[v] = p.views[v]->read_pixels();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    Image canvas(2 * w, h);
-    std::vector<uint8_t> raw(canvas.rgba.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 2 * w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    size_t row = size_t(2 * w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::copy(raw.begin() + long(size_t(h - 1 - y) * row), raw.begin() + long(size_t(h - y) * row),
-                  canvas.rgba.begin() + long(size_t(y) * row));
-    p.shown = std::move(canvas);
+    p.shown = stage_check::read_output(nullptr, 2 * w, h);
 
     std::vector<std::string> failed = scene_check::check(p.scene, p.read[0], p.read[1]);
     p.failures = "[";
@@ -82,6 +75,9 @@ EMSCRIPTEN_KEEPALIVE const char* scene_probes() { return page ? page->probes.c_s
 EMSCRIPTEN_KEEPALIVE const char* scene_failures() { return page ? page->failures.c_str() : "[\"no page\"]"; }
 
 EMSCRIPTEN_KEEPALIVE const char* scene_renderer() { return page ? page->renderer_name.c_str() : ""; }
+
+// The small stages drawn straight into the canvas before the first frame: a JSON list of failures.
+EMSCRIPTEN_KEEPALIVE const char* stage_failures() { return page ? page->stage_failures.c_str() : "[\"no page\"]"; }
 }
 
 int main() {
@@ -99,6 +95,10 @@ int main() {
     }
     const GLubyte* name = glGetString(GL_RENDERER);
     p.renderer_name = name ? reinterpret_cast<const char*>(name) : "";
+    std::vector<std::string> failed = stage_check::run(*p.renderer, nullptr, 2 * scene_check::WIDTH, scene_check::HEIGHT);
+    p.stage_failures = "[";
+    for (size_t i = 0; i < failed.size(); ++i) p.stage_failures += (i ? ",\"" : "\"") + failed[i] + "\"";
+    p.stage_failures += "]";
     p.scene = scene_check::build();
     p.renderer->environment = p.scene.environment;
     for (auto& v : p.views) v = std::make_unique<RenderTarget>(scene_check::WIDTH, scene_check::HEIGHT);

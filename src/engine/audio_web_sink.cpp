@@ -9,12 +9,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void korveth_audio_pull(engine::Mixer* mixer, fl
 }
 
 // clang-format off
+// The context runs at the rate asked for when the browser allows it, else at its own; the answer
+// is the rate it runs at (0: no audio).
 EM_JS(int, korveth_audio_open, (int mixer, int buffer, int rate, int block), {
     var AC = (typeof window !== 'undefined') && (window.AudioContext || window.webkitAudioContext);
     if (!AC) return 0;
     var ctx;
-    try { ctx = new AC({sampleRate: rate}); } catch (e) { return 0; }
-    if (ctx.sampleRate !== rate) { ctx.close(); return 0; }
+    try { ctx = new AC({sampleRate: rate}); } catch (e) { ctx = null; }
+    if (!ctx) { try { ctx = new AC(); } catch (e) { return 0; } }
+    var got = Math.round(ctx.sampleRate);
+    if (!(got >= 8000 && got <= 192000)) { ctx.close(); return 0; }
     var node = ctx.createScriptProcessor(block, 0, 2);
     node.onaudioprocess = function(ev) {
         var out = ev.outputBuffer, n = out.length;
@@ -32,7 +36,7 @@ EM_JS(int, korveth_audio_open, (int mixer, int buffer, int rate, int block), {
     };
     if (ctx.state === 'suspended') events.forEach(function(t) { window.addEventListener(t, wake, true); });
     Module.korvethAudio = {ctx: ctx, node: node, events: events, wake: wake};
-    return 1;
+    return got;
 });
 
 EM_JS(void, korveth_audio_close, (), {
@@ -54,9 +58,12 @@ bool AudioWebSink::open(Mixer& mixer) {
     close();
     _mixer = &mixer;
     _buffer.assign(size_t(_block) * 2, 0.0f);
-    _open = korveth_audio_open(int(reinterpret_cast<intptr_t>(_mixer)), int(reinterpret_cast<intptr_t>(_buffer.data())),
-                               mixer.rate(), _block) != 0;
-    if (!_open) _mixer = nullptr;
+    const int rate = korveth_audio_open(int(reinterpret_cast<intptr_t>(_mixer)),
+                                        int(reinterpret_cast<intptr_t>(_buffer.data())), mixer.rate(), _block);
+    _open = rate > 0;
+    // Whatever rate the browser runs at, the mixer resamples its clips to it.
+    if (_open) mixer.set_rate(rate);
+    else _mixer = nullptr;
     return _open;
 }
 

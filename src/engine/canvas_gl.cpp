@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/canvas_image.h"
 #include "engine/canvas_tile.h"
 #include "engine/font.h"
+#include "engine/gl_program.h"
 
 namespace engine {
 
@@ -46,19 +48,6 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 Color premultiply(Color c) {
     float a = std::clamp(c.a, 0.0f, 1.0f);
     return {c.r * a, c.g * a, c.b * a, a};
@@ -80,23 +69,9 @@ CanvasGl::~CanvasGl() {
 bool CanvasGl::_init() {
     if (_program != 0) return true;
     if (_failed) return false;
-    GLuint vs = compile(GL_VERTEX_SHADER, VERTEX), fs = compile(GL_FRAGMENT_SHADER, FRAGMENT);
-    if (vs == 0 || fs == 0) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        _failed = true;
-        return false;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(p);
+    GLuint p = build_gl_program(VERTEX, FRAGMENT, _error);
+    if (p == 0) {
+        std::fprintf(stderr, "canvas: the drawing program was refused: %s\n", _error.c_str());
         _failed = true;
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/canvas.h"
@@ -31,6 +32,8 @@ public:
     // in the middle of a frame takes a CanvasGl of its own.
     void end();
 
+    // What the driver said about the canvas's program when it was refused (empty otherwise).
+    const std::string& error() const { return _error; }
     // Draw calls issued since `begin`.
     size_t draw_calls() const { return _draw_calls; }
     FontAtlas& atlas() { return _atlas; }
@@ -74,6 +77,7 @@ private:
     unsigned _program = 0, _vao = 0, _vbo = 0, _ibo = 0, _atlas_texture = 0;
     int _u_view = -1, _u_mode = -1, _u_tex = -1;
     bool _failed = false;
+    std::string _error;
     std::vector<Vertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<Batch> _batches;

@@ -1,7 +1,8 @@
 #pragma once
 // A picture the canvas can draw: RGBA8 pixels kept premultiplied on the CPU, uploaded to a GL
 // texture the first time a GL canvas draws it (so images can be made and inspected without a GPU).
-// An off-screen tile's picture is a GPU-only CanvasImage whose rows run bottom to top.
+// An off-screen tile's picture, and a 3D render target's, is a GPU-only CanvasImage whose rows run
+// bottom to top.
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,7 @@ public:
 
 private:
     friend class CanvasTile;
+    friend class RenderTarget;
     int _width = 0;
     int _height = 0;
     std::vector<uint8_t> _pixels;

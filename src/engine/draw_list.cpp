@@ -5,6 +5,7 @@
 
 #include "engine/material.h"
 #include "engine/mesh_node.h"
+#include "engine/multi_mesh.h"
 #include "engine/multi_mesh_node.h"
 #include "engine/omni_light.h"
 #include "engine/shader.h"
@@ -13,14 +14,28 @@ namespace engine {
 
 namespace {
 
-const Material* default_material() {
-    static const std::shared_ptr<Material> m = Material::lit();
-    return m.get();
-}
 
 Vec4 normalize_plane(float a, float b, float c, float d) {
     float l = std::sqrt(a * a + b * b + c * c);
     return l > 0 ? Vec4{a / l, b / l, c / l, d / l} : Vec4{0, 0, 0, 1};
+}
+
+Aabb grown(Aabb box, float margin) {
+    if (box.empty || !(margin > 0.0f)) return box;
+    Vec3 m{margin, margin, margin};
+    return {box.min - m, box.max + m, false};
+}
+
+// The automatic batch draws instances through the standard vertex stage; a custom vertex stage
+// may not read the instance attributes.
+bool batchable(const DrawItem& item) {
+    if (item.instanced() || item.fade < 1.0f) return false;
+    const Shader* shader = item.material->shader.get();
+    return !shader || shader->vertex.empty();
+}
+
+bool same_batch(const DrawItem& a, const DrawItem& b) {
+    return a.surface == b.surface && a.material == b.material && a.flip_winding == b.flip_winding;
 }
 
 }  // namespace
@@ -48,11 +63,32 @@ bool Frustum::intersects(const Aabb& box) const {
     return true;
 }
 
+const Material* DrawList::material_for(const Surface& surface, const std::shared_ptr<Material>& override_material) {
+    static const std::shared_ptr<Material> fallback = Material::lit();
+    if (override_material) return override_material.get();
+    return surface.material ? surface.material.get() : fallback.get();
+}
+
+int DrawItem::instance_count() const {
+    if (multimesh) return multimesh->drawn_count();
+    return batch_count > 0 ? batch_count : 1;
+}
+
 void DrawList::clear() {
     opaque.clear();
     transparent.clear();
     lights.clear();
+    batch_transforms.clear();
+    instance_order.clear();
+    runs.clear();
     culled = 0;
+}
+
+int DrawList::draw_calls() const {
+    int n = 0;
+    for (const auto* items : {&opaque, &transparent})
+        for (const DrawItem& it : *items) n += it.gl_draws();
+    return n;
 }
 
 void DrawList::build(Node& root, const Camera& camera, float aspect) {
@@ -65,6 +101,7 @@ void DrawList::build(Node& root, const Camera& camera, float aspect) {
     Transform parent;
     if (root.parent()) parent = root.parent()->global_transform();
     _collect(root, parent, frustum, cam);
+    if (auto_batch) _batch();
 
     // Opaque: fewest state changes first, then front to back inside one material for early depth rejection.
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -73,7 +110,7 @@ void DrawList::build(Node& root, const Camera& camera, float aspect) {
         uint64_t sa = a.material->shader ? a.material->shader->id : 0, sb = b.material->shader ? b.material->shader->id : 0;
         if (sa != sb) return sa < sb;
         if (a.material->shading != b.material->shading) return a.material->shading < b.material->shading;
-        if (a.multimesh != b.multimesh) return (a.multimesh != nullptr) < (b.multimesh != nullptr);
+        if (a.instanced() != b.instanced()) return a.instanced() < b.instanced();
         if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
         return a.depth < b.depth;
     });
@@ -93,13 +130,12 @@ void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frus
 
     if (auto* mn = dynamic_cast<MeshNode*>(&node)) {
         if (mn->mesh && mn->mesh->surface_count() > 0 && node.update_range(camera.origin, world.origin)) {
-            Aabb bounds = mn->mesh->aabb().transformed(world);
+            const Aabb& local = node.custom_aabb.empty ? mn->mesh->aabb() : node.custom_aabb;
+            Aabb bounds = grown(local.transformed(world), node.extra_cull_margin);
             if (frustum.intersects(bounds)) {
                 for (int i = 0; i < mn->mesh->surface_count(); ++i) {
                     const Surface& s = mn->mesh->surface(i);
-                    const Material* m = mn->material_override ? mn->material_override.get()
-                                        : s.material         ? s.material.get()
-                                                             : default_material();
+                    const Material* m = material_for(s, mn->material_override);
                     _add(s, m, nullptr, node, world, bounds, camera);
                 }
             } else {
@@ -109,14 +145,15 @@ void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frus
     } else if (auto* mm = dynamic_cast<MultiMeshNode*>(&node)) {
         const MultiMesh* multi = mm->multimesh.get();
         if (multi && multi->mesh && multi->drawn_count() > 0 && node.update_range(camera.origin, world.origin)) {
-            Aabb bounds = multi->aabb().transformed(world);
+            // Fixed bounds spare the walk over every instance as well as widening the cull test.
+            const Aabb& local = node.custom_aabb.empty ? multi->aabb() : node.custom_aabb;
+            Aabb bounds = grown(local.transformed(world), node.extra_cull_margin);
             if (frustum.intersects(bounds)) {
                 for (int i = 0; i < multi->mesh->surface_count(); ++i) {
                     const Surface& s = multi->mesh->surface(i);
-                    const Material* m = mm->material_override ? mm->material_override.get()
-                                        : s.material         ? s.material.get()
-                                                             : default_material();
-                    _add(s, m, multi, node, world, bounds, camera);
+                    const Material* m = material_for(s, mm->material_override);
+                    DrawItem* item = _add(s, m, multi, node, world, bounds, camera);
+                    if (item) _order_instances(*item, camera);
                 }
             } else {
                 ++culled;
@@ -130,9 +167,9 @@ void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frus
     for (const auto& c : node.children()) _collect(*c, world, frustum, camera);
 }
 
-void DrawList::_add(const Surface& surface, const Material* material, const MultiMesh* multimesh, const Node& node,
-                    const Transform& world, const Aabb& bounds, const Transform& camera) {
-    if (surface.positions.empty()) return;
+DrawItem* DrawList::_add(const Surface& surface, const Material* material, const MultiMesh* multimesh, const Node& node,
+                         const Transform& world, const Aabb& bounds, const Transform& camera) {
+    if (surface.positions.empty()) return nullptr;
     DrawItem item;
     item.surface = &surface;
     item.material = material;
@@ -141,7 +178,77 @@ void DrawList::_add(const Surface& surface, const Material* material, const Mult
     item.world = world;
     item.depth = (bounds.center() - camera.origin).dot(-camera.basis.z.normalized());
     item.flip_winding = world.basis.determinant() < 0.0f;
-    (material->transparent() ? transparent : opaque).push_back(item);
+    item.fade = node.range_fade();
+    auto& list = material->transparent() ? transparent : opaque;
+    list.push_back(item);
+    return &list.back();
+}
+
+void DrawList::_order_instances(DrawItem& item, const Transform& camera) {
+    const MultiMesh& mm = *item.multimesh;
+    const int n = mm.drawn_count();
+    const bool sort = item.material->sort_instances && item.material->transparent();
+    if (n <= 0 || (!sort && mm.mirrored_count() == 0)) return;
+    const std::vector<Transform>& ts = mm.transforms();
+    auto mirrors = [&](int i) { return ts[size_t(i)].basis.determinant() < 0.0f; };
+    const size_t first = instance_order.size();
+    for (int i = 0; i < n; ++i) instance_order.push_back(i);
+    auto begin = instance_order.begin() + long(first);
+    if (sort) {
+        Vec3 centre = mm.mesh->aabb().center(), forward = -camera.basis.z.normalized();
+        std::vector<float> depth(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            depth[size_t(i)] = (item.world.xform(ts[size_t(i)].xform(centre)) - camera.origin).dot(forward);
+        std::stable_sort(begin, instance_order.end(), [&](int a, int b) { return depth[size_t(a)] > depth[size_t(b)]; });
+    } else {
+        std::stable_partition(begin, instance_order.end(), [&](int i) { return !mirrors(i); });
+    }
+    item.order_first = int(first);
+    item.runs_first = int(runs.size());
+    for (int k = 0; k < n; ++k) {
+        bool flip = mirrors(instance_order[first + size_t(k)]) != item.flip_winding;
+        if (runs.size() > size_t(item.runs_first) && runs.back().flip_winding == flip) ++runs.back().count;
+        else runs.push_back({k, 1, flip});
+    }
+    item.runs_count = int(runs.size()) - item.runs_first;
+}
+
+void DrawList::_batch() {
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < opaque.size(); ++i)
+        if (batchable(opaque[i])) candidates.push_back(i);
+    if (candidates.size() < 2) return;
+    std::sort(candidates.begin(), candidates.end(), [&](size_t a, size_t b) {
+        const DrawItem &x = opaque[a], &y = opaque[b];
+        if (x.surface != y.surface) return std::less<const Surface*>()(x.surface, y.surface);
+        if (x.material != y.material) return std::less<const Material*>()(x.material, y.material);
+        if (x.flip_winding != y.flip_winding) return x.flip_winding < y.flip_winding;
+        return a < b;
+    });
+    std::vector<DrawItem> out;
+    out.reserve(opaque.size());
+    std::vector<bool> merged(opaque.size(), false);
+    for (size_t g = 0; g < candidates.size();) {
+        size_t h = g + 1;
+        while (h < candidates.size() && same_batch(opaque[candidates[h]], opaque[candidates[g]])) ++h;
+        if (h - g >= 2) {
+            DrawItem batch = opaque[candidates[g]];
+            batch.world = Transform{};
+            batch.batch_first = int(batch_transforms.size());
+            batch.batch_count = int(h - g);
+            for (size_t k = g; k < h; ++k) {
+                const DrawItem& it = opaque[candidates[k]];
+                batch_transforms.push_back(it.world);
+                batch.depth = std::min(batch.depth, it.depth);
+                merged[candidates[k]] = true;
+            }
+            out.push_back(batch);
+        }
+        g = h;
+    }
+    for (size_t i = 0; i < opaque.size(); ++i)
+        if (!merged[i]) out.push_back(opaque[i]);
+    opaque.swap(out);
 }
 
 }  // namespace engine

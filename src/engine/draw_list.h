@@ -3,6 +3,7 @@
 // camera's frustum; opaque surfaces sorted by priority, shader and material, transparent ones back
 // to front. The GL renderer only replays it, so the list can be built and checked with no GPU.
 
+#include <memory>
 #include <vector>
 
 #include "engine/camera.h"
@@ -13,14 +14,37 @@ namespace engine {
 class Material;
 class MultiMesh;
 
+// A stretch of an instanced draw's instances that shares one winding (mirrored instances wind
+// the other way, so a draw that holds both is issued as one GL draw per stretch).
+struct InstanceRun {
+    int first = 0;
+    int count = 0;
+    bool flip_winding = false;
+};
+
 struct DrawItem {
     const Surface* surface = nullptr;
     const Material* material = nullptr;
     const MultiMesh* multimesh = nullptr;  // set for an instanced draw
-    const Node* node = nullptr;
+    const Node* node = nullptr;            // the first of them for an automatic batch
     Transform world;
     float depth = 0.0f;        // distance along the view axis to the bounds' centre
     bool flip_winding = false;  // the world transform mirrors (negative determinant)
+    float fade = 1.0f;          // the node's visibility-range fade; below 1 the drawing thins out
+    // An automatic batch: nodes sharing this surface and material, drawn as one instanced draw of
+    // the world transforms batch_transforms[batch_first .. batch_first + batch_count).
+    int batch_first = 0;
+    int batch_count = 0;
+    // Instances in another order than their own (sorted back to front, or mirrored ones apart):
+    // indices into the multimesh from instance_order[order_first]; -1 keeps their order.
+    int order_first = -1;
+    // Draws by winding, runs[runs_first .. runs_first + runs_count); none: one draw of them all.
+    int runs_first = 0;
+    int runs_count = 0;
+
+    bool instanced() const { return multimesh != nullptr || batch_count > 0; }
+    int instance_count() const;
+    int gl_draws() const { return runs_count > 0 ? runs_count : 1; }
 };
 
 struct LightItem {
@@ -44,18 +68,31 @@ struct DrawList {
     Mat4 projection;
     Vec3 camera_position;
     int culled = 0;  // items skipped by the frustum
+    std::vector<Transform> batch_transforms;
+    std::vector<int> instance_order;
+    std::vector<InstanceRun> runs;
+    // Opaque nodes that share a surface and a material (and a standard vertex stage) are folded
+    // into one instanced draw.
+    bool auto_batch = true;
 
     static constexpr int MAX_LIGHTS = 8;
+
+    // The material a surface is drawn with: the node's override, else the surface's, else the
+    // default lit one.
+    static const Material* material_for(const Surface& surface, const std::shared_ptr<Material>& override_material);
 
     void clear();
     // Gathers from root for the camera at the viewport's aspect ratio.
     void build(Node& root, const Camera& camera, float aspect);
-    int draw_calls() const { return int(opaque.size() + transparent.size()); }
+    // GL draws the list takes (an instanced draw split by winding counts once per run).
+    int draw_calls() const;
 
 private:
     void _collect(Node& node, const Transform& parent, const Frustum& frustum, const Transform& camera);
-    void _add(const Surface& surface, const Material* material, const MultiMesh* multimesh, const Node& node,
-              const Transform& world, const Aabb& bounds, const Transform& camera);
+    DrawItem* _add(const Surface& surface, const Material* material, const MultiMesh* multimesh, const Node& node,
+                   const Transform& world, const Aabb& bounds, const Transform& camera);
+    void _order_instances(DrawItem& item, const Transform& camera);
+    void _batch();
 };
 
 }  // namespace engine

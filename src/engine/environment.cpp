@@ -16,7 +16,8 @@ Color Environment::sky_color(Vec3 direction) const {
     Vec3 d = direction.normalized();
     Vec3 c;
     if (d.y >= 0.0f) {
-        float t = std::sqrt(std::clamp(d.y, 0.0f, 1.0f));
+        float e = std::asin(std::clamp(d.y, 0.0f, 1.0f)) / 1.57079633f;
+        float t = std::clamp(1.0f - std::pow(1.0f - e, 1.0f / drawn_sky_curve()), 0.0f, 1.0f);
         c = lin(sky_horizon) + (lin(sky_top) - lin(sky_horizon)) * t;
     } else {
         float t = std::sqrt(std::clamp(-d.y, 0.0f, 1.0f));

@@ -1,6 +1,7 @@
 #pragma once
 // The world's light and air: a directional sun with ambient light, exponential fog and a procedural
-// sky (a gradient from the horizon to the zenith, another below the horizon, and a sun disc).
+// sky (a gradient from the horizon to the zenith along a curve, another below the horizon, and a
+// sun disc).
 
 #include "engine/vec.h"
 
@@ -14,6 +15,13 @@ struct Environment {
     Color ground_horizon = Color::hex(0x9a9a8c);
     Color ground_bottom = Color::hex(0x4c4a40);
     float sun_disc = 0.9995f;  // cosine of the sun disc's angular radius; 1 draws none
+    // How the sky leaves the horizon colour for the top colour with the elevation e (0 at the
+    // horizon, 1 at the zenith): mix by 1 - (1 - e)^(1 / sky_curve); small values keep the
+    // horizon colour low, larger ones spread it upward.
+    float sky_curve = 0.15f;
+    static constexpr float MIN_SKY_CURVE = 0.001f;
+    // The curve as drawn: at least MIN_SKY_CURVE (a zero, negative or NaN curve would divide by zero).
+    float drawn_sky_curve() const { return sky_curve > MIN_SKY_CURVE ? sky_curve : MIN_SKY_CURVE; }
 
     bool sun_enabled = true;
     Vec3 sun_direction{0.3f, 0.8f, 0.5f};  // toward the sun; normalised when used

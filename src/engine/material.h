@@ -40,6 +40,8 @@ public:
     bool receive_fog = true;
     // Opaque surfaces are sorted by it first, then by shader and material.
     int render_priority = 0;
+    // A transparent instanced mesh draws its instances back to front (sorted every frame).
+    bool sort_instances = false;
     // A custom program; its named uniforms come from the parameters below.
     std::shared_ptr<Shader> shader;
 

@@ -76,6 +76,8 @@ Mixer::Mixer(int rate) : _rate(std::clamp(rate, 8000, 192000)) {
     _bus_buffers.emplace_back(size_t(BLOCK) * 2, 0.0f);
 }
 
+void Mixer::set_rate(int rate) { _rate = std::clamp(rate, 8000, 192000); }
+
 int Mixer::add_bus(std::string name) {
     _buses.push_back({std::move(name), 0.0f, false});
     _bus_buffers.emplace_back(size_t(BLOCK) * 2, 0.0f);

@@ -83,6 +83,10 @@ public:
 
     explicit Mixer(int rate = 48000);
     int rate() const { return _rate; }
+    // The output rate, changed to the one the device gives (the browser chooses its own). Voices
+    // keep their place and pitch: clips are resampled to whatever rate the mixer runs at.
+    // Clamped like the constructor's.
+    void set_rate(int rate);
 
     // Bus 0 is the master bus; every other bus feeds it. Returns the new bus's number.
     int add_bus(std::string name);

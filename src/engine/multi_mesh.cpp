@@ -48,17 +48,28 @@ int MultiMesh::drawn_count() const {
     return std::min(_visible_count, instance_count());
 }
 
-const Aabb& MultiMesh::aabb() const {
-    if (_aabb_stale || !mesh) {
-        _aabb = {};
-        if (mesh) {
-            const Aabb& local = mesh->aabb();
-            int n = drawn_count();
-            for (int i = 0; i < n; ++i) _aabb.expand(local.transformed(_transforms[size_t(i)]));
-        }
-        _aabb_stale = false;
+void MultiMesh::_refresh() const {
+    if (!_aabb_stale && mesh) return;
+    _aabb = {};
+    _mirrored = 0;
+    int n = drawn_count();
+    for (int i = 0; i < n; ++i)
+        if (_transforms[size_t(i)].basis.determinant() < 0.0f) ++_mirrored;
+    if (mesh) {
+        const Aabb& local = mesh->aabb();
+        for (int i = 0; i < n; ++i) _aabb.expand(local.transformed(_transforms[size_t(i)]));
     }
+    _aabb_stale = false;
+}
+
+const Aabb& MultiMesh::aabb() const {
+    _refresh();
     return _aabb;
+}
+
+int MultiMesh::mirrored_count() const {
+    _refresh();
+    return _mirrored;
 }
 
 }  // namespace engine

@@ -27,6 +27,8 @@ public:
 
     // The bounds of the drawn instances in the owner's space.
     const Aabb& aabb() const;
+    // How many drawn instances mirror (a transform of negative determinant): they wind the other way.
+    int mirrored_count() const;
 
     const std::vector<Transform>& transforms() const { return _transforms; }
     const std::vector<Color>& colors() const { return _colors; }
@@ -40,8 +42,10 @@ private:
     std::vector<Color> _colors;
     int _visible_count = -1;
     mutable Aabb _aabb;
+    mutable int _mirrored = 0;
     mutable bool _aabb_stale = true;
     void _touch();
+    void _refresh() const;
 };
 
 }  // namespace engine

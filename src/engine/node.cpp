@@ -1,8 +1,21 @@
 #include "engine/node.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
+
+namespace {
+
+// One thread walks at a time (there is one main loop): nodes freed during any walk wait here
+// until the outermost walk ends.
+struct Walks {
+    int depth = 0;
+    std::vector<std::unique_ptr<Node>> doomed;
+};
+thread_local Walks walks;
+
+}  // namespace
 
 Node::Node(std::string name) : name(std::move(name)) {}
 
@@ -18,10 +31,29 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
 std::unique_ptr<Node> Node::remove_child(Node* child) {
     auto it = std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
     if (it == _children.end()) return nullptr;
+    const std::ptrdiff_t index = it - _children.begin();
     std::unique_ptr<Node> out = std::move(*it);
     _children.erase(it);
+    if (_cursor && index <= *_cursor) --*_cursor;
     out->_parent = nullptr;
     return out;
+}
+
+bool Node::queue_free() {
+    if (_doomed) return true;
+    if (!_parent) return false;
+    std::unique_ptr<Node> self = _parent->remove_child(this);
+    if (walks.depth == 0) return true;  // nothing of the tree is on the stack: freed here
+    // Marks the whole subtree, so a walk still inside it stops at once.
+    std::vector<Node*> open{self.get()};
+    while (!open.empty()) {
+        Node* n = open.back();
+        open.pop_back();
+        n->_doomed = true;
+        for (const auto& c : n->_children) open.push_back(c.get());
+    }
+    walks.doomed.push_back(std::move(self));
+    return true;
 }
 
 Node* Node::child_at(int index) const {
@@ -64,30 +96,66 @@ bool Node::is_visible_in_tree() const {
 }
 
 bool Node::update_range(Vec3 camera_position, Vec3 node_position) {
-    if (visibility_range_end <= 0.0f) {
+    const bool has_end = visibility_range_end > 0.0f, has_begin = visibility_range_begin > 0.0f;
+    if (!has_end && !has_begin) {
         _out_of_range = false;
+        _range_fade = 1.0f;
         return true;
     }
     float d = (node_position - camera_position).length();
+    // A negative or NaN margin counts as none.
+    float end_margin = visibility_range_end_margin > 0.0f ? visibility_range_end_margin : 0.0f;
+    float begin_margin = visibility_range_begin_margin > 0.0f ? visibility_range_begin_margin : 0.0f;
+    if (visibility_range_fade) {
+        float fade = 1.0f;
+        if (has_end) fade = d <= visibility_range_end ? 1.0f
+                            : end_margin > 0.0f   ? 1.0f - (d - visibility_range_end) / end_margin
+                                                  : 0.0f;
+        if (has_begin) {
+            float in = d >= visibility_range_begin ? 1.0f
+                       : begin_margin > 0.0f      ? 1.0f - (visibility_range_begin - d) / begin_margin
+                                                  : 0.0f;
+            fade = std::min(fade, in);
+        }
+        _range_fade = std::clamp(fade, 0.0f, 1.0f);
+        _out_of_range = _range_fade <= 0.0f;
+        return !_out_of_range;
+    }
     if (_out_of_range) {
-        if (d < visibility_range_end - visibility_range_end_margin) _out_of_range = false;
-    } else if (d > visibility_range_end + visibility_range_end_margin) {
+        bool near_ok = !has_begin || d > visibility_range_begin + begin_margin;
+        bool far_ok = !has_end || d < visibility_range_end - end_margin;
+        if (near_ok && far_ok) _out_of_range = false;
+    } else if ((has_end && d > visibility_range_end + end_margin) ||
+               (has_begin && d < visibility_range_begin - begin_margin)) {
         _out_of_range = true;
     }
+    _range_fade = _out_of_range ? 0.0f : 1.0f;
     return !_out_of_range;
 }
 
+template <class Hook>
+void Node::_walk(Hook hook, double dt) {
+    ++walks.depth;
+    hook(*this, dt);
+    // Walked by index with the size re-read: children added on the way run in this walk, and
+    // remove_child moves the cursor back over what it takes out.
+    std::ptrdiff_t i = 0;
+    std::ptrdiff_t* outer = std::exchange(_cursor, &i);
+    for (; !_doomed && i < std::ptrdiff_t(_children.size()); ++i) _children[size_t(i)]->_walk(hook, dt);
+    _cursor = outer;
+    if (--walks.depth == 0) {
+        // Freeing may run destructors that free more; with no walk running they free at once.
+        auto doomed = std::move(walks.doomed);
+        walks.doomed.clear();
+    }
+}
+
 void Node::propagate_frame(double dt) {
-    if (on_frame) on_frame(*this, dt);
-    _frame(dt);
-    // A callback may add or remove children: walk by index and re-read the size.
-    for (size_t i = 0; i < _children.size(); ++i) _children[i]->propagate_frame(dt);
+    _walk([](Node& n, double d) { if (n.on_frame) n.on_frame(n, d); }, dt);
 }
 
 void Node::propagate_fixed(double step) {
-    if (on_fixed) on_fixed(*this, step);
-    _fixed(step);
-    for (size_t i = 0; i < _children.size(); ++i) _children[i]->propagate_fixed(step);
+    _walk([](Node& n, double s) { if (n.on_fixed) n.on_fixed(n, s); }, step);
 }
 
 }  // namespace engine

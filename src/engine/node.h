@@ -2,12 +2,14 @@
 // The scene tree: every drawn thing hangs under one root. A node owns its children; its transform is
 // local to its parent (non-uniform scale allowed), and the global one is the product up the chain.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/mesh.h"
 #include "engine/vec.h"
 
 namespace engine {
@@ -27,8 +29,22 @@ public:
     // margin metres past the threshold, so nodes do not flicker at the edge.
     float visibility_range_end = 0.0f;
     float visibility_range_end_margin = 0.0f;
+    // Nearer than visibility_range_begin metres the node's drawing is hidden (0: from the camera
+    // on), with its own hysteresis margin.
+    float visibility_range_begin = 0.0f;
+    float visibility_range_begin_margin = 0.0f;
+    // With fade the margins are fade bands instead of hysteresis: the drawing fades out from end to
+    // end + margin and fades in from begin - margin to begin (a margin of 0 cuts at the threshold).
+    bool visibility_range_fade = false;
+    // Fixed bounds in the node's own space for culling, in place of the mesh's (or all instances')
+    // computed bounds; empty: computed. The margin grows the bounds by that many metres each way.
+    Aabb custom_aabb;
+    float extra_cull_margin = 0.0f;
 
-    // Called by propagate_frame / propagate_fixed before the node's children.
+    // The one way to hook a node's frame and fixed steps: called by propagate_frame /
+    // propagate_fixed before the node's children. A callback may add children, detach nodes with
+    // remove_child, or free nodes (itself included) with queue_free: no node misses its step and
+    // none is used after it is freed.
     std::function<void(Node&, double dt)> on_frame;
     std::function<void(Node&, double step)> on_fixed;
 
@@ -38,8 +54,15 @@ public:
     T* add(Args&&... args) {
         return static_cast<T*>(add_child(std::make_unique<T>(std::forward<Args>(args)...)));
     }
-    // Gives the child back to the caller, or nullptr when it is not a child of this node.
+    // Gives the child back to the caller, or nullptr when it is not a child of this node. During
+    // a walk, do not let the returned node die while its own callback runs: use queue_free.
     std::unique_ptr<Node> remove_child(Node* child);
+    // Takes this node out of the tree at once and frees it with its subtree: after the walk that
+    // is running (so callbacks on the stack stay valid), or at once when none runs. A node
+    // without a parent is not the tree's to free: false, nothing happens.
+    bool queue_free();
+    // Taken out by queue_free and waiting for the walk to end.
+    bool is_queued_for_deletion() const { return _doomed; }
     Node* parent() const { return _parent; }
     const std::vector<std::unique_ptr<Node>>& children() const { return _children; }
     int child_count() const { return int(_children.size()); }
@@ -61,18 +84,25 @@ public:
     bool update_range(Vec3 camera_position, Vec3 node_position);
     // The result of the last update_range (true before any).
     bool in_range() const { return !_out_of_range; }
+    // How much of the drawing the last update_range let show: 1 inside the range, falling to 0
+    // across a fade band, 0 when out of range.
+    float range_fade() const { return _range_fade; }
 
     void propagate_frame(double dt);
     void propagate_fixed(double step);
 
-protected:
-    virtual void _frame(double) {}
-    virtual void _fixed(double) {}
-
 private:
+    template <class Hook>
+    void _walk(Hook hook, double dt);
+
     Node* _parent = nullptr;
     std::vector<std::unique_ptr<Node>> _children;
     bool _out_of_range = false;
+    bool _doomed = false;
+    // The index of the child being walked, while this node walks its children; removals before
+    // or at it move it back so the next sibling is not skipped.
+    std::ptrdiff_t* _cursor = nullptr;
+    float _range_fade = 1.0f;
 };
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 namespace engine {
 
 RenderTarget::RenderTarget(int width, int height, int samples) : _samples(samples > 1 ? samples : 1) {
+    _image._owns_texture = false;  // this target deletes it
+    _image._flipped = true;
     resize(width, height);
 }
 
@@ -22,6 +24,8 @@ void RenderTarget::_release() {
     if (_msaa_depth) glDeleteRenderbuffers(1, &_msaa_depth);
     _framebuffer = _texture = _depth = _msaa_framebuffer = _msaa_color = _msaa_depth = 0;
     _ok = false;
+    _image._texture = 0;
+    _image._width = _image._height = 0;
 }
 
 bool RenderTarget::resize(int width, int height) {
@@ -67,6 +71,11 @@ bool RenderTarget::resize(int width, int height) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     if (!_ok) _release();
+    if (_ok) {
+        _image._texture = _texture;
+        _image._width = width;
+        _image._height = height;
+    }
     return _ok;
 }
 

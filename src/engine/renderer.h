@@ -17,6 +17,17 @@ struct RenderStats {
     int opaque = 0;
     int transparent = 0;
     int culled = 0;
+    int batched = 0;            // nodes folded into automatic batches
+    int gl_calls = 0;           // GL calls the draw loop issued (state, uniforms, binds, draws)
+    int programs_compiled = 0;  // programs this frame had to compile first
+};
+
+// A rectangle of the output in pixels, from its top-left corner.
+struct Viewport {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
 };
 
 class Renderer {
@@ -30,10 +41,24 @@ public:
     void set_render_scale(float scale);
     float render_scale() const { return _render_scale; }
 
+    // Nodes that share a mesh surface and a material are drawn as one instanced draw.
+    bool auto_batch = true;
+
+    // Multisampled antialiasing of the 3D view: samples per pixel, 0 or 1 for none. It takes effect
+    // where the context offers multisampling (up to its limit) and may change between any frames.
+    void set_msaa(int samples) { _msaa = samples > 1 ? samples : 0; }
+    int msaa() const { return _msaa; }
+
     // Draws into target, or the current window's framebuffer when target is null, of the given size.
-    virtual RenderStats render(Node& root, const Camera& camera, int width, int height, RenderTarget* target = nullptr);
+    RenderStats render(Node& root, const Camera& camera, int width, int height, RenderTarget* target = nullptr) {
+        return render_viewport(root, camera, {0, 0, width, height}, width, height, target);
+    }
     // Draws into target at its own size.
     RenderStats render_to(RenderTarget& target, Node& root, const Camera& camera);
+    // Draws only into the viewport of an output of width x height (a second stage with a camera of
+    // its own, seen at the viewport's aspect); the rest of the output is left as it was.
+    virtual RenderStats render_viewport(Node& root, const Camera& camera, const Viewport& viewport, int width,
+                                        int height, RenderTarget* target = nullptr);
 
     const DrawList& draw_list() const { return _list; }
     const RenderStats& stats() const { return _stats; }
@@ -43,6 +68,10 @@ protected:
     DrawList _list;
     RenderStats _stats;
     float _render_scale = 1.0f;
+    int _msaa = 0;
 };
+
+// The viewport clipped to an output of width x height (empty when nothing of it is inside).
+Viewport clip_viewport(const Viewport& viewport, int width, int height);
 
 }  // namespace engine

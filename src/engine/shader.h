@@ -5,7 +5,8 @@
 // `#include "lighting.glsl"` brings in the standard lighting and fog (light(), fog(), to_linear(),
 // to_srgb() and the frame uniforms they read). The frame uniforms a program may declare are listed
 // in docs/renderer.md; every material parameter is set on the uniform of the same name, a texture
-// parameter on a sampler2D.
+// parameter on a sampler2D. Without a vertex stage of its own the program may also be drawn
+// instanced (INSTANCED defined) when nodes sharing its mesh are batched.
 
 #include <cstdint>
 #include <memory>

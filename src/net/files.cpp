@@ -40,6 +40,12 @@ void sync_parent(const std::string& path) {
     if (d.fd >= 0) ::fsync(d.fd);
 }
 
+WrittenHook written_hook = nullptr;
+
+void written(const std::string& path) {
+    if (written_hook) written_hook(path);
+}
+
 bool is_dir(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -147,16 +153,26 @@ bool write_atomic(const std::string& path, std::string_view bytes, const WriteOp
         return fail(WriteStep::RENAME);
     }
     sync_parent(path);
+    written(path);
     return true;
 }
 
 bool move(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
     sync_parent(to);
+    written(to);
     return true;
 }
 
-bool remove(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+bool remove(const std::string& path) {
+    if (::unlink(path.c_str()) == 0) {
+        written(path);
+        return true;
+    }
+    return errno == ENOENT;
+}
+
+void set_written_hook(WrittenHook hook) { written_hook = hook; }
 
 bool make_private_dir(const std::string& path) {
     if (path.empty()) return false;

@@ -66,6 +66,11 @@ bool remove(const std::string& path);
 // afterwards.
 bool make_private_dir(const std::string& path);
 
+// Called with the path after every successful write_atomic, move and remove, so that storage
+// which must be written back (the browser's) can follow; nullptr (the default) for none.
+using WrittenHook = void (*)(const std::string& path);
+void set_written_hook(WrittenHook hook);
+
 // path joined with name by one "/" (path may be empty: then name alone).
 std::string join(std::string_view path, std::string_view name);
 

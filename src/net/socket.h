@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct LinkLimits {
     size_t inbound_bytes = 4096;      // a longer message closes the link
     size_t outbound_bytes = 16384;    // queued bytes not yet written
     size_t outbound_messages = 32;    // queued messages not yet written
+    double connect_seconds = 10;      // a client link not open by then closes (resolving, TLS included)
 };
 
 class Link {
@@ -59,6 +61,9 @@ public:
     // The close code and reason the peer sent, once closed (0 and empty when none).
     virtual int close_code() const = 0;
     virtual std::string close_reason() const = 0;
+    // Why the link closed before or instead of opening (name resolution, connection, TLS and its
+    // certificate, the handshake), readable; empty when nothing failed so.
+    virtual std::string error() const { return {}; }
 };
 
 // A TCP listener that hands out WebSocket links.
@@ -88,5 +93,30 @@ std::unique_ptr<Listener> make_beast_listener();
 // A client link over Boost.Beast: connects to ws://host:port/path. Polled like a server link.
 std::unique_ptr<Link> make_beast_client(const std::string& host, uint16_t port, const std::string& path,
                                         const LinkLimits& limits = {});
+
+// Trust for TLS clients: the system's CA store, and the PEM certificates given here as well (a
+// private deployment's own CA; tests). The peer's chain and its name are always checked.
+struct TlsTrust {
+    std::string extra_ca_pem;
+};
+
+// A client link over TLS: wss://host:port/path, the certificate chain checked against the trust
+// and its name (or address) against host. A certificate that fails closes the link with `error`
+// saying why; there is no falling back to plain text.
+std::unique_ptr<Link> make_tls_client(const std::string& host, uint16_t port, const std::string& path,
+                                      const LinkLimits& limits = {}, const TlsTrust& trust = {});
+
+// The address parts of a ws:// or wss:// (http:// or https://) address; nothing for any other.
+struct Address {
+    bool secure = false;
+    std::string host;  // without the brackets of an IPv6 address
+    uint16_t port = 0;
+    std::string target = "/";  // path and query
+};
+std::optional<Address> parse_address(std::string_view url, bool web_socket);
+
+// A client link for a ws:// or wss:// address: plain or TLS as the address says; nullptr for
+// any other address.
+std::unique_ptr<Link> make_client(std::string_view url, const LinkLimits& limits = {}, const TlsTrust& trust = {});
 
 }  // namespace net

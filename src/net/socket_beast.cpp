@@ -1,258 +1,12 @@
 // WebSocket links over Boost.Beast, run on one io_context that the main loop polls.
 #include "net/socket.h"
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-
-#include <chrono>
-#include <deque>
+#include "net/beast_link.h"
 
 namespace net {
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
-
-// Owned jointly by a listener (or a client link) and every link facade made from it, so the
-// io_context outlives every socket. Handlers own link state, never the context: no cycle.
-struct Context {
-    asio::io_context ioc{1};
-    void poll() {
-        if (ioc.stopped()) ioc.restart();
-        ioc.poll();
-    }
-};
-
-constexpr size_t MAX_INBOUND_QUEUE = 32;  // reading pauses while this many wait unread
-
-struct Outgoing {
-    bool text;
-    std::vector<uint8_t> data;
-};
-
-std::string address_text(const tcp::endpoint& ep) {
-    auto a = ep.address();
-    if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
-    return a.to_string();
-}
-
-class LinkImpl : public std::enable_shared_from_this<LinkImpl> {
-public:
-    LinkImpl(asio::io_context& ioc, tcp::socket socket, const LinkLimits& limits)
-        : ws_(std::move(socket)), limits_(limits) {
-        (void)ioc;
-        boost::system::error_code ec;
-        auto ep = ws_.next_layer().remote_endpoint(ec);
-        if (!ec) peer_ = address_text(ep);
-    }
-    LinkImpl(asio::io_context& ioc, const LinkLimits& limits) : ws_(ioc), limits_(limits) {}
-
-    void configure(beast::role_type role) {
-        websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(role);
-        t.handshake_timeout = std::chrono::seconds(5);
-        ws_.set_option(t);
-        ws_.read_message_max(limits_.inbound_bytes);
-        ws_.auto_fragment(false);
-        boost::system::error_code ec;
-        ws_.next_layer().set_option(tcp::no_delay(true), ec);
-    }
-
-    void start_server() {
-        configure(beast::role_type::server);
-        parser_.emplace();
-        parser_->header_limit(8192);
-        parser_->body_limit(0);
-        auto self = shared_from_this();
-        http::async_read(ws_.next_layer(), rbuf_, *parser_, [self](beast::error_code ec, size_t) {
-            if (ec || !websocket::is_upgrade(self->parser_->get())) return self->fail();
-            self->path_ = std::string(self->parser_->get().target());
-            if (self->path_.empty()) self->path_ = "/";
-            self->ws_.async_accept(self->parser_->get(), [self](beast::error_code ec2) {
-                if (ec2) return self->fail();
-                self->opened();
-            });
-        });
-    }
-
-    void start_client(const std::string& host, uint16_t port, const std::string& path) {
-        path_ = path.empty() ? "/" : path;
-        host_ = host;
-        resolver_.emplace(ws_.get_executor());
-        auto self = shared_from_this();
-        resolver_->async_resolve(host, std::to_string(port), [self](beast::error_code ec, tcp::resolver::results_type r) {
-            if (ec) return self->fail();
-            asio::async_connect(self->ws_.next_layer(), r, [self](beast::error_code ec2, const tcp::endpoint& ep) {
-                if (ec2) return self->fail();
-                self->peer_ = address_text(ep);
-                self->configure(beast::role_type::client);
-                self->ws_.async_handshake(self->host_, self->path_, [self](beast::error_code ec3) {
-                    if (ec3) return self->fail();
-                    self->opened();
-                });
-            });
-        });
-    }
-
-    LinkState state() const { return state_; }
-
-    bool receive(Message& out) {
-        if (in_.empty()) return false;
-        out = std::move(in_.front());
-        in_.pop_front();
-        if (state_ == LinkState::open && !reading_ && in_.size() < MAX_INBOUND_QUEUE) read_next();
-        return true;
-    }
-
-    bool send(bool text, std::span<const uint8_t> data) {
-        if (state_ != LinkState::open || closing_requested_) return false;
-        if (out_.size() >= limits_.outbound_messages) return false;
-        // One message larger than the whole buffer may still go out alone.
-        if (out_bytes_ > 0 && out_bytes_ + data.size() > limits_.outbound_bytes) return false;
-        out_.push_back({text, std::vector<uint8_t>(data.begin(), data.end())});
-        out_bytes_ += data.size();
-        if (!writing_) write_next();
-        return true;
-    }
-
-    void close(int code, std::string_view reason) {
-        if (state_ == LinkState::closed) return;
-        if (state_ == LinkState::connecting) {
-            shutdown_socket();
-            return;
-        }
-        if (closing_requested_) return;
-        closing_requested_ = true;
-        state_ = LinkState::closing;
-        close_reason_out_ = websocket::close_reason(websocket::close_code(code), std::string(reason));
-        // Unsent messages are dropped; the one being written finishes first.
-        while (out_.size() > (writing_ ? 1u : 0u)) {
-            out_bytes_ -= out_.back().data.size();
-            out_.pop_back();
-        }
-        if (!writing_) start_close();
-    }
-
-    size_t queued_bytes() const { return out_bytes_; }
-    const std::string& path() const { return path_; }
-    const std::string& peer() const { return peer_; }
-    int close_code() const { return close_code_; }
-    const std::string& close_reason() const { return close_reason_; }
-
-    // The facade is gone: finish a close handshake on our own, or cut the socket.
-    void abandon() {
-        if (state_ == LinkState::open) close(1001, "");
-        else if (state_ == LinkState::connecting) shutdown_socket();
-    }
-
-private:
-    void opened() {
-        state_ = LinkState::open;
-        parser_.reset();
-        rbuf_.consume(rbuf_.size());
-        read_next();
-    }
-
-    void fail() {
-        if (state_ != LinkState::closed) {
-            auto r = ws_.reason();
-            if (r.code != websocket::close_code::none) {
-                close_code_ = r.code;
-                close_reason_ = std::string(r.reason.data(), r.reason.size());
-            }
-        }
-        state_ = LinkState::closed;
-        shutdown_socket();
-    }
-
-    void shutdown_socket() {
-        state_ = LinkState::closed;
-        boost::system::error_code ec;
-        ws_.next_layer().shutdown(tcp::socket::shutdown_both, ec);
-        ws_.next_layer().close(ec);
-    }
-
-    void read_next() {
-        reading_ = true;
-        auto self = shared_from_this();
-        ws_.async_read(rbuf_, [self](beast::error_code ec, size_t) {
-            self->reading_ = false;
-            if (ec) return self->fail();
-            Message m;
-            m.text = self->ws_.got_text();
-            auto bufs = self->rbuf_.data();
-            m.data.resize(asio::buffer_size(bufs));
-            asio::buffer_copy(asio::buffer(m.data), bufs);
-            self->rbuf_.consume(self->rbuf_.size());
-            if (self->state_ == LinkState::open) self->in_.push_back(std::move(m));
-            if (self->state_ == LinkState::open && self->in_.size() < MAX_INBOUND_QUEUE) self->read_next();
-            // While closing, keep reading so the peer's close frame completes the handshake.
-            else if (self->state_ == LinkState::closing) self->read_next();
-        });
-    }
-
-    void write_next() {
-        writing_ = true;
-        auto self = shared_from_this();
-        ws_.text(out_.front().text);
-        ws_.async_write(asio::buffer(out_.front().data), [self](beast::error_code ec, size_t) {
-            self->writing_ = false;
-            self->out_bytes_ -= self->out_.front().data.size();
-            self->out_.pop_front();
-            if (ec) return self->fail();
-            if (self->closing_requested_) return self->start_close();
-            if (!self->out_.empty()) self->write_next();
-        });
-    }
-
-    void start_close() {
-        if (state_ == LinkState::closed) return;
-        auto self = shared_from_this();
-        ws_.async_close(close_reason_out_, [self](beast::error_code) { self->shutdown_socket(); });
-    }
-
-    websocket::stream<tcp::socket> ws_;
-    LinkLimits limits_;
-    LinkState state_ = LinkState::connecting;
-    std::optional<http::request_parser<http::empty_body>> parser_;
-    std::optional<tcp::resolver> resolver_;
-    beast::flat_buffer rbuf_;
-    std::deque<Message> in_;
-    std::deque<Outgoing> out_;
-    size_t out_bytes_ = 0;
-    bool reading_ = false, writing_ = false, closing_requested_ = false;
-    websocket::close_reason close_reason_out_;
-    std::string path_ = "/", peer_, host_;
-    int close_code_ = 0;
-    std::string close_reason_;
-};
-
-class BeastLink final : public Link {
-public:
-    BeastLink(std::shared_ptr<Context> ctx, std::shared_ptr<LinkImpl> impl) : ctx_(std::move(ctx)), impl_(std::move(impl)) {}
-    ~BeastLink() override {
-        impl_->abandon();
-        impl_.reset();  // handlers may keep it alive a little longer, on the shared context
-    }
-    void poll() override { ctx_->poll(); }
-    LinkState state() const override { return impl_->state(); }
-    bool receive(Message& out) override { return impl_->receive(out); }
-    bool send(bool text, std::span<const uint8_t> data) override { return impl_->send(text, data); }
-    void close(int code, std::string_view reason) override { impl_->close(code, reason); }
-    size_t queued_bytes() const override { return impl_->queued_bytes(); }
-    std::string requested_path() const override { return impl_->path(); }
-    std::string peer_address() const override { return impl_->peer(); }
-    int close_code() const override { return impl_->close_code(); }
-    std::string close_reason() const override { return impl_->close_reason(); }
-
-private:
-    std::shared_ptr<Context> ctx_;  // declared first: destroyed last
-    std::shared_ptr<LinkImpl> impl_;
-};
+using namespace beast_link;
 
 class BeastListener final : public Listener {
 public:
@@ -288,10 +42,10 @@ public:
 
     std::unique_ptr<Link> accept(const LinkLimits& limits) override {
         if (waiting_.empty()) return nullptr;
-        auto impl = std::make_shared<LinkImpl>(ctx_->ioc, std::move(waiting_.front()), limits);
+        auto impl = std::make_shared<LinkImpl<tcp::socket>>(std::move(waiting_.front()), limits);
         waiting_.pop_front();
         impl->start_server();
-        return std::make_unique<BeastLink>(ctx_, std::move(impl));
+        return std::make_unique<BeastLink<tcp::socket>>(ctx_, std::move(impl));
     }
 
     void refuse() override {
@@ -339,9 +93,9 @@ std::unique_ptr<Listener> make_beast_listener() { return std::make_unique<BeastL
 std::unique_ptr<Link> make_beast_client(const std::string& host, uint16_t port, const std::string& path,
                                         const LinkLimits& limits) {
     auto ctx = std::make_shared<Context>();
-    auto impl = std::make_shared<LinkImpl>(ctx->ioc, limits);
+    auto impl = std::make_shared<LinkImpl<tcp::socket>>(ctx->ioc, limits);
     impl->start_client(host, port, path);
-    return std::make_unique<BeastLink>(std::move(ctx), std::move(impl));
+    return std::make_unique<BeastLink<tcp::socket>>(std::move(ctx), std::move(impl));
 }
 
 }  // namespace net

@@ -15,18 +15,14 @@
 #include "engine/omni_light.h"
 #include "engine/render_target.h"
 #include "engine/shader.h"
+#include "gl_test_context.h"
 #include "render_scene.h"
 
 using namespace engine;
 
 namespace {
 
-// One context for the whole binary: EGL displays are process-wide.
-GlContext* context() {
-    static std::unique_ptr<GlContext> ctx = GlContext::create_offscreen();
-    if (ctx) ctx->make_current();
-    return ctx.get();
-}
+GlContext* context() { return test_gl_context(); }
 
 std::string join(const std::vector<std::string>& lines) {
     std::string out;

@@ -272,3 +272,31 @@ TEST(AudioSpace, PanAndGainFromTheCamera) {
     engine::Transform turned = engine::Transform::looking_at({0, 0, 0}, {1, 0, 0});
     EXPECT_NEAR(engine::hear(turned, {0, 0, 10}).pan, 1.0f, 1e-4f);
 }
+
+TEST(Mixer, OutputRateTheDeviceGivesKeepsPitchPlaceAndLength) {
+    // A browser opens its audio at a rate of its own choosing, after voices may have started.
+    for (int device : {44100, 22050, 96000, 8000}) {
+        SCOPED_TRACE(device);
+        Rig r;
+        Voice& v = r.mixer.add_voice();
+        v.set_clip(sine(440, 1.0, 48000));
+        v.play();
+        r.sink.render(4800);  // 0.1 s at the first rate
+        r.mixer.set_rate(device);
+        EXPECT_EQ(r.mixer.rate(), device);
+        std::vector<float> out = r.sink.render(device / 4);
+        // 8 kHz cannot hold a clean 440 Hz to the same tolerance as the others.
+        EXPECT_NEAR(frequency(channel(out, 0), device), 440, device < 16000 ? 4.0 : 1.5);
+        EXPECT_NEAR(peak(channel(out, 0)), 0.5f, 0.02f);
+        EXPECT_NEAR(v.position(), 0.35, 1e-3);
+        r.sink.render(int(device * 0.64));
+        EXPECT_TRUE(v.playing());
+        r.sink.render(int(device * 0.02));
+        EXPECT_FALSE(v.playing());
+    }
+    Mixer m(48000);
+    m.set_rate(0);
+    EXPECT_EQ(m.rate(), 8000);
+    m.set_rate(1 << 30);
+    EXPECT_EQ(m.rate(), 192000);
+}

@@ -155,6 +155,7 @@ TEST(DrawList, CullsRangesSortsAndFlips) {
     root.add<MeshNode>("NoMesh");
 
     DrawList list;
+    list.auto_batch = false;  // the order of single nodes; batching has its own test
     list.build(root, *camera, 4.0f / 3.0f);
     std::vector<std::string> opaque, transparent;
     for (const auto& it : list.opaque) opaque.push_back(it.node->name);

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,25 @@ TEST(Files, FailedStepsLeaveTheFilesAsTheyWere) {
     EXPECT_TRUE(fs::is_directory(path));
     EXPECT_EQ(files::read(path + ".bak"), "older");
     EXPECT_FALSE(files::exists(path + ".tmp"));
+}
+
+std::vector<std::string> written_paths;
+
+TEST(Files, WrittenHookFollowsEveryChangeAndNoFailure) {
+    files::set_written_hook([](const std::string& path) { written_paths.push_back(path); });
+    TempDir dir;
+    const std::string a = dir / "a.json", b = dir / "b.json";
+    EXPECT_TRUE(files::write_atomic(a, "one"));
+    EXPECT_TRUE(files::write_atomic(a, "two"));
+    EXPECT_TRUE(files::move(a, b));
+    EXPECT_TRUE(files::remove(b));
+    EXPECT_TRUE(files::remove(b));  // already gone: nothing changed
+    block(dir / "c.json");          // a write that fails changes nothing either
+    EXPECT_FALSE(files::write_atomic(dir / "c.json", "x"));
+    EXPECT_FALSE(files::move(dir / "none", b));
+    files::set_written_hook(nullptr);
+    EXPECT_TRUE(files::write_atomic(a, "three"));
+    EXPECT_EQ(written_paths, (std::vector<std::string>{a, a, b, b}));
 }
 
 TEST(Files, ReadRefusesWhatIsNotOneOfOurFiles) {
