@@ -12,6 +12,7 @@
 #include "sim/pods.h"
 #include "sim/room.h"
 #include "sim/seats.h"
+#include "staged_car.h"
 
 namespace sim {
 namespace {
@@ -35,40 +36,8 @@ protected:
         for (Car& c : room.cars) c.park = true;
     }
 
-    // A still, started car of `kind` at pos facing yaw, with every timer and mark cleared.
     Car& stage(int slot, int kind, Vec2 pos, double yaw = 0.0, bool bot = true) {
-        Car& c = room.cars[size_t(slot)];
-        c.kind = kind;
-        c.air = false;
-        c.walk = false;
-        c.trooper = false;
-        Room::_stats(c);
-        c.bot = bot;
-        c.park = false;
-        c.started = true;
-        c.shield = c.launch = 0;
-        c.pos = pos;
-        c.foot = pos;
-        c.yaw = yaw;
-        c.look = yaw;
-        c.vel = {};
-        c.v = c.u = c.z = c.w = c.spin = c.wheel = 0;
-        c.core = 0;
-        c.rebuilding = false;
-        c.out = 0;
-        c.mask = 0;
-        c.sway = 0;
-        c.wounds = {};
-        c.ready = {};
-        c.reload = c.side_cd = 0;
-        c.flow_carry = {};
-        c.build = c.push = -1;
-        c.crew = 0;
-        c.loadout = {};
-        c.skills = {};
-        c.mission = 0;
-        pods::equip(c);
-        return c;
+        return sim::stage(room, slot, kind, pos, yaw, bot);
     }
 
     // A shooter at OPEN facing -y (yaw 0) and a target `ahead` metres in front of it.
@@ -473,17 +442,13 @@ TEST_F(FireTest, GatesRefuseWithoutAnyTrace) {
         {"reloading", [](Car& c) { c.reload = 0.2; }, 0},
         {"a rocket pod broken on both sides",
          [](Car& c) {
-             c.crew = 1;
-             c.loadout[1] = 3;
-             pods::equip(c);
+             arm_seat(c, 1);
              c.pod_damage = 3;
          },
          1},
         {"a rack still refilling",
          [](Car& c) {
-             c.crew = 1;
-             c.loadout[1] = 3;
-             pods::equip(c);
+             arm_seat(c, 1);
              c.rack = 0.9;
          },
          1},
@@ -500,9 +465,7 @@ TEST_F(FireTest, GatesRefuseWithoutAnyTrace) {
 
 TEST_F(FireTest, ARackFiresLeftThenRightThenRefills) {
     Car& c = duel(22, 25.0);
-    c.crew = 1;
-    c.loadout[1] = 3;
-    pods::equip(c);
+    arm_seat(c, 1);
     ASSERT_EQ(c.pod_code, M::ROCKET);
     room._shoot(c, Room::NO_AIM, 1);
     ASSERT_EQ(room.shots.size(), 1u);
@@ -529,9 +492,7 @@ TEST_F(FireTest, ARackFiresLeftThenRightThenRefills) {
     // With the left side broken every rocket is the right one and empties the rack.
     room.shots.clear();
     Car& d = duel(22, 25.0);
-    d.crew = 1;
-    d.loadout[1] = 3;
-    pods::equip(d);
+    arm_seat(d, 1);
     pods::break_side(d, pods::LEFT);
     room._shoot(d, Room::NO_AIM, 1);
     ASSERT_EQ(room.shots.size(), 1u);
@@ -541,9 +502,7 @@ TEST_F(FireTest, ARackFiresLeftThenRightThenRefills) {
 
 TEST_F(FireTest, TheSidePistolOfARocketSeatFiresOnItsOwnTimer) {
     Car& c = duel(22, 25.0);
-    c.crew = 1;
-    c.loadout[1] = 3;
-    pods::equip(c);
+    arm_seat(c, 1);
     room._assist(c);
     ASSERT_EQ(room.shots.size(), 3u);  // the driver, the side pistol and the rack
     int side = 0;

@@ -14,6 +14,7 @@
 #include "sim/room.h"
 #include "sim/section.h"
 #include "sim/workshop.h"
+#include "staged_car.h"
 
 namespace sim {
 namespace {
@@ -289,33 +290,12 @@ protected:
     }
 
     Car& stage(int slot, int kind, Vec2 pos, double yaw = 0.0, bool bot = true) {
-        Car& c = room.cars[size_t(slot)];
-        c.kind = kind;
-        c.air = c.walk = false;
-        Room::_stats(c);
-        c.bot = bot;
-        c.park = false;
-        c.started = true;
-        c.shield = c.launch = 0;
-        c.pos = pos;
-        c.yaw = yaw;
-        c.vel = {};
-        c.v = c.z = 0;
-        c.out = 0;
-        c.core = 0;
-        c.rebuilding = false;
-        c.mask = 0;
-        c.crew = 0;
-        c.loadout = {};
-        c.build = c.push = -1;
-        pods::equip(c);
-        return c;
+        return sim::stage(room, slot, kind, pos, yaw, bot);
     }
 
     Car& turret(bool bot = false) {
         Car& c = stage(TURRET_SLOT, 24, OPEN, 0.0, bot);
-        c.loadout[0] = 3;
-        pods::equip(c);
+        arm_seat(c, 0);
         return c;
     }
 
@@ -427,9 +407,7 @@ TEST_F(BeamTest, TheCurrentTargetAndPlanesScoreLower) {
 TEST_F(BeamTest, ATurretAimsAtTheNearestWorkingPodSide) {
     Car& c = turret();
     Car& p = stage(13, 22, OPEN + Vec2{0, -15}, math::PI / 2);
-    p.crew = 1;
-    p.loadout[1] = 3;
-    pods::equip(p);
+    arm_seat(p, 1);
     auto aim_of = [&](int bit) {
         Vec3 local = pods::offset(p, bit);
         const double scale = pods::missile_scale(p, bit);
@@ -556,8 +534,7 @@ TEST_F(BeamTest, ABuildingBetweenHidesTheTarget) {
     }
     ASSERT_GE(id, 0);
     Car& c = stage(12, 24, from, 0.0, false);
-    c.loadout[0] = 3;
-    pods::equip(c);
+    arm_seat(c, 0);
     // Put the origin itself where the line was tested: shift the car by its mount.
     const Vec3 mount = M::mount(24);
     c.pos = from - Vec2{mount.x, mount.z};
@@ -565,6 +542,39 @@ TEST_F(BeamTest, ABuildingBetweenHidesTheTarget) {
     beam::tick(room, c, DT);
     EXPECT_EQ(c.beam_target, -1);
     EXPECT_FALSE(c.beam_end);
+}
+
+TEST(BeamRoom, EachTurretStepsOncePerRoomStepAndAParkedOneClears) {
+    Room room;
+    room.wall_clock = [] { return 1.8e9; };
+    JoinSpec spec;
+    spec.kind = 24;
+    spec.levels = {0, 0, 0, 3};  // the driver's gear 3: the laser turret
+    room.join(0, spec);
+    Car& c = room.cars[0];
+    ASSERT_EQ(c.pod_code, M::TURRET);
+    Inputs inputs{};
+    Input drive;
+    drive.gas = true;
+    inputs[0] = drive;
+    for (int i = 1; i <= 10; ++i) {
+        room.step(DT, inputs);
+        EXPECT_NEAR(c.beam_age, i * DT, 1e-9) << "once per step, after the contacts";
+    }
+    EXPECT_FALSE(c.beam_initial);
+    Input park;
+    park.park = true;
+    inputs[0] = park;
+    room.step(DT, inputs);
+    EXPECT_TRUE(c.beam_initial);
+    EXPECT_EQ(c.beam_target, -1);
+    EXPECT_FALSE(c.beam_end);
+
+    // A different kind leaves the turret behind.
+    JoinSpec other;
+    other.kind = 4;
+    room.configure(0, other);
+    EXPECT_EQ(c.pod_code, 0);
 }
 
 }  // namespace
