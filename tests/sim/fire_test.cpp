@@ -11,6 +11,8 @@
 #include "sim/modules.h"
 #include "sim/pods.h"
 #include "sim/room.h"
+#include "sim/map.h"
+#include "sim/section.h"
 #include "sim/seats.h"
 #include "staged_car.h"
 
@@ -516,6 +518,148 @@ TEST_F(FireTest, TheSidePistolOfARocketSeatFiresOnItsOwnTimer) {
     EXPECT_EQ(c.side_fired, 1);
     EXPECT_EQ(c.fired, 2);
     EXPECT_GT(c.side_cd, 0.0);
+}
+
+
+TEST_F(FireTest, EveryThirdHandShotAtAPodAimsAtOneOfItsSides) {
+    room.controlled = false;
+    Car& p = stage(TARGET, 22, OPEN + Vec2{0.0, -20.0}, math::PI / 2);
+    arm_seat(p, 1);
+    Car& c = stage(SHOOTER, 8, OPEN);  // an open cabin: no window bends the line
+    const Vec3 mount = c.mounts[0];
+    const Vec2 muzzle = OPEN + Vec2{mount.x, mount.z};  // yaw 0: right is +x, back is +y
+    struct Row {
+        int fired;
+        int side;  // 0: not at the pod
+    };
+    for (const Row& r : {Row{0, pods::LEFT}, Row{1, 0}, Row{3, pods::RIGHT}, Row{6, pods::LEFT}}) {
+        SCOPED_TRACE(r.fired);
+        room.shots.clear();
+        c.fired = r.fired;
+        c.reload = c.ready[0] = 0;
+        room._shoot(c, Room::NO_AIM, 0);
+        ASSERT_EQ(room.shots.size(), 1u);
+        const Pulse& s = room.shots.back();
+        EXPECT_EQ(s.target, TARGET);
+        if (r.side == 0) continue;
+        const Vec3 local = pods::offset(p, r.side);
+        const Vec2 f = Room::forward(p.yaw);
+        const Vec2 side = p.pos + Room::right(f) * local.x - f * local.z;
+        const Vec2 gap = side - muzzle;
+        EXPECT_NEAR(s.dir.x, gap.x / gap.length(), 1e-12);
+        EXPECT_NEAR(s.dir.y, gap.y / gap.length(), 1e-12);
+        EXPECT_NEAR(s.pitch, std::atan2(local.y - mount.y, gap.length()), 1e-12);
+    }
+    // With only its right side working the pod shots all go there.
+    pods::break_side(p, pods::LEFT);
+    room.shots.clear();
+    c.fired = 0;
+    c.reload = c.ready[0] = 0;
+    room._shoot(c, Room::NO_AIM, 0);
+    ASSERT_EQ(room.shots.size(), 1u);
+    const Vec3 right = pods::offset(p, pods::RIGHT);
+    EXPECT_NEAR(room.shots.back().pitch, std::atan2(right.y - mount.y, 20.0), 0.01);
+}
+
+TEST_F(FireTest, ShotsLeadAMovingTarget) {
+    room.controlled = true;  // no scatter: the lead alone moves the aim
+    struct Row {
+        const char* what;
+        bool trooper;
+        double k;  // s of lead per metre
+        double life;
+    };
+    const Row rows[] = {{"a soldier's pistol", false, 0.012, 1.15}, {"a trooper's rocket", true, 1.0 / 94.0, 0.96}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        room.shots.clear();
+        Car& p = stage(TARGET, 4, OPEN + Vec2{0.0, -30.0});
+        p.vel = {10.0, 0.0};
+        Car& c = stage(SHOOTER, 3, OPEN);
+        c.walk = true;
+        c.trooper = r.trooper;
+        c.tubes = 4;
+        room._shoot(c, Room::NO_AIM, 0);
+        ASSERT_EQ(room.shots.size(), 1u);
+        const Pulse& s = room.shots.back();
+        const Vec2 delta = Vec2{0.0, -30.0} + p.vel * std::min(0.65, 30.0 * r.k);
+        EXPECT_NEAR(s.dir.x, delta.x / delta.length(), 1e-12);
+        EXPECT_NEAR(s.dir.y, delta.y / delta.length(), 1e-12);
+        EXPECT_NEAR(s.pitch, std::atan2(0.58 * p.height - 1.4, delta.length()), 1e-12);
+        EXPECT_DOUBLE_EQ(s.life, r.life);
+        EXPECT_NEAR(c.look, std::atan2(-s.dir.x, -s.dir.y), 1e-12) << "the soldier turns to its shot";
+        EXPECT_DOUBLE_EQ(s.power, r.trooper ? 24.0 : M::strength(M::BASIC, 0) * 0.56);
+        if (r.trooper) {
+            EXPECT_EQ(c.tubes, 3);
+            EXPECT_DOUBLE_EQ(c.reload, 0.74);
+        }
+    }
+}
+
+TEST_F(FireTest, MuzzlesSitWhereTheSeatsAre) {
+    // A window seat of an ordinary car fires from just outside the body on its side.
+    Car& c = duel(4);
+    c.crew = 1;
+    room.cars[TARGET].pos = OPEN + Vec2{20.0, -1.0};
+    room._shoot(c, Room::NO_AIM, 1);
+    ASSERT_EQ(room.shots.size(), 1u);
+    EXPECT_NEAR(room.shots[0].pos.x, OPEN.x + c.half_width + 0.15, 1e-12);
+    EXPECT_NEAR(room.shots[0].pos.y, OPEN.y + c.mounts[1].z, 1e-12);
+    EXPECT_NEAR(room.shots[0].z, c.mounts[1].y, 1e-12);
+
+    // The turret car's rider fires its pistol from beside the turret and says where it went.
+    room.shots.clear();
+    Car& t = duel(24);
+    arm_seat(t, 0);
+    ASSERT_EQ(t.pod_code, M::TURRET);
+    room._shoot(t, Room::NO_AIM, 0);
+    ASSERT_EQ(room.shots.size(), 1u);
+    const Pulse& s = room.shots[0];
+    EXPECT_EQ(s.module, M::BASIC);
+    EXPECT_DOUBLE_EQ(s.power, M::impact(24, 0, 2) * 0.56);
+    EXPECT_NEAR(s.pos.x, OPEN.x + t.mounts[0].x + 0.49, 1e-12);
+    EXPECT_NEAR(s.z, t.mounts[0].y + 0.14, 1e-12);
+    ASSERT_TRUE(t.hand_event);
+    EXPECT_NEAR(t.hand_event->x, std::atan2(s.dir.y, s.dir.x), 1e-12);
+    EXPECT_DOUBLE_EQ(t.hand_event->y, s.pitch);
+}
+
+TEST_F(FireTest, PeopleOnFootAndPlayersNeedAClearLineBotsInCarsDoNot) {
+    const int buildings = std::min(Map::buildings, int(room.houses.size()));
+    int id = -1;
+    for (int i = 0; i < buildings && id < 0; ++i)
+        if (room.houses[size_t(i)].built && room.houses[size_t(i)].kind == "house") id = i;
+    ASSERT_GE(id, 0);
+    const Site& h = room.houses[size_t(id)];
+    // Low across the house, on a line that meets a wall rather than a door.
+    const double ground = 0.58 * 1.73;
+    Vec2 out;
+    for (double a = 0; a < math::TAU; a += 0.1) {
+        out = Vec2{std::cos(a), std::sin(a)} * (h.reach + 3.0);
+        if (section::trace(h, h.pos + out, h.pos - out, 0.6, 0.0, ground) >= 0) break;
+    }
+    ASSERT_GE(section::trace(h, h.pos + out, h.pos - out, 0.6, 0.0, ground), 0);
+    const double facing = std::atan2(out.x, out.y);  // forward(facing) points back across it
+
+    struct Row {
+        const char* what;
+        bool bot, walk;
+        bool fires;
+    };
+    const Row rows[] = {{"a bot in a car", true, false, true},
+                        {"a player in a car", false, false, false},
+                        {"a bot on foot", true, true, false}};
+    for (const Row& r : rows) {
+        room.shots.clear();
+        stage(TARGET, 4, h.pos - out);
+        Car& c = stage(SHOOTER, 8, h.pos + out, facing, r.bot);
+        c.walk = r.walk;
+        // Put the muzzle itself on the tested line: low and on the car's centre line.
+        c.mounts[0] = {0.0, 0.6, 0.0};
+        c.floor_y = 0.6 - 1.4;
+        room._shoot(c, Room::NO_AIM, 0);
+        EXPECT_EQ(room.shots.size(), r.fires ? 1u : 0u) << r.what;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
