@@ -363,9 +363,11 @@ TEST_F(BeamTest, TheTurretPicksTurnsAndBurns) {
         const double wanted = std::atan2(-(OPEN.x + 20 - origin.x), -(OPEN.y - origin.y));
         EXPECT_EQ(steps, int(std::ceil((std::fabs(wanted) - beam::ALIGN) / (beam::RATE * DT))));
         ASSERT_TRUE(c.beam_end);
-        // Nothing on the line (hits are not flown here): the beam ends at the aim point.
-        EXPECT_NEAR(c.beam_end->x, OPEN.x + 20.0, 0.4);
-        EXPECT_NEAR(c.beam_end->y, 0.48 * room.cars[13].height, 0.05);
+        // The beam ends where it enters the target's body, which takes the burn.
+        const Car& victim = room.cars[13];
+        EXPECT_TRUE(c.beam_touch);
+        EXPECT_NEAR(c.beam_end->x, victim.pos.x - victim.half_width, 1e-6);
+        EXPECT_LT(c.beam_end->y, victim.height);
         EXPECT_NEAR(c.beam_power, (bot ? 7.083 : 12.648) * DT, 1e-3 * DT);
         EXPECT_NEAR(M::force(M::TURRET, 3, 1), 12.648, 1e-12);
     }
@@ -421,18 +423,31 @@ TEST_F(BeamTest, ATurretAimsAtTheNearestWorkingPodSide) {
     const Vec3 left = aim_of(pods::LEFT), right = aim_of(pods::RIGHT);
     const Vec3 mount = M::mount(24);
     const Vec3 origin{OPEN.x + mount.x, mount.y, OPEN.y + mount.z};
-    const Vec3 nearer = (left - origin).length_sq() < (right - origin).length_sq() ? left : right;
-    EXPECT_NEAR(c.beam_end->x, nearer.x, 0.01);
-    EXPECT_NEAR(c.beam_end->y, nearer.y, 0.01);
-    EXPECT_NEAR(c.beam_end->z, nearer.z, 0.01);
+    const bool left_nearer = (left - origin).length_sq() < (right - origin).length_sq();
+    const Vec3 nearer = left_nearer ? left : right;
+    // It burns that side: the beam stops just short of its aim point and wears the side.
+    EXPECT_TRUE(c.beam_touch);
+    EXPECT_LT((*c.beam_end - nearer).length(), 0.5);
+    const size_t worn = left_nearer ? 0 : 1;
+    EXPECT_NEAR(p.pod_wear[worn], c.beam_power, 1e-12);
+    EXPECT_EQ(p.pod_wear[1 - worn], 0.0);
 
-    // With that side broken it burns the other one.
-    pods::break_side(p, (nearer == left) ? pods::LEFT : pods::RIGHT);
-    const Vec3 other = nearer == left ? aim_of(pods::RIGHT) : aim_of(pods::LEFT);
-    for (int i = 0; i < 30; ++i) beam::tick(room, c, DT);
-    ASSERT_TRUE(c.beam_end);
-    EXPECT_NEAR(c.beam_end->x, other.x, 0.01);
-    EXPECT_NEAR(c.beam_end->y, other.y, 0.01);
+    // Burning on, the side breaks once its wear reaches 7.5.
+    int steps = 1;
+    while (p.pod_damage == 0 && steps < 60 * 30) {
+        beam::tick(room, c, DT);
+        ++steps;
+    }
+    EXPECT_EQ(p.pod_damage, left_nearer ? pods::LEFT : pods::RIGHT);
+    EXPECT_EQ(steps, int(std::ceil(7.5 / (12.648 * DT) - 1e-9)));
+
+    // Then the turret turns its aim to the other side; the broken one takes no more.
+    const Vec3 other = left_nearer ? right : left;
+    for (int i = 0; i < 10; ++i) beam::tick(room, c, DT);
+    EXPECT_EQ(c.beam_target, 13);
+    EXPECT_EQ(p.pod_wear[worn], 0.0);
+    const Vec2 toward{other.x - origin.x, other.z - origin.z};
+    EXPECT_NEAR(math::wrap_angle(c.beam_yaw - std::atan2(-toward.x, -toward.y)), 0.0, beam::ALIGN);
 }
 
 TEST_F(BeamTest, WithoutATargetTheHeadReturnsAndABrokenTurretClears) {

@@ -4,9 +4,9 @@
 
 inline constexpr uint64_t MATH_DIGEST = 0x0ac676fa398aa9eaull;
 // The scripted room of room_replay.cpp after 10,000 steps; it moves whenever the room's rules do.
-inline constexpr uint64_t ROOM_DIGEST = 0xbe479cbecc0d84d2ull;
+inline constexpr uint64_t ROOM_DIGEST = 0x054848746506c690ull;
 // The two scripted hunt scenes of hunt_replay.cpp; it moves whenever the room's or the hunt's
 // rules do.
-inline constexpr uint64_t HUNT_DIGEST = 0x155f51885928b8b2ull;
+inline constexpr uint64_t HUNT_DIGEST = 0x4bd43e536a475d03ull;
 // World snapshots of wire_probe.cpp and their decoded values; moves whenever the codec does.
 inline constexpr uint64_t WIRE_DIGEST = 0xcc515360266ede96ull;
