@@ -10,3 +10,6 @@ inline constexpr uint64_t ROOM_DIGEST = 0x054848746506c690ull;
 inline constexpr uint64_t HUNT_DIGEST = 0x4bd43e536a475d03ull;
 // World snapshots of wire_probe.cpp and their decoded values; moves whenever the codec does.
 inline constexpr uint64_t WIRE_DIGEST = 0xcc515360266ede96ull;
+// The scripted career room of career_replay.cpp; it moves whenever the room's, the hunt's or the
+// career's rules do.
+inline constexpr uint64_t CAREER_DIGEST = 0x72969629fe1db6d4ull;
