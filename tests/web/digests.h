@@ -12,4 +12,4 @@ inline constexpr uint64_t HUNT_DIGEST = 0x4bd43e536a475d03ull;
 inline constexpr uint64_t WIRE_DIGEST = 0xcc515360266ede96ull;
 // The scripted career room of career_replay.cpp; it moves whenever the room's, the hunt's or the
 // career's rules do.
-inline constexpr uint64_t CAREER_DIGEST = 0x72969629fe1db6d4ull;
+inline constexpr uint64_t CAREER_DIGEST = 0xce49ae6c22d9d923ull;
