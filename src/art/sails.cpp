@@ -187,7 +187,7 @@ void Sails::update(SailWheel& w, const sim::Site& h, double dt, double time, flo
 
 void SailDebris::_shed(const SailWheel& w, const Transform& mill, int i) {
     if (int(_debris.size()) >= 2 * _limit) return;
-    engine::MeshNode* node = Shapes::mount(_parent, Sails::fragment(), "Sail", Sails::LOOSE_RANGE);
+    engine::MeshNode* node = Shapes::mount(_parent, Sails::fragment(), "Sail", Sails::RANGE);
     const Basis frame = Sails::blade_frame(w.spin, i);
     const Vec3 r = frame * Sails::PIVOT;
     const Vec3 local = Vec3{-r.y, r.x, 0.0f} * OMEGA + r * 0.47f + Vec3{0.0f, 1.9f, 3.1f};

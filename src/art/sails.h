@@ -52,7 +52,7 @@ public:
     static constexpr float FRONT = 0.815f;
     static constexpr float BREAK_TIME = 1.28f;  // s for a broken wheel to fall and shrink away
     static constexpr float GROW_FROM = 0.74f;   // rebuild progress at which the wheel reappears
-    static constexpr float LOOSE_RANGE = 85.0f;
+    static constexpr float RANGE = 452.0f;  // m, the visibility range of every node the town mounts
 
     // The wheel with every blade whose bit of mask is clear; only the low four bits count. Built
     // once per mask and kept.

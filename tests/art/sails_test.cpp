@@ -205,7 +205,11 @@ TEST(Sails, PhaseAndShedding) {
         EXPECT_EQ(int(loose._debris.size()), c.loose) << c.what;
         EXPECT_EQ(m.blades, c.lost) << c.what;
         EXPECT_EQ(m.rotormesh->mesh, Sails::wheel(c.lost)) << c.what;
-        for (const auto& b : loose._debris) EXPECT_EQ(b.node->name, "Sail");
+        for (const auto& b : loose._debris) {
+            EXPECT_EQ(b.node->name, "Sail");
+            EXPECT_EQ(b.node->mesh, Sails::fragment());
+            EXPECT_EQ(b.node->visibility_range_end, Sails::RANGE);
+        }
     }
 
     // The list holds at most twice the breakage limit.
