@@ -133,6 +133,7 @@ TEST(Sails, PoseFollowsTheTop) {
         {"just broken", {true, 0.0f, 0, 0}, true, 1},
         {"breaking, shrinking", {true, 1.085f, 0, 1}, true, 0.5f},
         {"broken beyond the fall", {true, 1.28f, 0, 0}, false, 0},
+        {"broken beyond the effects range (gone for good at once)", {true, 2.0f, 0, 0}, false, 0},
         {"rebuilding, early", {true, 99, 0.74f, 0}, false, 0},
         {"rebuilding, growing", {true, 99, 0.8f, 0}, true, s8},
         {"rebuilding, full size", {true, 99, 0.97f, 0}, true, 1},
