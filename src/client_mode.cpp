@@ -80,7 +80,8 @@ std::string endpoint(const Tags& tags, bool career, bool trial, const Options& o
         else if (at.hostname == "127.0.0.1" && at.port == "19086") url = "ws://127.0.0.1:19087";
         else url = "ws://" + at.hostname + ":9687";
     }
-    if (options.url) url = *options.url;
+    // An empty --url= names no server: the address stays.
+    if (options.url && !options.url->empty()) url = *options.url;
     if (tags.web && career) {
         if (starts_with(at.path, "/tavrik/")) url = "wss://" + at.host + "/tavrik/vuda";
         if (at.hostname == "127.0.0.1") url = at.port == "19686" ? "ws://127.0.0.1:20687" : "ws://127.0.0.1:19687";

@@ -143,6 +143,7 @@ TEST(ClientStart, ServerAddress) {
         {"free game, local other port", "W", {}, local_other, false, "", "ws://127.0.0.1:9687"},
         {"free game ignores the career path", "W", {}, career_site, false, "", "wss://game.example/vuda"},
         {"free game ignores the account", "W", {}, lan, true, "wss://acct/live", "ws://192.168.1.5:9687"},
+        {"empty url", "", {"--url=ws://x:1", "--url="}, {}, false, "", "ws://127.0.0.1:9687"},
         {"url in the page", "W", {"--url=ws://x:1"}, lan, false, "", "ws://x:1"},
         {"career on 19686", "TW", {}, local19686, false, "", "ws://127.0.0.1:20687"},
         {"career on 19086", "TW", {}, local19086, false, "", "ws://127.0.0.1:19687"},
