@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "net/digest.h"
+#include "net/entropy.h"
 #include "net/profile.h"
 #include "sim/hunt_drive.h"
 #include "sim/stunts.h"
@@ -163,6 +165,32 @@ Start choose(const Tags& tags, const std::vector<std::string>& args, const Page&
     // The screenshot tour runs only in the free game and practice.
     if (s.mode != RunMode::free_game && s.mode != RunMode::practice) s.capture_dir.clear();
     return s;
+}
+
+std::string random_hex() {
+    const auto bytes = net::entropy::bytes(16);
+    return bytes ? net::digest::hex(bytes->data(), bytes->size()) : std::string();
+}
+
+TokenChoice token_for(TokenKind kind, std::string_view identity, std::string_view stored) {
+    switch (kind) {
+        case TokenKind::none: return {};
+        case TokenKind::identity: return {std::string(identity), false};
+        case TokenKind::fresh: return {random_hex(), false};
+        case TokenKind::stored:
+            if (net::Profile::valid(stored)) return {std::string(stored), false};
+            return {std::string(identity), true};
+    }
+    return {};
+}
+
+std::string stunt_toast(std::string_view stunt) {
+    std::string_view name;
+    if (stunt == "mill") name = "Мельница";
+    else if (stunt == "house") name = "Дом";
+    else if (stunt == "pinch") name = "Прижми «Шмеля»";
+    else return {};
+    return "Держи газ прямо  ·  " + std::string(name);
 }
 
 std::string hello_text(const Start& start, std::string_view token, std::string_view page_id) {

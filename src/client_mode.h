@@ -114,6 +114,22 @@ std::string stunt_choice(const PageParams& params);
 // Every start-up decision; `page` is read only in a browser build.
 Start choose(const Tags& tags, const std::vector<std::string>& args, const Page& page = {});
 
+// 16 random bytes as 32 lower-case hex characters (a trial's token, a page id); "" only when
+// the system has no random source.
+std::string random_hex();
+
+// The token a run presents (secret: never print or log it). `identity` is the installation's
+// identity token, `stored` the page's local storage entry; `store` asks the glue to write the
+// token into that entry.
+struct TokenChoice {
+    std::string token;
+    bool store = false;
+};
+TokenChoice token_for(TokenKind kind, std::string_view identity, std::string_view stored);
+
+// The toast that opens a stunt scene ("" for none).
+std::string stunt_toast(std::string_view stunt);
+
 // The hello text (token and page id are secret: never print it).
 std::string hello_text(const Start& start, std::string_view token, std::string_view page_id);
 

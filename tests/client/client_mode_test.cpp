@@ -184,5 +184,40 @@ TEST(ClientStart, HelloText) {
     }
 }
 
+TEST(ClientStart, TokenAndStuntToast) {
+    const std::string identity = "0123456789abcdef0123456789abcdef";
+    const std::string other = "fedcba9876543210fedcba9876543210";
+    EXPECT_EQ(token_for(TokenKind::none, identity, other).token, "");
+    EXPECT_EQ(token_for(TokenKind::identity, identity, other).token, identity);
+    // The page's stored token stands when it is a valid one; anything else is replaced and stored.
+    struct Stored {
+        std::string entry;
+        std::string token;
+        bool store;
+    };
+    for (const Stored& c : std::vector<Stored>{{other, other, false},
+                                               {"", identity, true},
+                                               {"FEDCBA9876543210FEDCBA9876543210", identity, true},
+                                               {other + "0", identity, true},
+                                               {"<script>", identity, true}}) {
+        SCOPED_TRACE(c.entry);
+        const TokenChoice t = token_for(TokenKind::stored, identity, c.entry);
+        EXPECT_EQ(t.token, c.token);
+        EXPECT_EQ(t.store, c.store);
+    }
+    // A trial's token is new at every start.
+    const std::string a = token_for(TokenKind::fresh, identity, other).token;
+    const std::string b = token_for(TokenKind::fresh, identity, other).token;
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, identity);
+
+    EXPECT_EQ(stunt_toast("mill"), "Держи газ прямо  ·  Мельница");
+    EXPECT_EQ(stunt_toast("house"), "Держи газ прямо  ·  Дом");
+    EXPECT_EQ(stunt_toast("pinch"), "Держи газ прямо  ·  Прижми «Шмеля»");
+    EXPECT_EQ(stunt_toast(""), "");
+}
+
 }  // namespace
 }  // namespace client
