@@ -1,14 +1,16 @@
 #include "prefs.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "net/files.h"
 #include "net/profile.h"
+#include "sim/text.h"
 
 namespace client::prefs {
 namespace {
@@ -87,20 +89,21 @@ void set(Config& c, std::string_view section, std::string_view key, std::string 
     if (!done) c.push_back({std::string(section), {{std::string(key), std::move(value)}}});
 }
 
+// A number in the JSON form ("-0.25", "3", "1e-3"), read the same in every locale.
 std::optional<double> real(std::optional<std::string_view> v) {
     if (!v || v->empty()) return std::nullopt;
-    double x = 0.0;
-    const char* first = v->data();
-    const char* last = first + v->size();
-    const auto [ptr, ec] = std::from_chars(first, last, x);
-    if (ec != std::errc() || ptr != last || !std::isfinite(x)) return std::nullopt;
+    const auto j = nlohmann::json::parse(v->begin(), v->end(), nullptr, false);
+    if (!j.is_number()) return std::nullopt;
+    const double x = j.get<double>();
+    if (!std::isfinite(x)) return std::nullopt;
     return x;
 }
 
+// Locale-free, with the trailing zeros of the fraction dropped ("0.25", "-1.0").
 std::string text_of(double x) {
-    char buf[64];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, x);
-    return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
+    std::string t = sim::text::fixed(x, 15);
+    while (t.size() > 2 && t.back() == '0' && t[t.size() - 2] != '.') t.pop_back();
+    return t;
 }
 
 Prefs values(const Config& c, bool career) {
