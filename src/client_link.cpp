@@ -73,6 +73,8 @@ Effects Link::retry(bool full) {
 }
 
 Effects Link::network(double dt, const SocketState& socket) {
+    // A frame time that is no time (negative, NaN) must not stall the clocks for good.
+    if (!(dt > 0.0)) dt = 0.0;
     if (!socket_) {
         if (awaiting_account_ || switching_ || backoff_ <= 0.0) return {};
         backoff_ -= dt;

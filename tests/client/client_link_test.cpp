@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "client_link.h"
@@ -189,6 +190,22 @@ TEST(ClientLink, CareerSilenceAndFullRooms) {
             EXPECT_GE(full.backoff(), 3.0);
             EXPECT_LT(full.backoff(), 5.0);
         }
+    }
+}
+
+TEST(ClientLink, BadFrameTimesStallNothing) {
+    for (double bad : {std::nan(""), -1.0, -1e300}) {
+        SCOPED_TRACE(bad);
+        Link link({}, 9);
+        link.connect_server();
+        link.network(bad, SocketState{});
+        double took = 0.0;
+        step_until_retry(link, SocketState{}, &took);
+        EXPECT_NEAR(took, SILENCE_FIRST, 2 * FRAME);
+        const double planned = link.backoff();
+        link.network(bad, {});
+        EXPECT_EQ(link.backoff(), planned);
+        EXPECT_NEAR(wait_for_attempt(link), planned, FRAME + 1e-9);
     }
 }
 
