@@ -6,12 +6,17 @@ namespace client {
 
 Link::Link(Config config, std::uint64_t seed) : config_(config), rng_(seed) {}
 
-Effects Link::connect_server() {
+Effects Link::drop_socket() {
     Effects e;
     e.close = socket_;
     socket_ = false;
     hello_ = false;
     answered_ = false;
+    return e;
+}
+
+Effects Link::connect_server() {
+    Effects e = drop_socket();
     if (config_.android_account) {
         backoff_ = 0.0;
         awaiting_account_ = true;
@@ -40,11 +45,7 @@ Effects Link::account_opened(std::string_view failure) {
 }
 
 Effects Link::retry(bool full) {
-    Effects e;
-    e.close = socket_;
-    socket_ = false;
-    hello_ = false;
-    answered_ = false;
+    Effects e = drop_socket();
     if (config_.career) {
         online_ = false;
         retries_ = std::min(retries_ + 1, 5);
@@ -119,11 +120,7 @@ Effects Link::go_online() {
 }
 
 Effects Link::guest_handoff() {
-    Effects e;
-    e.close = socket_;
-    socket_ = false;
-    hello_ = false;
-    answered_ = false;
+    Effects e = drop_socket();
     online_ = false;
     backoff_ = 0.0;
     e.hide_banner = true;

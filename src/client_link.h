@@ -101,6 +101,9 @@ public:
     bool local_room() const { return local_; }
 
 private:
+    // Closes the socket of this attempt, if any.
+    Effects drop_socket();
+
     Config config_;
     sim::Rng rng_;
     bool socket_ = false;
