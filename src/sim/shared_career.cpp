@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "sim/crowd.h"
+#include "sim/paratrooper.h"
 #include "sim/rescue.h"
 
 namespace sim {
@@ -134,7 +135,8 @@ void SharedCareer::join(int slot, const JoinSpec& spec) {
     else _retire_bot(_bot_slot(slot));
     // 2.
     Career::join(slot, spec);
-    // 3. A player on foot becomes a trooper at full skills: the trooper rules are not built yet.
+    // 3. A player on foot becomes a trooper at full skills.
+    if (cars[size_t(slot)].walk) paratrooper::begin(cars[size_t(slot)], {3, 3, 3, 3});
     // 4.
     Seat& seat = seats[size_t(slot)];
     seat.player = true;

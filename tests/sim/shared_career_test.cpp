@@ -110,6 +110,21 @@ TEST_F(SharedCareerTest, APlayerTakesASeatOverAndItsBotComesBack) {
     }
 }
 
+TEST_F(SharedCareerTest, APlayerJoiningOnFootIsATrooperAtFullSkills) {
+    JoinSpec foot = player("p1");
+    foot.drop = true;
+    foot.skills = std::vector<int>{0, 1, 0, 2};
+    room.join(3, foot);
+    const Car& c = room.cars[3];
+    ASSERT_TRUE(c.walk);
+    EXPECT_TRUE(c.trooper);
+    EXPECT_EQ(c.skills, (std::array<int, 4>{3, 3, 3, 3}));
+
+    room.join(4, player("p2"));  // in a vehicle: no trooper
+    EXPECT_FALSE(room.cars[4].walk);
+    EXPECT_FALSE(room.cars[4].trooper);
+}
+
 TEST_F(SharedCareerTest, HuntLimitsSurviveARejoinUntilTheyRunOut) {
     struct Case {
         std::string id;
