@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "sim/hunt_drive.h"
 #include "sim/room.h"
 
 namespace {
@@ -78,5 +79,30 @@ void BM_RoomStepWithPlayers(benchmark::State& state) {
     state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
 }
 BENCHMARK(BM_RoomStepWithPlayers);
+
+// The free hunt scene: the full cast plus the hunt's elections, tags and channels, with the
+// player driving scripted laps.
+void BM_HuntStep(benchmark::State& state) {
+    sim::HuntDrive room;
+    room.stage_scene(4);
+    long long i = 0;
+    auto next = [&] {
+        sim::Input in;
+        in.gas = (i / 90) % 7 != 0;
+        in.steer = double((i / 23) % 5 - 2) / 2.0;
+        ++i;
+        return in;
+    };
+    for (int k = 0; k < WARM_UP; ++k) room.advance(1.0 / 30.0, next());
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        room.advance(1.0 / 30.0, next());
+        ++steps;
+    }
+    const long long made = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+}
+BENCHMARK(BM_HuntStep);
 
 }  // namespace

@@ -7,5 +7,8 @@ inline constexpr uint64_t MATH_DIGEST = 0x0ac676fa398aa9eaull;
 inline constexpr uint64_t ROOM_DIGEST = 0x64003a0baac24347ull;
 // The range trials of range_replay.cpp; it moves whenever the fire, flight or repair rules do.
 inline constexpr uint64_t RANGE_DIGEST = 0x7699f0b58ca01ea0ull;
+// The two scripted hunt scenes of hunt_replay.cpp; it moves whenever the room's or the hunt's
+// rules do.
+inline constexpr uint64_t HUNT_DIGEST = 0x47a691288cb2f4aeull;
 // World snapshots of wire_probe.cpp and their decoded values; moves whenever the codec does.
 inline constexpr uint64_t WIRE_DIGEST = 0xcc515360266ede96ull;
