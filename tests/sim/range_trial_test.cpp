@@ -162,6 +162,30 @@ TEST(RangeTrial, StartStandsBothCarsFacingWithOnlyTheTargetHittable) {
     }
 }
 
+TEST(RangeTrial, StrayKindsAndCountsStartAndStepWithoutFault) {
+    RangeTrial t;
+    t.wall_clock = [] { return 1.8e9; };
+    struct Row {
+        int kind, shooter, gear, skill, count, selected;
+    };
+    // Kinds outside the range (none, a plane, out of range), absurd gears, ranks and counts.
+    const Row rows[] = {{0, 0, 3, 3, 24, -1},         {99, 4, 99, 99, 99999, 99}, {-5, 500, -7, -7, -3, 2},
+                        {kinds::PLANES[0], kinds::PLANES[1], 3, 3, 24, 0}, {4, 16, 3, 3, 24, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.kind << " by " << r.shooter);
+        t.grade = 7;
+        t.start(r.kind, r.shooter, r.gear, r.skill, r.count, r.selected);
+        EXPECT_TRUE(t.rounds >= 1 && t.rounds <= 196);
+        EXPECT_TRUE(t.tier >= 0 && t.tier <= 3);
+        EXPECT_TRUE(t.rank >= 0 && t.rank <= 3);
+        EXPECT_TRUE(t.seat >= 0 && t.seat <= 3);
+        for (int i = 0; i < 90; ++i) t.step_trial();
+        EXPECT_TRUE(car_finite(t.source));
+        EXPECT_TRUE(car_finite(t.target));
+        EXPECT_TRUE(t.target.levels[0] >= 0 && t.target.levels[0] <= 3);
+    }
+}
+
 TEST(RangeTrial, ATestEndsAtTheWreckEvenWithShotsInFlight) {
     RangeTrial t;
     t.wall_clock = [] { return 1.8e9; };
