@@ -281,6 +281,33 @@ TEST(RangeTrial, RepairViewWaitsForTheEnd) {
     EXPECT_FALSE(t.repaired);
 }
 
+TEST(RangeTrial, FiredOnUntilWreckTheTargetRepairsAtTheMovingRate) {
+    RangeTrial until, short_test;
+    for (RangeTrial* t : {&until, &short_test}) {
+        t->wall_clock = [] { return 1.8e9; };
+        t->start(4, 4, 2, 3, t == &until ? RangeTrial::UNTIL_WRECK : 3);
+        t->target.mask = 1 << 4;
+        workshop::broken(t->target, 4);
+        t->target.delay_left = 0.0;  // no pause: the rate alone shows
+        t->target.repair_wait = 0.0;
+        // The shooter holds its fire: only the target's own repair runs.
+        t->source.reload = 1e9;
+        t->source.ready.fill(1e9);
+        t->_bodies.clear();
+    }
+    const double start = until.target.repair;
+    ASSERT_EQ(start, short_test.target.repair);
+    for (int i = 0; i < 30; ++i) {
+        until.step_trial();
+        short_test.step_trial();
+    }
+    ASSERT_EQ(until.target.mask, 1 << 4);
+    const double moving = start - until.target.repair;
+    const double standing = start - short_test.target.repair;
+    EXPECT_GT(moving, 0.0);
+    EXPECT_NEAR(standing / moving, workshop::IDLE_BONUS, 1e-6);
+}
+
 TEST(RangeTrial, LossFollowsTheSpeedFraction) {
     RangeTrial t;
     t.wall_clock = [] { return 1.8e9; };
