@@ -105,4 +105,55 @@ void BM_HuntStep(benchmark::State& state) {
 }
 BENCHMARK(BM_HuntStep);
 
+// The same bot room in a fire fight: two bots a step fire along their heading (bullets, bursts
+// and rockets of every kind), so about 70 shots are in the air, bursting on cars, walls and the
+// ground. Crew fire is not driven here; the shots are made as the crew's guns would make them.
+void BM_RoomStepUnderFire(benchmark::State& state) {
+    sim::Room room;
+    room.scatter_seed = 99;
+    sim::Inputs inputs{};
+    long long i = 0;
+    auto fire = [&] {
+        for (int k = 0; k < 2 && room.shots.size() < 84; ++k, ++i) {
+            const sim::Car& c = room.cars[size_t(12 + i % 24)];
+            if (c.park || !c.started || c.core == 3) continue;
+            sim::Pulse p;
+            p.owner = c.slot;
+            p.serial = c.serial;
+            p.dir = sim::Room::forward(c.yaw + double(i % 7 - 3) * 0.05);
+            p.pos = c.pos + p.dir * (c.half_length + 0.6);
+            p.z = c.z + 1.0;
+            p.life = 1.15;
+            p.power = 6.0;
+            p.mode = int(i % 2);
+            if (i % 5 == 4) {
+                p.module = 4;  // a rocket: from the rack of kind 12, 22 or 55 in turn
+                p.rack_kind = i % 15 == 4 ? 12 : i % 15 == 9 ? 22 : 55;
+                p.distance = 0.0;
+                p.span = 30.0;
+                p.travel_pitch = 0.05;
+                p.life = 2.0;
+            }
+            room.shots.push_back(p);
+        }
+    };
+    for (int k = 0; k < WARM_UP; ++k) {
+        fire();
+        room.step(1.0 / 30.0, inputs);
+    }
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    double shots = 0;
+    for (auto _ : state) {
+        fire();
+        room.step(1.0 / 30.0, inputs);
+        shots += double(room.shots.size());
+        ++steps;
+    }
+    const long long made = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+    state.counters["shots_in_air"] = steps ? shots / double(steps) : 0.0;
+}
+BENCHMARK(BM_RoomStepUnderFire);
+
 }  // namespace

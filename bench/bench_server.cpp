@@ -1,12 +1,18 @@
-// The server under load: five plain rooms (12 players and 32 bots each), 60 connected clients
-// sending an input packet every tick. Measured: the server's tick (every room stepped, every
-// snapshot built and sent), in manual time; counters: bytes a client receives per second and
-// clients dropped. Over in-process links, and over real WebSockets on 127.0.0.1.
+// The server under load: twenty full plain rooms (12 players and 32 bots each), 240 connected
+// clients sending an input packet every tick. Measured: the server's tick (every room stepped,
+// every snapshot built and sent), in manual time; counters: heap allocations of one tick, the
+// server's whole work for one tick (its frames too), the players one core carries at 30 ticks a
+// second, bytes a client receives per second and clients dropped. Over in-process links, and
+// over real WebSockets on 127.0.0.1.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,6 +23,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "net/profile.h"
@@ -24,9 +31,26 @@
 #include "net/socket_loopback.h"
 #include "net/wire.h"
 
+// Every heap allocation of the process is counted.
+namespace {
+std::atomic<int64_t> allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
-constexpr int CLIENTS = 60;
+constexpr int ROOMS = 20;
+constexpr int CLIENTS = ROOMS * 12;
 constexpr int WARM_TICKS = 60;
 
 std::string token(int n) {
@@ -47,6 +71,12 @@ struct Scratch {
         std::filesystem::remove_all(path, ec);
     }
 };
+
+double cpu_seconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 uint16_t free_port() {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -95,6 +125,10 @@ struct Load {
     net::LoopbackListener* loopback = nullptr;
     std::vector<std::unique_ptr<net::Link>> clients;
     int64_t received = 0;
+    int64_t tick_allocations = 0;
+    std::vector<int64_t> per_tick;  // allocations of each measured tick
+    int64_t server_allocations = 0;  // frames and ticks together
+    double server_seconds = 0;  // CPU time of frames and ticks together
 
     ~Load() {
         Quiet quiet;
@@ -103,23 +137,26 @@ struct Load {
 
     explicit Load(bool sockets) {
         Quiet quiet;
+        uint16_t port = 0;
         if (sockets) {
             service = std::make_unique<net::Service>();
-            const uint16_t port = free_port();
-            service->listen({"--server", "--port=" + std::to_string(port), "--rooms=5"});
-            for (int i = 0; i < CLIENTS; ++i) clients.push_back(net::make_beast_client("127.0.0.1", port, "/"));
+            port = free_port();
+            service->listen({"--server", "--port=" + std::to_string(port), "--rooms=" + std::to_string(ROOMS)});
         } else {
             loopback = new net::LoopbackListener;
             service = std::make_unique<net::Service>(std::unique_ptr<net::Listener>(loopback));
-            service->listen({"--server", "--rooms=5"});
+            service->listen({"--server", "--rooms=" + std::to_string(ROOMS)});
             for (int i = 0; i < CLIENTS; ++i) clients.push_back(loopback->connect());
         }
         // Connect and say hello; every client must be placed.
+        // Sockets connect a few a round: a burst is not what is measured here.
         std::vector<bool> said(CLIENTS, false);
-        for (int round = 0; round < 2000; ++round) {
+        for (int round = 0; round < 4000; ++round) {
+            for (int n = 0; sockets && n < 8 && int(clients.size()) < CLIENTS; ++n)
+                clients.push_back(net::make_beast_client("127.0.0.1", port, "/"));
             service->poll();
             int placed = 0;
-            for (int i = 0; i < CLIENTS; ++i) {
+            for (int i = 0; i < int(clients.size()); ++i) {
                 clients[size_t(i)]->poll();
                 if (!said[size_t(i)] && clients[size_t(i)]->state() == net::LinkState::open)
                     said[size_t(i)] = clients[size_t(i)]->send_text(token(i));
@@ -131,6 +168,11 @@ struct Load {
         }
         for (int t = 0; t < WARM_TICKS; ++t) step(t);
         received = 0;
+        tick_allocations = 0;
+        per_tick.clear();
+        per_tick.reserve(4096);
+        server_allocations = 0;
+        server_seconds = 0;
     }
 
     int members() const {
@@ -148,16 +190,27 @@ struct Load {
     }
 
     // One tick of game time: inputs in, a frame of reading, the tick; returns the tick's time.
+    // The server's share (both frames and the tick) is taken in CPU time of this thread,
+    // which the clients' work in between does not touch.
     double step(int64_t t) {
         for (int i = 0; i < CLIENTS; ++i) clients[size_t(i)]->send_binary(packet(i, t));
         drain();
+        using Clock = std::chrono::steady_clock;
+        const double c0 = cpu_seconds();
+        const int64_t s0 = allocations.load(std::memory_order_relaxed);
         service->poll();
-        const auto t0 = std::chrono::steady_clock::now();
+        const int64_t a0 = allocations.load(std::memory_order_relaxed);
+        const auto t0 = Clock::now();
         service->tick();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const auto t1 = Clock::now();
+        const int64_t made = allocations.load(std::memory_order_relaxed) - a0;
+        tick_allocations += made;
+        if (per_tick.size() < per_tick.capacity()) per_tick.push_back(made);
         service->poll();  // the writes go out
+        server_allocations += allocations.load(std::memory_order_relaxed) - s0;
+        server_seconds += cpu_seconds() - c0;
         drain();
-        return seconds;
+        return std::chrono::duration<double>(t1 - t0).count();
     }
 };
 
@@ -174,6 +227,14 @@ void run(benchmark::State& state, bool sockets) {
         ++ticks;
     }
     const double game_seconds = double(ticks) / 30.0;
+    const double per_tick = load.server_seconds / double(ticks);
+    state.counters["allocs_per_tick"] = double(load.tick_allocations) / double(ticks);
+    // Most ticks save no profile: the median tick is the steady one.
+    std::sort(load.per_tick.begin(), load.per_tick.end());
+    if (!load.per_tick.empty()) state.counters["allocs_median_tick"] = double(load.per_tick[load.per_tick.size() / 2]);
+    state.counters["server_allocs_per_tick"] = double(load.server_allocations) / double(ticks);
+    state.counters["server_cpu_us_per_tick"] = per_tick * 1e6;
+    state.counters["players_per_core"] = double(CLIENTS) / (30.0 * per_tick);
     state.counters["bytes_per_client_s"] = double(load.received) / CLIENTS / game_seconds;
     state.counters["dropped"] = double(CLIENTS - int(load.service->clients.size()));
     state.counters["rooms"] = double(load.service->rooms.size());

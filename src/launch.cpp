@@ -1,10 +1,11 @@
 #include "launch.h"
 
 #include <csignal>
-#include <cstdio>
 #include <exception>
 
 #include "engine/loop.h"
+#include "net/files.h"
+#include "net/log.h"
 #include "net/profile.h"
 #include "net/service.h"
 
@@ -15,6 +16,12 @@ volatile std::sig_atomic_t stop_signal = 0;
 extern "C" void on_stop_signal(int) { stop_signal = 1; }
 
 int run_server(const std::vector<std::string>& args) {
+    // The profile file names are the players' identity tokens: nobody else may list them.
+    const std::string root = net::Profile::storage();
+    if (!net::files::make_private_dir(root)) {
+        net::log::err("Storage folder " + root + " cannot be made private (mode 0700); not starting");
+        return 2;
+    }
     engine::Loop loop;
     net::Service service;
     service.set_frame_cap = [&loop](int fps) { loop.set_frame_cap(fps); };
@@ -70,14 +77,14 @@ int Launch::run(const std::vector<std::string>& args) {
         try {
             return run_server(args);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "Server stopped by an error: %s\n", e.what());
+            net::log::err(std::string("Server stopped by an error: ") + e.what());
             return 1;
         } catch (...) {
             // Without a handler the stack need not unwind at all, and no profile would be saved.
-            std::fprintf(stderr, "Server stopped by an error\n");
+            net::log::err("Server stopped by an error");
             return 1;
         }
     }
-    std::fprintf(stderr, "The client is not built yet\n");
+    net::log::err("The client is not built yet");
     return 2;
 }

@@ -11,6 +11,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -65,18 +66,63 @@ void connect_stream(tcp::resolver& resolver, Stream& stream, const std::string& 
 // Owned jointly by a listener (or a client link) and every link facade made from it, so the
 // io_context outlives every socket. Handlers own link state, never the context: no cycle.
 struct Context {
+    // One poll runs at most this many handlers, for at most this long: a peer whose bytes
+    // keep arriving (a flood of control frames) cannot hold the loop, and the ticks go on.
+    static constexpr int POLL_HANDLERS = 4096;
+    static constexpr auto POLL_TIME = std::chrono::milliseconds(4);
+
     asio::io_context ioc{1};
     void poll() {
-        if (ioc.stopped()) ioc.restart();
-        ioc.poll();
+        const auto until = std::chrono::steady_clock::now() + POLL_TIME;
+        for (int n = 0; n < POLL_HANDLERS; ++n) {
+            if (ioc.stopped()) ioc.restart();
+            if (ioc.poll_one() == 0) break;
+            if (n % 16 == 15 && std::chrono::steady_clock::now() >= until) break;
+        }
     }
 };
 
 constexpr size_t MAX_INBOUND_QUEUE = 32;  // reading pauses while this many wait unread
 
+// One queued message: its own bytes, or the prefix of a shared buffer and a short tail.
 struct Outgoing {
-    bool text;
-    std::vector<uint8_t> data;
+    bool text = false;
+    std::vector<uint8_t> data;  // kept between uses, so its storage is reused
+    std::shared_ptr<const std::vector<uint8_t>> shared;
+    size_t prefix = 0;
+    std::array<uint8_t, Link::TAIL> tail{};
+    size_t tail_size = 0;
+
+    size_t size() const { return shared ? prefix + tail_size : data.size(); }
+    std::array<asio::const_buffer, 2> buffers() const {
+        if (!shared) return {asio::buffer(data), asio::const_buffer()};
+        return {asio::buffer(shared->data(), prefix), asio::buffer(tail.data(), tail_size)};
+    }
+};
+
+// The outbound queue: a ring of a fixed number of slots, so that queueing allocates nothing.
+class OutQueue {
+public:
+    explicit OutQueue(size_t slots) : ring_(slots ? slots : 1) {}
+    bool full() const { return count_ == ring_.size(); }
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    Outgoing& front() { return ring_[head_]; }
+    Outgoing& push() { return ring_[(head_ + count_++) % ring_.size()]; }
+    void pop_front() {
+        ring_[head_].shared.reset();  // the room may reuse its buffer
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+    }
+    Outgoing& back() { return ring_[(head_ + count_ - 1) % ring_.size()]; }
+    void pop_back() {
+        back().shared.reset();
+        --count_;
+    }
+
+private:
+    std::vector<Outgoing> ring_;
+    size_t head_ = 0, count_ = 0;
 };
 
 inline std::string address_text(const tcp::endpoint& ep) {
@@ -92,15 +138,17 @@ public:
     static constexpr bool TLS = !std::is_same_v<Stream, tcp::socket>;
 
     // A server link over an accepted socket.
-    LinkImpl(tcp::socket socket, const LinkLimits& limits) : ws_(std::move(socket)), limits_(limits) {
+    LinkImpl(tcp::socket socket, const LinkLimits& limits)
+        : ws_(std::move(socket)), limits_(limits), out_(limits.outbound_messages) {
         boost::system::error_code ec;
         auto ep = lowest().remote_endpoint(ec);
         if (!ec) peer_ = address_text(ep);
     }
     // A client link; a TLS one keeps its context alive as long as its stream.
-    LinkImpl(asio::io_context& ioc, const LinkLimits& limits) requires(!TLS) : ws_(ioc), limits_(limits) {}
+    LinkImpl(asio::io_context& ioc, const LinkLimits& limits) requires(!TLS)
+        : ws_(ioc), limits_(limits), out_(limits.outbound_messages) {}
     LinkImpl(asio::io_context& ioc, std::shared_ptr<asio::ssl::context> tls, const LinkLimits& limits) requires TLS
-        : tls_(std::move(tls)), ws_(ioc, *tls_), limits_(limits) {}
+        : tls_(std::move(tls)), ws_(ioc, *tls_), limits_(limits), out_(limits.outbound_messages) {}
 
     void configure(beast::role_type role) {
         websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(role);
@@ -110,6 +158,21 @@ public:
         ws_.auto_fragment(false);
         boost::system::error_code ec;
         lowest().set_option(tcp::no_delay(true), ec);
+        if (limits_.send_buffer > 0)
+            lowest().set_option(asio::socket_base::send_buffer_size(int(limits_.send_buffer)), ec);
+        // Beast answers control frames inside a read that never completes a message: they
+        // are counted here, and a peer that floods them is cut off.
+        ws_.control_callback([this](websocket::frame_type, beast::string_view) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - control_window_ >= std::chrono::seconds(1)) {
+                control_window_ = now;
+                control_count_ = 0;
+            }
+            if (++control_count_ > limits_.control_frames && abuse_.empty()) {
+                abuse_ = "control frames";
+                shutdown_socket();
+            }
+        });
     }
 
     void start_server() requires(!TLS) {
@@ -163,13 +226,26 @@ public:
     }
 
     bool send(bool text, std::span<const uint8_t> data) {
-        if (state_ != LinkState::open || closing_requested_) return false;
-        if (out_.size() >= limits_.outbound_messages) return false;
-        // One message larger than the whole buffer may still go out alone.
-        if (out_bytes_ > 0 && out_bytes_ + data.size() > limits_.outbound_bytes) return false;
-        out_.push_back({text, std::vector<uint8_t>(data.begin(), data.end())});
-        out_bytes_ += data.size();
-        if (!writing_) write_next();
+        if (!room_for(data.size())) return false;
+        Outgoing& o = out_.push();
+        o.text = text;
+        o.data.assign(data.begin(), data.end());
+        queued(o);
+        return true;
+    }
+
+    bool send_shared(std::shared_ptr<const std::vector<uint8_t>> shared, size_t prefix,
+                     std::span<const uint8_t> tail) {
+        if (!shared || prefix > shared->size() || tail.size() > Link::TAIL) return false;
+        if (!room_for(prefix + tail.size())) return false;
+        Outgoing& o = out_.push();
+        o.text = false;
+        o.data.clear();
+        o.shared = std::move(shared);
+        o.prefix = prefix;
+        std::copy(tail.begin(), tail.end(), o.tail.begin());
+        o.tail_size = tail.size();
+        queued(o);
         return true;
     }
 
@@ -185,7 +261,7 @@ public:
         close_reason_out_ = websocket::close_reason(websocket::close_code(code), std::string(reason));
         // Unsent messages are dropped; the one being written finishes first.
         while (out_.size() > (writing_ ? 1u : 0u)) {
-            out_bytes_ -= out_.back().data.size();
+            out_bytes_ -= out_.back().size();
             out_.pop_back();
         }
         if (!writing_) start_close();
@@ -196,6 +272,7 @@ public:
     const std::string& peer() const { return peer_; }
     int close_code() const { return close_code_; }
     const std::string& close_reason() const { return close_reason_; }
+    const std::string& abuse() const { return abuse_; }
 
     // The facade is gone: finish a close handshake on our own, or cut the socket.
     void abandon() {
@@ -205,6 +282,18 @@ public:
 
 private:
     tcp::socket& lowest() { return beast::get_lowest_layer(ws_); }
+
+    bool room_for(size_t bytes) const {
+        if (state_ != LinkState::open || closing_requested_) return false;
+        if (out_.full()) return false;
+        // One message larger than the whole buffer may still go out alone.
+        return out_bytes_ == 0 || out_bytes_ + bytes <= limits_.outbound_bytes;
+    }
+
+    void queued(const Outgoing& o) {
+        out_bytes_ += o.size();
+        if (!writing_) write_next();
+    }
 
     void upgrade() {
         auto self = this->shared_from_this();
@@ -248,6 +337,7 @@ private:
         auto self = this->shared_from_this();
         ws_.async_read(rbuf_, [self](beast::error_code ec, size_t) {
             self->reading_ = false;
+            if (ec == websocket::error::message_too_big && self->abuse_.empty()) self->abuse_ = "message too big";
             if (ec) return self->fail();
             Message m;
             m.text = self->ws_.got_text();
@@ -266,9 +356,9 @@ private:
         writing_ = true;
         auto self = this->shared_from_this();
         ws_.text(out_.front().text);
-        ws_.async_write(asio::buffer(out_.front().data), [self](beast::error_code ec, size_t) {
+        ws_.async_write(out_.front().buffers(), [self](beast::error_code ec, size_t) {
             self->writing_ = false;
-            self->out_bytes_ -= self->out_.front().data.size();
+            self->out_bytes_ -= self->out_.front().size();
             self->out_.pop_front();
             if (ec) return self->fail();
             if (self->closing_requested_) return self->start_close();
@@ -291,28 +381,38 @@ private:
     std::optional<asio::steady_timer> deadline_;
     beast::flat_buffer rbuf_;
     std::deque<Message> in_;
-    std::deque<Outgoing> out_;
+    OutQueue out_;
     size_t out_bytes_ = 0;
     bool reading_ = false, writing_ = false, closing_requested_ = false;
     websocket::close_reason close_reason_out_;
     std::string path_ = "/", peer_, host_;
     int close_code_ = 0;
     std::string close_reason_, error_;
+    std::string abuse_;
+    std::chrono::steady_clock::time_point control_window_{};
+    int control_count_ = 0;
 };
 
 template <class Stream>
 class BeastLink final : public Link {
 public:
-    BeastLink(std::shared_ptr<Context> ctx, std::shared_ptr<LinkImpl<Stream>> impl)
-        : ctx_(std::move(ctx)), impl_(std::move(impl)) {}
+    // A client link runs its own context; a server link's is run by its listener.
+    BeastLink(std::shared_ptr<Context> ctx, std::shared_ptr<LinkImpl<Stream>> impl, bool own_context = true)
+        : ctx_(std::move(ctx)), impl_(std::move(impl)), own_context_(own_context) {}
     ~BeastLink() override {
         impl_->abandon();
         impl_.reset();  // handlers may keep it alive a little longer, on the shared context
     }
-    void poll() override { ctx_->poll(); }
+    void poll() override {
+        if (own_context_) ctx_->poll();
+    }
     LinkState state() const override { return impl_->state(); }
     bool receive(Message& out) override { return impl_->receive(out); }
     bool send(bool text, std::span<const uint8_t> data) override { return impl_->send(text, data); }
+    bool send_shared(std::shared_ptr<const std::vector<uint8_t>> shared, size_t prefix,
+                     std::span<const uint8_t> tail) override {
+        return impl_->send_shared(std::move(shared), prefix, tail);
+    }
     void close(int code, std::string_view reason) override { impl_->close(code, reason); }
     size_t queued_bytes() const override { return impl_->queued_bytes(); }
     std::string requested_path() const override { return impl_->path(); }
@@ -320,10 +420,12 @@ public:
     int close_code() const override { return impl_->close_code(); }
     std::string close_reason() const override { return impl_->close_reason(); }
     std::string error() const override { return impl_->error(); }
+    std::string abuse() const override { return impl_->abuse(); }
 
 private:
     std::shared_ptr<Context> ctx_;  // declared first: destroyed last
     std::shared_ptr<LinkImpl<Stream>> impl_;
+    bool own_context_;
 };
 
 }  // namespace net::beast_link

@@ -183,7 +183,13 @@ bool make_private_dir(const std::string& path) {
         if (part.empty() || is_dir(part)) continue;
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
-    return is_dir(path);
+    // The folder itself, new or old, is closed to everyone else: the names of the files in
+    // it are the players' identity tokens. Someone else's folder is not changed.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if ((st.st_mode & 077) == 0) return true;
+    if (st.st_uid != ::geteuid()) return false;
+    return ::chmod(path.c_str(), st.st_mode & 07700) == 0;
 }
 
 std::string join(std::string_view path, std::string_view name) {

@@ -62,8 +62,9 @@ bool move(const std::string& from, const std::string& to);
 bool remove(const std::string& path);
 
 // Creates the folder (and missing parents) readable only by its owner (0700).
-// An existing folder is left as it is. False when the path is not a folder
-// afterwards.
+// An existing folder of ours that others may use is made 0700 too; existing
+// parents are left as they are. False when the path is not a folder afterwards,
+// or when it belongs to someone else and is open to others.
 bool make_private_dir(const std::string& path);
 
 // Called with the path after every successful write_atomic, move and remove, so that storage

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -126,9 +127,13 @@ void HealthLog::flush() {
         fs::rename(path, path + ".prev", ec);
         if (ec) return;  // the line is lost rather than the old log
     }
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (!out) return;
-    out << line.dump() << '\n';
+    // Only the owner reads the log.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string text = line.dump() + '\n';
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    (void)written;  // a short write loses the line, nothing more
+    ::close(fd);
 }
 
 }  // namespace net

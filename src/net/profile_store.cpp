@@ -11,6 +11,7 @@
 #include "net/digest.h"
 #include "net/entropy.h"
 #include "net/files.h"
+#include "net/log.h"
 #include "net/profile.h"
 #include "sim/fleet.h"
 #include "sim/seats.h"
@@ -401,22 +402,20 @@ std::string Profile::identity() {
     }
     auto bytes = entropy::bytes(16);
     if (!bytes) {
-        std::fprintf(stderr, "Identity: no random source\n");
+        log::err("Identity: no random source");
         return {};
     }
     std::string token = digest::hex(bytes->data(), bytes->size());
     if (why == files::ReadFailure::UNREADABLE) {
         // There is a file we cannot read: it may well hold the token of the
         // player's garage, so it is not overwritten. This run plays as a guest.
-        std::fprintf(stderr, "Identity file %s cannot be read; using a new identity for this run\n",
-                     path.c_str());
+        log::err("Identity file " + path + " cannot be read; using a new identity for this run");
         return token;
     }
     files::make_private_dir(root);
     // The malformed text, if any, is kept as ".bak".
     if (!files::write_atomic(path, token, {.backup = true, .mode = 0600}))
-        std::fprintf(stderr, "Identity file %s could not be written; the new identity serves this run only\n",
-                     path.c_str());
+        log::err("Identity file " + path + " could not be written; the new identity serves this run only");
     return token;
 }
 
@@ -458,8 +457,7 @@ bool Profile::open(std::string_view token, bool training) {
             // no descriptors left): it may hold a good garage, so it is neither
             // moved aside nor replaced. This run plays a new record that is
             // never saved.
-            std::fprintf(stderr, "Profile %s: file cannot be read; playing a new garage without saving\n",
-                         reward_id.c_str());
+            log::err("Profile " + reward_id + ": file cannot be read; playing a new garage without saving");
             data = fresh();
             key.clear();
             return true;
@@ -474,10 +472,9 @@ bool Profile::open(std::string_view token, bool training) {
         // would otherwise rotate it over the only good copy on disk.
         if (candidate == bak && files::is_file(key)) {
             if (files::move(key, key + ".broken"))
-                std::fprintf(stderr, "Profile %s: file unreadable, kept as .broken; the backup was loaded\n",
-                             reward_id.c_str());
+                log::err("Profile " + reward_id + ": file unreadable, kept as .broken; the backup was loaded");
             else
-                std::fprintf(stderr, "Profile %s: unreadable file could not be moved aside\n", reward_id.c_str());
+                log::err("Profile " + reward_id + ": unreadable file could not be moved aside");
         }
         return true;
     }
@@ -491,12 +488,11 @@ bool Profile::open(std::string_view token, bool training) {
         if (files::move(candidate, aside)) {
             kept = true;
         } else {
-            std::fprintf(stderr, "Profile %s: unreadable file could not be moved aside\n", reward_id.c_str());
+            log::err("Profile " + reward_id + ": unreadable file could not be moved aside");
         }
     }
     if (kept)
-        std::fprintf(stderr, "Profile %s: file and backup unreadable, kept as .broken; starting a new garage\n",
-                     reward_id.c_str());
+        log::err("Profile " + reward_id + ": file and backup unreadable, kept as .broken; starting a new garage");
     data = fresh();
     dirty = true;
     save();
@@ -510,10 +506,11 @@ bool Profile::save() {
     if (!files::write_atomic(key, encode(data), {.backup = true, .mode = 0600}, &step)) {
         // Reported once per run of failures; the next save tries again.
         if (!_save_failing)
-            std::fprintf(stderr, "Profile %s: save failed (%s); will retry\n", reward_id.c_str(),
-                         step == files::WriteStep::TEMPORARY ? "temporary file"
-                         : step == files::WriteStep::BACKUP  ? "backup"
-                                                             : "rename");
+            log::err("Profile " + reward_id + ": save failed (" +
+                     std::string(step == files::WriteStep::TEMPORARY ? "temporary file"
+                                 : step == files::WriteStep::BACKUP  ? "backup"
+                                                                     : "rename") +
+                     "); will retry");
         _save_failing = true;
         return false;
     }

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
 #include "net/digest.h"
 #include "net/entropy.h"
+#include "net/log.h"
 #include "net/wire.h"
 #include "sim/math.h"
 #include "sim/rng.h"
@@ -84,11 +85,7 @@ int Service::link_limit() const {
 
 uint16_t Service::bound_port() const { return listener_ ? listener_->port() : 0; }
 
-void Service::_say(const std::string& line) const {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+void Service::_say(const std::string& line) const { log::out(line); }
 
 // -- Options and listening ---------------------------------------------------------------------
 
@@ -102,7 +99,7 @@ bool Service::listen(const std::vector<std::string>& args) {
         else if (starts_with(a, "--port=")) {
             auto v = whole_number(a.substr(7));
             if (!v || *v < 1 || *v > 65535) {
-                std::fprintf(stderr, "Listen failed: invalid port %s\n", std::string(a.substr(7)).c_str());
+                log::err("Listen failed: invalid port " + std::string(a.substr(7)));
                 return false;
             }
             port = uint16_t(*v);
@@ -116,7 +113,7 @@ bool Service::listen(const std::vector<std::string>& args) {
     gateway = gateway && shared;
     if (career) {
         // The private and shared career rooms are not part of this build yet.
-        std::fprintf(stderr, "Career server: career rooms are not built yet\n");
+        log::err("Career server: career rooms are not built yet");
         return false;
     }
 
@@ -126,9 +123,11 @@ bool Service::listen(const std::vector<std::string>& args) {
     }
     std::string error;
     if (!listener_->listen(bind, port, error)) {
-        std::fprintf(stderr, "Listen failed: %s\n", error.c_str());
+        log::err("Listen failed: " + error);
         return false;
     }
+    // A burst of connections (every player at once, after a restart) waits to be taken.
+    listener_->set_waiting_limit(size_t(link_limit() + MAX_ACCEPTS));
     listening_ = true;
     cap_ = 30;
     if (set_frame_cap) set_frame_cap(cap_);
@@ -141,6 +140,12 @@ bool Service::listen(const std::vector<std::string>& args) {
 
 void Service::poll() {
     if (stopped_ || !listening_) return;
+    const int64_t now = _clock_us();
+    if (last_poll_us_ >= 0 && now - last_poll_us_ >= STALL_US) {
+        const double seconds = std::min(double(now - last_poll_us_) / 1e6, double(STALL_SECONDS));
+        for (const auto& link : clients) link->allowance += STALL_RATE * seconds;
+    }
+    last_poll_us_ = now;
     listener_->poll();
     _accept();
 
@@ -152,8 +157,11 @@ void Service::poll() {
         const LinkState state = link->ws->state();
         if (link->reject_by && state == LinkState::closing && frame < *link->reject_by) continue;
         const bool dead = state == LinkState::closing || state == LinkState::closed;
-        const int64_t limit = link->room ? SILENCE_TICKS : HELLO_TICKS;
-        if (dead || link->reject_by || frame - link->seen > limit) _drop(link);
+        const int64_t age = frame - link->seen;
+        if (const std::string abuse = link->ws->abuse(); dead && !abuse.empty()) _drop_abuse(link, abuse);
+        else if (!dead && state == LinkState::connecting && age > UPGRADE_TICKS) _drop_abuse(link, "upgrade time-out");
+        else if (!dead && !link->room && !link->reject_by && age > HELLO_TICKS) _drop_abuse(link, "no hello");
+        else if (dead || link->reject_by || age > (link->room ? SILENCE_TICKS : HELLO_TICKS)) _drop(link);
     }
 
     const int cap = clients.empty() ? 30 : 90;
@@ -171,30 +179,66 @@ void Service::_accept() {
         }
         auto ws = listener_->accept(LinkLimits{4096, 16384, 32});
         if (!ws) break;
+        _limit_unfinished(ws->peer_address());
         auto link = std::make_shared<LinkRecord>();
         link->ws = std::move(ws);
         link->seen = frame;
         link->window_start = frame;
+        link->allowance_tick = frame;
+        link->allowance_us = _clock_us();
         clients.push_back(std::move(link));
     }
 }
 
-bool Service::_traffic(LinkRecord& link, bool garbage) {
+void Service::_limit_unfinished(const std::string& peer) {
+    if (std::find(gateway_peers.begin(), gateway_peers.end(), peer) != gateway_peers.end()) return;
+    std::shared_ptr<LinkRecord> oldest;
+    int count = 0;
+    for (const auto& other : clients) {
+        if (other->detached || !other->key.empty() || other->reject_by || other->ws->peer_address() != peer) continue;
+        if (!oldest) oldest = other;
+        ++count;
+    }
+    // The newest connection is kept: it may be the player's real one, or a plain request.
+    if (count >= PEER_UNFINISHED) _drop_abuse(oldest, "unfinished links");
+}
+
+int64_t Service::_clock_us() const {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool Service::_traffic(LinkRecord& link, bool garbage, std::string_view& reason) {
     if (frame - link.window_start >= TRAFFIC_WINDOW) {
         link.window_start = frame;
-        link.window_messages = 0;
         link.window_garbage = 0;
     }
-    ++link.window_messages;
-    if (garbage) ++link.window_garbage;
-    return link.window_messages <= FLOOD_LIMIT && link.window_garbage < GARBAGE_LIMIT;
+    if (garbage && ++link.window_garbage >= GARBAGE_LIMIT) {
+        reason = "unusable messages";
+        return false;
+    }
+    // The allowance grows with the time passed, by ticks or by the clock, whichever is more,
+    // up to a second's worth; what a stall added on top (see `poll`) is only spent.
+    const int64_t now = _clock_us();
+    const double seconds = std::max(double(frame - link.allowance_tick) * sim::TICK, double(now - link.allowance_us) / 1e6);
+    if (seconds > 0) {
+        link.allowance = std::max(link.allowance, std::min(link.allowance + FLOOD_LIMIT * seconds, double(FLOOD_LIMIT)));
+        link.allowance_tick = frame;
+        link.allowance_us = now;
+    }
+    link.allowance -= 1;
+    if (link.allowance < 0) {
+        reason = "message flood";
+        return false;
+    }
+    return true;
 }
 
 void Service::_read(const std::shared_ptr<LinkRecord>& link) {
-    link->ws->poll();
+    // The listener's poll has run every link's network work of this frame.
     if (link->ws->state() != LinkState::open) return;
     bool changed = false;
-    bool flooding = false;
+    std::string_view flooding;
     for (int n = 0; n < MAX_READS; ++n) {
         if (link->detached || link->ws->state() != LinkState::open) break;
         Message m;
@@ -207,19 +251,20 @@ void Service::_read(const std::shared_ptr<LinkRecord>& link) {
             usable = kind != wire::Message::ignored || m.data.size() == 3;
             _message(*link, m, changed);
         }
-        if (!_traffic(*link, !usable)) {
-            flooding = true;
-            break;
-        }
+        if (!_traffic(*link, !usable, flooding)) break;
     }
     if (changed && !link->detached && link->room && link->profile) {
         link->room->world->configure(link->slot, link->profile->spec());
         health.save(*link->profile);
     }
-    if (flooding && !link->detached) {
-        link->ws->close(FLOOD_CLOSE, "");
-        _drop(link);
-    }
+    if (!flooding.empty() && !link->detached) _drop_abuse(link, flooding);
+}
+
+void Service::_drop_abuse(const std::shared_ptr<LinkRecord>& link, std::string_view reason) {
+    if (link->detached) return;
+    log::err("ABUSE peer=" + link->ws->peer_address() + " reason=" + std::string(reason));
+    link->ws->close(FLOOD_CLOSE, "");
+    _drop(link);
 }
 
 void Service::_message(LinkRecord& link, const Message& m, bool& changed) {

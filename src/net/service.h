@@ -52,11 +52,24 @@ public:
     static constexpr int REJOIN_TICKS = 90 * sim::TICK_RATE;
     static constexpr int TRIAL_TICKS = 600 * sim::TICK_RATE;
     static constexpr std::size_t MAX_TRIALS = 24;
-    // Traffic a client never sends: a link that sends more messages than this in one second,
-    // or this many unusable ones, is dropped so that it cannot crowd out the others.
+    // Traffic a client never sends: a link that sends more messages than this a second (in
+    // time, as a stall of the server lets a second's messages arrive in one batch), or this
+    // many unusable ones in a window of ticks, is dropped so that it cannot crowd out the others.
     static constexpr int TRAFFIC_WINDOW = sim::TICK_RATE;
     static constexpr int FLOOD_LIMIT = 240;
     static constexpr int GARBAGE_LIMIT = 48;
+    // A stall of the server (a gap of this many microseconds between two frames, up to
+    // STALL_SECONDS) gives every link room for what its player sent meanwhile: STALL_RATE
+    // messages a second of it, twice what a client sends.
+    static constexpr int64_t STALL_US = 1'000'000;
+    static constexpr int STALL_SECONDS = 30;
+    static constexpr int STALL_RATE = 60;
+    // A connection must finish its WebSocket upgrade within this many ticks.
+    static constexpr int UPGRADE_TICKS = 2 * sim::TICK_RATE;
+    // Links one peer address may hold before its hello (the allowed gateway peers excepted);
+    // a further one closes its oldest. No more than the link limit leaves over the seats, so
+    // that one address cannot keep a player out.
+    static constexpr int PEER_UNFINISHED = 6;
     static constexpr int FLOOD_CLOSE = 1008;
     static constexpr int ROOM_LIMIT_CLOSE = 1008;
     static constexpr std::string_view ROOM_LIMIT = "Room limit";
@@ -89,10 +102,14 @@ public:
         int64_t measured = -REPORT_TICKS;
         std::optional<int64_t> reject_by;
         bool detached = false;
-        // Traffic of the current window.
+        // Unusable messages of the current window of ticks.
         int64_t window_start = 0;
-        int window_messages = 0;
         int window_garbage = 0;
+        // Messages the link may still send before it counts as a flood, and when (tick and
+        // microseconds) that was reckoned.
+        double allowance = FLOOD_LIMIT;
+        int64_t allowance_tick = 0;
+        int64_t allowance_us = 0;
     };
 
     // A public shared-room seat kept for a player who dropped.
@@ -111,6 +128,9 @@ public:
         std::vector<std::pair<int, std::shared_ptr<LinkRecord>>> members;
         std::map<int, HeldSeat> held;
         bool shared = false;
+        // The common bytes of the last snapshot (plain, with bullet contacts), shared by the
+        // send queues of the members and reused once no queue holds them.
+        std::shared_ptr<std::vector<uint8_t>> snapshot[2];
 
         LinkRecord* member(int slot) const;
     };
@@ -198,7 +218,14 @@ protected:
     void _input(LinkRecord& link, std::span<const uint8_t> bytes);
     bool _garage(LinkRecord& link, std::span<const uint8_t> bytes);
     void _drop(const std::shared_ptr<LinkRecord>& link);
-    bool _traffic(LinkRecord& link, bool garbage);
+    // Drops a link for abuse, with one line on standard error that names the peer.
+    void _drop_abuse(const std::shared_ptr<LinkRecord>& link, std::string_view reason);
+    // Counts one message; false, with the reason, once the link floods.
+    bool _traffic(LinkRecord& link, bool garbage, std::string_view& reason);
+    // Makes room for a new link of this peer among its unplaced ones.
+    void _limit_unfinished(const std::string& peer);
+    // Monotonic microseconds (virtual so that tests can stop time).
+    virtual int64_t _clock_us() const;
     void _remove_room(RoomEntry* entry);
 
     struct Match {
@@ -228,6 +255,7 @@ private:
     bool stopped_ = false;
     int cap_ = 0;
     int64_t held_count_ = 0;
+    int64_t last_poll_us_ = -1;
 };
 
 }  // namespace net

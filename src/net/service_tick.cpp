@@ -2,6 +2,7 @@
 // snapshots on alternate ticks, and the one orderly shutdown.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -116,7 +117,7 @@ void Service::_step_room(RoomEntry& entry) {
 
     // Rooms alternate: half of them send on each tick.
     const bool sending = (frame + entry.id) % 2 == 0;
-    std::optional<wire::Bytes> plain, with_contacts;
+    bool made[2] = {false, false};  // this tick's common bytes: plain, with bullet contacts
 
     for (const auto& [slot, link] : entry.members) {
         if (slot < 0 || slot >= int(world.cars.size()) || !link->profile) continue;
@@ -137,14 +138,25 @@ void Service::_step_room(RoomEntry& entry) {
             continue;
         }
 
+        // The common bytes are built once and shared by every member's queue; a buffer that
+        // some queue still holds is left to it and a new one is made.
         const bool contacts = link->bullet_contacts && !world.bullet_contacts.empty();
-        std::optional<wire::Bytes>& common = contacts ? with_contacts : plain;
-        if (!common) common = wire::world(world, uint32_t(frame), contacts);
-        wire::Bytes out = *common;
-        const wire::TailProfile tail{profile.data.selected, std::clamp(profile.data.slot, 0, 3), profile.data.coins};
-        wire::personal_into(out, c, tail);
-        if (link->compact) out = wire::compact(out);
-        link->ws->send_binary(out);
+        std::shared_ptr<wire::Bytes>& common = entry.snapshot[contacts ? 1 : 0];
+        if (!made[contacts]) {
+            if (!common || common.use_count() > 1) common = std::make_shared<wire::Bytes>();
+            wire::world_into(*common, world, uint32_t(frame), contacts);
+            made[contacts] = true;
+        }
+        std::array<uint8_t, wire::END> tail{};
+        wire::personal_into(tail, c, {profile.data.selected, std::clamp(profile.data.slot, 0, 3), profile.data.coins});
+        const size_t prefix = common->size() - tail.size();
+        if (link->compact) {
+            wire::Bytes whole(common->begin(), common->begin() + std::ptrdiff_t(prefix));
+            whole.insert(whole.end(), tail.begin(), tail.end());
+            link->ws->send_binary(wire::compact(whole));
+        } else {
+            link->ws->send_shared(common, prefix, tail);
+        }
     }
 }
 

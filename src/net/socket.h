@@ -26,6 +26,11 @@ struct LinkLimits {
     size_t inbound_bytes = 4096;      // a longer message closes the link
     size_t outbound_bytes = 16384;    // queued bytes not yet written
     size_t outbound_messages = 32;    // queued messages not yet written
+    // The kernel's send buffer asked for (0: the system's own, which grows to megabytes), so
+    // that a peer that stops reading shows in `queued_bytes` within seconds.
+    size_t send_buffer = 32768;
+    // Ping, pong and close frames a peer may send in one second; more cut the link.
+    int control_frames = 32;
     double connect_seconds = 10;      // a client link not open by then closes (resolving, TLS included)
 };
 
@@ -34,6 +39,7 @@ public:
     virtual ~Link() = default;
 
     // Runs pending network work for this link; cheap when there is none.
+    // A link accepted by a listener is run by the listener's `poll`; its own does nothing.
     virtual void poll() = 0;
     virtual LinkState state() const = 0;
 
@@ -48,6 +54,18 @@ public:
     }
     bool send_binary(std::span<const uint8_t> b) { return send(false, b); }
 
+    // Queues the binary message of the first `prefix` bytes of a buffer that other links share,
+    // then `tail` (at most TAIL bytes). The shared bytes are not copied; the buffer must not
+    // change while any link still holds it (its use count tells).
+    static constexpr size_t TAIL = 64;
+    virtual bool send_shared(std::shared_ptr<const std::vector<uint8_t>> shared, size_t prefix,
+                             std::span<const uint8_t> tail) {
+        if (!shared || prefix > shared->size() || tail.size() > TAIL) return false;
+        std::vector<uint8_t> whole(shared->begin(), shared->begin() + std::ptrdiff_t(prefix));
+        whole.insert(whole.end(), tail.begin(), tail.end());
+        return send(false, whole);
+    }
+
     // Starts the closing handshake with a close code and a reason.
     virtual void close(int code, std::string_view reason) = 0;
 
@@ -61,6 +79,8 @@ public:
     // The close code and reason the peer sent, once closed (0 and empty when none).
     virtual int close_code() const = 0;
     virtual std::string close_reason() const = 0;
+    // Why the link cut the peer off itself ("control frames", "message too big"), else empty.
+    virtual std::string abuse() const { return {}; }
     // Why the link closed before or instead of opening (name resolution, connection, TLS and its
     // certificate, the handshake), readable; empty when nothing failed so.
     virtual std::string error() const { return {}; }
@@ -75,8 +95,11 @@ public:
     virtual bool listen(const std::string& address, uint16_t port, std::string& error) = 0;
     // The port actually bound (useful with port 0).
     virtual uint16_t port() const = 0;
-    // Runs pending network work: accepts, reads and writes of every link it made.
+    // Runs pending network work: accepts, reads and writes of every link it made. One call
+    // does a bounded amount, so that no peer can keep it busy; the rest waits for the next.
     virtual void poll() = 0;
+    // Connections kept waiting to be taken; more are closed at once.
+    virtual void set_waiting_limit(size_t) {}
     // Connections waiting to be taken.
     virtual size_t waiting() const = 0;
     // Takes the oldest waiting connection and starts its WebSocket handshake with the given

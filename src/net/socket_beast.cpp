@@ -10,7 +10,7 @@ using namespace beast_link;
 
 class BeastListener final : public Listener {
 public:
-    BeastListener() : ctx_(std::make_shared<Context>()), acceptor_(ctx_->ioc) {}
+    BeastListener() : ctx_(std::make_shared<Context>()), acceptor_(ctx_->ioc), retry_(ctx_->ioc) {}
     ~BeastListener() override { stop(); }
 
     bool listen(const std::string& address, uint16_t port, std::string& error) override {
@@ -39,13 +39,14 @@ public:
     uint16_t port() const override { return port_; }
     void poll() override { ctx_->poll(); }
     size_t waiting() const override { return waiting_.size(); }
+    void set_waiting_limit(size_t n) override { waiting_limit_ = n; }
 
     std::unique_ptr<Link> accept(const LinkLimits& limits) override {
         if (waiting_.empty()) return nullptr;
         auto impl = std::make_shared<LinkImpl<tcp::socket>>(std::move(waiting_.front()), limits);
         waiting_.pop_front();
         impl->start_server();
-        return std::make_unique<BeastLink<tcp::socket>>(ctx_, std::move(impl));
+        return std::make_unique<BeastLink<tcp::socket>>(ctx_, std::move(impl), false);
     }
 
     void refuse() override {
@@ -58,23 +59,28 @@ public:
     void stop() override {
         boost::system::error_code ec;
         acceptor_.close(ec);
+        retry_.cancel();
         for (auto& s : waiting_) s.close(ec);
         waiting_.clear();
     }
 
 private:
-    // Sockets beyond this many untaken ones are closed at once, so a burst cannot grow memory.
-    static constexpr size_t MAX_WAITING = 64;
-
     void accept_next() {
         acceptor_.async_accept([this](beast::error_code ec, tcp::socket s) {
             if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
-            if (!ec) {
-                if (waiting_.size() < MAX_WAITING) waiting_.push_back(std::move(s));
-                else {
-                    boost::system::error_code ignored;
-                    s.close(ignored);
-                }
+            if (ec) {
+                // Out of descriptors, say: the pending connection stays readable, so an
+                // immediate retry would only spin. Try again in a moment.
+                retry_.expires_after(std::chrono::milliseconds(50));
+                retry_.async_wait([this](beast::error_code wait) {
+                    if (!wait && acceptor_.is_open()) accept_next();
+                });
+                return;
+            }
+            if (waiting_.size() < waiting_limit_) waiting_.push_back(std::move(s));
+            else {
+                boost::system::error_code ignored;
+                s.close(ignored);
             }
             accept_next();
         });
@@ -82,7 +88,11 @@ private:
 
     std::shared_ptr<Context> ctx_;
     tcp::acceptor acceptor_;
+    asio::steady_timer retry_;
     std::deque<tcp::socket> waiting_;
+    // Sockets beyond this many untaken ones are closed at once, so a burst cannot grow memory
+    // without end; the server sets it to what it can take.
+    size_t waiting_limit_ = 64;
     uint16_t port_ = 0;
 };
 

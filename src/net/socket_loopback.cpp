@@ -8,6 +8,7 @@ struct LoopbackPipe {
     LinkState state = LinkState::connecting;
     LinkLimits limits;
     std::string path, peer;
+    bool upgrade = true;
     int code = 0;
     std::string reason;
 };
@@ -46,6 +47,19 @@ public:
         q.push_back({text, std::vector<uint8_t>(data.begin(), data.end())});
         return true;
     }
+    bool send_shared(std::shared_ptr<const std::vector<uint8_t>> shared, size_t prefix,
+                     std::span<const uint8_t> tail) override {
+        if (!shared || prefix > shared->size() || tail.size() > TAIL) return false;
+        if (side_ != 0 || pipe_->state != LinkState::open) return Link::send_shared(std::move(shared), prefix, tail);
+        auto& q = pipe_->queue[1];
+        if (q.size() >= pipe_->limits.outbound_messages) return false;
+        Message m;
+        m.data.reserve(prefix + tail.size());
+        m.data.assign(shared->begin(), shared->begin() + std::ptrdiff_t(prefix));
+        m.data.insert(m.data.end(), tail.begin(), tail.end());
+        q.push_back(std::move(m));
+        return true;
+    }
     void close(int code, std::string_view reason) override {
         if (pipe_->state == LinkState::closed) return;
         pipe_->state = LinkState::closed;
@@ -79,10 +93,11 @@ bool LoopbackListener::listen(const std::string&, uint16_t port, std::string& er
     return true;
 }
 
-std::unique_ptr<Link> LoopbackListener::connect(const std::string& path, const std::string& peer) {
+std::unique_ptr<Link> LoopbackListener::connect(const std::string& path, const std::string& peer, bool upgrade) {
     auto p = std::make_shared<LoopbackPipe>();
     p->path = path;
     p->peer = peer;
+    p->upgrade = upgrade;
     waiting_.push_back(p);
     return std::make_unique<LoopbackLink>(p, 1);
 }
@@ -93,7 +108,7 @@ std::unique_ptr<Link> LoopbackListener::accept(const LinkLimits& limits) {
     waiting_.pop_front();
     if (p->state == LinkState::closed) return std::make_unique<LoopbackLink>(p, 0);
     p->limits = limits;
-    p->state = LinkState::open;  // the handshake completes at once
+    if (p->upgrade) p->state = LinkState::open;  // the handshake completes at once
     return std::make_unique<LoopbackLink>(p, 0);
 }
 

@@ -23,8 +23,10 @@ public:
     void stop() override { waiting_.clear(); }
 
     // Opens a connection as a client would; the returned end is the client's. `refused`
-    // on it reports whether the listener closed it before any handshake.
-    std::unique_ptr<Link> connect(const std::string& path = "/", const std::string& peer = "127.0.0.1");
+    // on it reports whether the listener closed it before any handshake. Without `upgrade`
+    // the connection never finishes its handshake: it stays connecting once accepted.
+    std::unique_ptr<Link> connect(const std::string& path = "/", const std::string& peer = "127.0.0.1",
+                                  bool upgrade = true);
     // Makes the next listen() fail with this text.
     std::string fail_with;
 

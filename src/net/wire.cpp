@@ -271,6 +271,12 @@ int extra_bytes() { return layout_shape().extra; }
 // -- Writing --------------------------------------------------------------------------------
 
 Bytes world(const sim::Room& room, uint32_t tick, bool include_bullet_contacts) {
+    Bytes out;
+    world_into(out, room, tick, include_bullet_contacts);
+    return out;
+}
+
+void world_into(Bytes& out, const sim::Room& room, uint32_t tick, bool include_bullet_contacts) {
     layout_shape();  // the fixed layout exists before the first snapshot
     const Form f = form_of(room);
     const auto& cars = room.cars;
@@ -305,7 +311,7 @@ Bytes world(const sim::Room& room, uint32_t tick, bool include_bullet_contacts) 
 
     const size_t size = size_t(HEADER) + size_t(n) * f.width + sh.site_bytes + size_t(wounds) +
                         8 * size_t(beams) + size_t(STREAK) * pulses.count + END;
-    Bytes out(size, 0);
+    out.assign(size, 0);
     uint8_t* p = out.data();
     p[0] = uint8_t(f.form);
     p[1] = uint8_t(COUNT);
@@ -361,7 +367,6 @@ Bytes world(const sim::Room& room, uint32_t tick, bool include_bullet_contacts) 
     }
 
     for (int j = 0; j < pulses.count; ++j, p += STREAK) write_pulse(p, *pulses.items[j], j >= pulses.ended_from);
-    return out;
 }
 
 void personal_into(std::span<uint8_t> snapshot, const Car& c, const TailProfile& prof) {

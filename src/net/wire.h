@@ -99,6 +99,8 @@ struct SiteCache {
 
 // The snapshot of a room, personal tail 0. A pure function of the room state and `tick`.
 Bytes world(const sim::Room& room, uint32_t tick, bool include_bullet_contacts = false);
+// The same into `out`, whose storage is reused when it is large enough.
+void world_into(Bytes& out, const sim::Room& room, uint32_t tick, bool include_bullet_contacts = false);
 // A copy of the common part with its tail filled for one recipient.
 Bytes personal(std::span<const uint8_t> snapshot, const sim::Car& c, const TailProfile& p);
 // Overwrites all 46 tail bytes in place (no allocation). A snapshot shorter than the tail is

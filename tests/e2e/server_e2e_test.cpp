@@ -11,15 +11,20 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <deque>
+#include <regex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -27,6 +32,7 @@
 
 #include "net/socket.h"
 #include "net/wire.h"
+#include "../net/raw_client.h"
 
 extern char** environ;
 
@@ -369,6 +375,160 @@ TEST_F(ServerE2E, LauncherRolesAndListenFailure) {
     ASSERT_TRUE(code);
     EXPECT_EQ(*code, 2);
     EXPECT_EQ(busy.err().rfind("Listen failed: ", 0), 0u) << busy.err();
+}
+
+// Players that all drive at once: 30 inputs a second each, every one read meanwhile.
+void drive_all(std::vector<std::unique_ptr<Player>>& players, double seconds) {
+    sim::Input gas;
+    gas.gas = true;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    auto next = Clock::now();
+    while (Clock::now() < end) {
+        const bool due = Clock::now() >= next;
+        if (due) next += std::chrono::microseconds(33333);
+        for (auto& p : players) {
+            if (due) p->ws->send_binary(net::wire::input_packet(gas));
+            p->pump();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Places players with their hellos; false when any is not placed in time.
+bool place_all(std::vector<std::unique_ptr<Player>>& players, int first_token, double seconds) {
+    std::vector<bool> said(players.size(), false);
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        size_t placed = 0;
+        for (size_t i = 0; i < players.size(); ++i) {
+            players[i]->pump();
+            if (!said[i] && players[i]->ws->state() == net::LinkState::open)
+                said[i] = players[i]->ws->send_text(token(first_token + int(i)));
+            placed += players[i]->first_text() != nullptr;
+        }
+        if (placed == players.size()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST_F(ServerE2E, UnderAttackAndAfterAStopEveryPlayerKeepsPlaying) {
+    start({"--rooms=2"});
+    std::vector<std::unique_ptr<Player>> players;
+    for (int i = 0; i < 24; ++i) players.push_back(std::make_unique<Player>(port));
+    ASSERT_TRUE(place_all(players, 400, 10));
+
+    // One peer floods pings and pongs on links that never say hello; another keeps reopening
+    // connections that never finish their upgrade.
+    std::atomic<bool> over{false};
+    std::thread flooder([&] {
+        for (int round = 0; !over; ++round) {
+            net::testing::RawClient a(port, "127.0.0.2");
+            if (!a.connected() || !a.upgrade()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            while (!over && a.frames(round % 2 ? 0x9 : 0xA, 64)) {}
+        }
+    });
+    std::thread holder([&] {
+        std::deque<std::unique_ptr<net::testing::RawClient>> held;
+        for (int n = 0; !over; ++n) {
+            held.push_back(std::make_unique<net::testing::RawClient>(port, "127.0.0.3"));
+            if (n % 2) held.back()->send_raw("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+            if (held.size() > 60) held.pop_front();  // each held for three seconds
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    // A third sends a few pings a second, within the limit, and never says hello.
+    std::thread pinger([&] {
+        while (!over) {
+            net::testing::RawClient a(port, "127.0.0.4");
+            if (!a.connected() || !a.upgrade()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            while (!over && a.frames(0x9, 1)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    auto snapshots = [&] {
+        std::vector<int> n;
+        for (auto& p : players) n.push_back(p->binaries());
+        return n;
+    };
+    auto gained = [&](const std::vector<int>& before) {
+        int least = 1 << 30;
+        const auto now = snapshots();
+        for (size_t i = 0; i < now.size(); ++i) least = std::min(least, now[i] - before[i]);
+        return least;
+    };
+
+    drive_all(players, 2.0);  // the attack gets going
+    auto before = snapshots();
+    drive_all(players, 5.0);
+    // 75 on time; a loaded test machine may run late.
+    EXPECT_GE(gained(before), 45);
+
+    // Ten seconds stopped; the players go on sending meanwhile.
+    server->signal(SIGSTOP);
+    drive_all(players, 10.0);
+    server->signal(SIGCONT);
+    drive_all(players, 1.0);
+    before = snapshots();
+    drive_all(players, 4.0);
+    over = true;
+    flooder.join();
+    holder.join();
+    pinger.join();
+    EXPECT_GE(gained(before), 36);
+    for (size_t i = 0; i < players.size(); ++i) EXPECT_EQ(players[i]->ws->state(), net::LinkState::open) << i;
+
+    server->read();
+    EXPECT_EQ(server->out().find("LEAVE"), std::string::npos) << server->out();
+    EXPECT_NE(server->err().find("ABUSE peer=127.0.0.2 reason=control frames"), std::string::npos) << server->err();
+    EXPECT_NE(server->err().find("ABUSE peer=127.0.0.3 reason="), std::string::npos) << server->err();
+    EXPECT_NE(server->err().find("ABUSE peer=127.0.0.4 reason=no hello"), std::string::npos) << server->err();
+    EXPECT_EQ(server->err().find("ABUSE peer=127.0.0.1"), std::string::npos) << server->err();
+    const std::regex token_text("[0-9a-f]{32}");
+    EXPECT_FALSE(std::regex_search(server->out(), token_text));
+    EXPECT_FALSE(std::regex_search(server->err(), token_text));
+}
+
+TEST_F(ServerE2E, ABurstOfAFullServersPlayersIsPlacedWhole) {
+    start({"--rooms=20"});
+    std::vector<std::unique_ptr<Player>> players;
+    for (int i = 0; i < 240; ++i) players.push_back(std::make_unique<Player>(port));
+    ASSERT_TRUE(place_all(players, 1000, 30));
+    std::set<int> rooms;
+    for (auto& p : players) {
+        auto r = p->reply(0);
+        ASSERT_TRUE(r && r->is_object());
+        rooms.insert((*r)["room"].get<int>());
+    }
+    EXPECT_EQ(rooms.size(), 20u);
+}
+
+TEST_F(ServerE2E, StorageRootIsMadePrivateOrTheServerDoesNotStart) {
+    ASSERT_EQ(::chmod(data.path.c_str(), 0755), 0);
+    start();
+    struct stat st {};
+    ASSERT_EQ(::stat(data.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    server->signal(SIGTERM);
+    ASSERT_TRUE(server->wait(5));
+
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a folder to someone else";
+    const std::string theirs = data / "theirs";
+    ASSERT_EQ(::mkdir(theirs.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    Process refused({"--server", "--port=" + std::to_string(port), "--data=" + theirs});
+    auto code = refused.wait(10);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 2);
+    EXPECT_NE(refused.err().find("Storage folder " + theirs + " cannot be made private"), std::string::npos)
+        << refused.err();
+    EXPECT_EQ(refused.out().find("KORVETH READY"), std::string::npos);
 }
 
 }  // namespace

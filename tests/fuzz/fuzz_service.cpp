@@ -7,7 +7,8 @@
 // Input: [lead] then records [flags][length][bytes...]. Lead bit 7: begin with a valid hello
 // of one of four identities (lead bits 0-1); bit 6: the shared server; bits 2-3: its socket
 // path. Flags bit 0: text frame; bit 1: a tick after it; bit 2: a second link for the same
-// input starts here.
+// input starts here; bit 3: the server stalls before it, for `length` tenths of a second;
+// bit 4: with bit 2, the new link comes from another address and never finishes its upgrade.
 
 #include <cstddef>
 #include <cstdio>
@@ -35,8 +36,10 @@ public:
 class Server : public net::Service {
 public:
     using Service::Service;
+    int64_t clock = 0;  // microseconds: 20 ms a run, and the stalls of the input
 
 protected:
+    int64_t _clock_us() const override { return clock; }
     std::unique_ptr<sim::Room> _new_world(bool is_public) const override {
         if (is_public) return std::make_unique<SharedRoom>();
         return Service::_new_world(is_public);
@@ -101,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& w = world(data[0] & 0x40);
     // The server's clock must run for its windows and time-outs: a tick every eighth run.
     static int runs = 0;
+    w.service.clock += 20'000;
     w.anchor->send_binary(net::wire::input_packet({}));
     if (++runs % 8 == 0) w.service.tick();
     const int who = data[0] & 3;
@@ -117,8 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t flags = data[at];
         const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
         at += 2;
+        if (flags & 8) w.service.clock += int64_t(length) * 100'000;
         if (flags & 4) {
-            links.push_back(w.listener->connect(path));
+            if (flags & 16) links.push_back(w.listener->connect(path, "127.0.0.2", false));
+            else links.push_back(w.listener->connect(path));
             w.frame();
         }
         links.back()->send(flags & 1, {data + at, length});

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,40 @@ TEST(Files, PrivateFolders) {
     EXPECT_EQ(files::join("", "x"), "x");
     EXPECT_EQ(files::join("a/", "x"), "a/x");
     EXPECT_EQ(files::join("a", "x"), "a/x");
+}
+
+TEST(Files, AnExistingFolderOfOursIsMadePrivateAndSomeoneElsesIsRefused) {
+    TempDir dir;
+    struct Case {
+        unsigned mode;
+        bool ours;
+        bool ok;
+        unsigned after;
+    };
+    const Case cases[] = {
+        {0755, true, true, 0700},  {0777, true, true, 0700},  {0711, true, true, 0700},
+        {0700, true, true, 0700},  {0755, false, false, 0755}, {0700, false, true, 0700},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir / ("root" + std::to_string(n++));
+        fs::create_directory(path);
+        put(path + "/pilot_0123456789abcdef0123456789abcdef.json", "{}");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        if (!c.ours) {
+            if (::geteuid() != 0) continue;  // only root can hand a folder to someone else
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
+        EXPECT_EQ(files::make_private_dir(path), c.ok) << path;
+        EXPECT_EQ(mode_of(path), c.after) << path;
+    }
+    // A parent that exists is not ours to change.
+    const std::string shared = dir / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 0755);
+    ASSERT_TRUE(files::make_private_dir(shared + "/mine"));
+    EXPECT_EQ(mode_of(shared), 0755u);
+    EXPECT_EQ(mode_of(shared + "/mine"), 0700u);
 }
 
 }  // namespace

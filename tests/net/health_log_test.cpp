@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -138,6 +139,20 @@ TEST(HealthLog, FullLogMovesToPrevAndOffLogWritesNothing) {
     net::HealthLog off;
     off.tick(0, 10, true);
     off.flush();  // no path: nothing anywhere
+    EXPECT_EQ(f.lines().size(), 1u);
+}
+
+TEST(HealthLog, ANewLogIsReadableByItsOwnerOnly) {
+    LogFile f;
+    const mode_t mask = ::umask(0);  // even where files are made open to all
+    net::HealthLog log;
+    log.path = f.path;
+    log.tick(0, 10, true);
+    log.flush();
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(f.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(f.lines().size(), 1u);
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "net/files.h"
+#include "net/log.h"
 #include "net/profile.h"
 #include "net/service.h"
 #include "net/socket_loopback.h"
@@ -40,8 +42,10 @@ public:
     using Service::Service;
     using Service::_read;  // one link's reading, as the frame does it
     mutable std::vector<RecordingRoom*> made;
+    int64_t clock_us = 0;  // the clock stands still unless a test moves it
 
 protected:
+    int64_t _clock_us() const override { return clock_us; }
     std::unique_ptr<sim::Room> _new_world(bool is_public) const override {
         if (career && !is_public) return nullptr;
         std::unique_ptr<RecordingRoom> room = is_public ? std::make_unique<SharedRoom>() : std::make_unique<RecordingRoom>();
@@ -610,6 +614,38 @@ TEST(ServiceSend, RoomsAlternateAndEachMemberGetsFifteenSnapshotsASecond) {
     EXPECT_EQ(last->profile.coins, s.record(0)->profile->data.coins);
 }
 
+TEST(ServiceSend, EachMemberGetsTheRoomsBytesWithItsOwnTail) {
+    Server s;
+    std::vector<Client> players;
+    for (int i = 0; i < 3; ++i) players.push_back(s.join(token(430 + i)));
+    sim::Input gas;
+    gas.gas = true;
+    for (int t = 0; t < 8; ++t) {
+        players[1].input(gas);
+        s.run(1);
+        for (auto& p : players) {
+            p.drain();
+            p.got.clear();
+        }
+    }
+    // Two sending ticks: the room's buffer is built again in place between them.
+    for (int t = 0; t < 2 || (s.service.frame + 1) % 2 != 0; ++t) {
+        for (auto& p : players) p.got.clear();
+        s.run(1);
+    }
+    const sim::Room& room = *s.service.rooms[0]->world;
+    const net::wire::Bytes common = net::wire::world(room, uint32_t(s.service.frame));
+    for (size_t i = 0; i < players.size(); ++i) {
+        players[i].drain();
+        ASSERT_FALSE(players[i].got.empty()) << i;
+        const Service::LinkRecord* link = s.record(i);
+        const auto& d = link->profile->data;
+        const net::wire::Bytes expected =
+            net::wire::personal(common, room.cars[size_t(link->slot)], {d.selected, std::clamp(d.slot, 0, 3), d.coins});
+        EXPECT_EQ(players[i].got.back().data, expected) << i;
+    }
+}
+
 TEST(ServiceSend, BackPressureSkipsALinkThatDoesNotRead) {
     net::testing::TempDir logs;
     Server s({"--timing-log=" + logs / "health.log"});
@@ -889,6 +925,118 @@ TEST(ServiceTraffic, FloodAndGarbageDropOnlyTheirOwnLink) {
     const int before = good.snapshots();
     s.run(2);
     EXPECT_EQ(good.snapshots(), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Frames at 90 a second and ticks at 30, with the clock moving along.
+void play(Server& s, int ticks, const std::function<void(int)>& each_frame) {
+    for (int t = 0; t < ticks; ++t) {
+        for (int f = 0; f < 3; ++f) {
+            each_frame(3 * t + f);
+            s.service.clock_us += 11'111;
+            s.service.poll();
+        }
+        s.service.tick();
+    }
+}
+
+TEST(ServiceTraffic, AStallDropsNoPlayerWhileASustainedFloodIsClosed) {
+    for (const int stall : {8, 15, 30}) {
+        SCOPED_TRACE(stall);
+        Server s;
+        net::log::Capture lines;
+        Client player = s.join(token(40));
+        Client flood = s.join(token(41));
+        // A player sends 30 inputs a second, one each tick.
+        auto steady = [&](int frame) {
+            if (frame % 3 == 0) player.input({});
+        };
+        play(s, 60, steady);
+        // The server stops; the inputs of the whole stall are waiting when it goes on, and
+        // the ticks go on at their own pace.
+        for (int i = 0; i < 30 * stall; ++i) player.input({});
+        s.service.clock_us += int64_t(stall) * 1'000'000;
+        play(s, 120, steady);
+        EXPECT_EQ(player.ws->state(), LinkState::open);
+        EXPECT_FALSE(lines.err_has("reason=message flood"));
+
+        // Twelve messages every frame for four seconds: four times the limit.
+        play(s, 120, [&](int frame) {
+            steady(frame);
+            for (int i = 0; i < 12; ++i) flood.input({});
+        });
+        EXPECT_EQ(flood.ws->state(), LinkState::closed);
+        EXPECT_EQ(flood.ws->close_code(), Service::FLOOD_CLOSE);
+        EXPECT_TRUE(lines.err_has("ABUSE peer=127.0.0.1 reason=message flood"));
+        EXPECT_EQ(player.ws->state(), LinkState::open);
+        ASSERT_EQ(s.service.clients.size(), 1u);
+    }
+}
+
+TEST(ServiceAbuse, HalfOpenLinksOfOnePeerLeaveRoomForNewPlayers) {
+    Server s({"--rooms=1"});  // 12 seats, 18 links
+    net::log::Capture lines;
+    // The attacker keeps reopening links that never finish the upgrade or never say hello.
+    std::vector<Client> attack;
+    auto reopen = [&] {
+        for (int i = 0; i < 4; ++i) attack.push_back(Client{s.listener->connect("/", "127.0.0.2", i % 2 == 0), {}});
+    };
+    std::vector<Client> players;
+    for (int round = 0; round < 12; ++round) {
+        reopen();
+        s.run(1);
+        Client c{s.listener->connect("/", "10.0.0." + std::to_string(round + 1)), {}};
+        s.service.poll();
+        c.send(token(60 + round));
+        reopen();
+        s.run(2);
+        players.push_back(std::move(c));
+    }
+    for (size_t i = 0; i < players.size(); ++i) EXPECT_TRUE(players[i].reply()) << i;
+    ASSERT_EQ(s.service.rooms.size(), 1u);
+    EXPECT_EQ(s.service.rooms[0]->members.size(), 12u);
+    int held = 0;
+    for (const auto& link : s.service.clients) held += link->ws->peer_address() == "127.0.0.2";
+    EXPECT_EQ(held, Service::PEER_UNFINISHED);
+    EXPECT_TRUE(lines.err_has("ABUSE peer=127.0.0.2 reason=unfinished links"));
+}
+
+TEST(ServiceAbuse, UnfinishedLinksTimeOutAndAllowedPeersAreExempt) {
+    Server s({"--rooms=1"});
+    net::log::Capture lines;
+    Client stuck{s.listener->connect("/", "127.0.0.3", false), {}};
+    Client mute{s.listener->connect("/", "127.0.0.3"), {}};
+    // The gateway's own address may hold as many as the link limit allows.
+    std::vector<Client> gateway;
+    for (int i = 0; i < 10; ++i) gateway.push_back(Client{s.listener->connect("/", "127.0.0.1"), {}});
+    s.run(1);
+    EXPECT_EQ(s.service.clients.size(), 12u);
+    EXPECT_EQ(stuck.ws->state(), LinkState::connecting);
+
+    s.run(Service::UPGRADE_TICKS + 1);
+    EXPECT_EQ(stuck.ws->state(), LinkState::closed);
+    EXPECT_EQ(stuck.ws->close_code(), Service::FLOOD_CLOSE);
+    EXPECT_TRUE(lines.err_has("ABUSE peer=127.0.0.3 reason=upgrade time-out"));
+    EXPECT_EQ(mute.ws->state(), LinkState::open);
+
+    s.run(Service::HELLO_TICKS - Service::UPGRADE_TICKS);
+    EXPECT_EQ(mute.ws->state(), LinkState::closed);
+    EXPECT_TRUE(lines.err_has("ABUSE peer=127.0.0.3 reason=no hello"));
+    EXPECT_EQ(lines.err.size(), 12u);  // the gateway's silent links too, one line each
+    for (const auto& line : lines.err) EXPECT_EQ(line.find("reason="), line.rfind("reason=")) << line;
+
+    // The newest link of a peer at its limit is taken (it may be a page's plain request);
+    // the oldest goes.
+    std::vector<Client> burst;
+    for (int i = 0; i <= Service::PEER_UNFINISHED; ++i) {
+        burst.push_back(Client{s.listener->connect("/", "127.0.0.4"), {}});
+        s.service.poll();
+    }
+    EXPECT_EQ(burst.front().ws->state(), LinkState::closed);
+    for (size_t i = 1; i < burst.size(); ++i) EXPECT_EQ(burst[i].ws->state(), LinkState::open) << i;
 }
 
 }  // namespace

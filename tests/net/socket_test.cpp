@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include "raw_client.h"
 
 namespace {
 
@@ -112,6 +115,115 @@ TEST(BeastSocket, OutboundLimitsRefuseInsteadOfQueueing) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(server->send_text("x")) << i;
     EXPECT_FALSE(server->send_text("x"));
     EXPECT_GT(server->queued_bytes(), 0u);
+}
+
+// A native listener on a free port of 127.0.0.1; nullptr when it cannot listen.
+std::unique_ptr<net::Listener> listening() {
+    auto l = net::make_beast_listener();
+    std::string err;
+    if (!l->listen("127.0.0.1", 0, err)) return nullptr;
+    return l;
+}
+
+// Takes the next waiting connection once one is there; `client` is polled meanwhile.
+std::unique_ptr<net::Link> take(net::Listener& l, net::Link* client = nullptr) {
+    if (!pump(l, client, nullptr, [&] { return l.waiting() > 0; })) return nullptr;
+    return l.accept({});
+}
+
+TEST(BeastSocket, AControlFrameFloodIsCutOffAndNeverHoldsThePoll) {
+    for (const uint8_t opcode : {uint8_t(0xA), uint8_t(0x9)}) {  // pongs, pings
+        SCOPED_TRACE(int(opcode));
+        auto l = listening();
+        ASSERT_TRUE(l);
+        auto good = net::make_beast_client("127.0.0.1", l->port(), "/");
+        auto good_end = take(*l, good.get());
+        net::testing::RawClient attacker(l->port(), "127.0.0.2");
+        ASSERT_TRUE(attacker.connected());
+        auto bad_end = take(*l);
+        ASSERT_TRUE(good_end && bad_end);
+        ASSERT_EQ(bad_end->peer_address(), "127.0.0.2");
+        std::atomic<bool> upgraded{false}, done{false};
+        std::thread flood([&] {
+            upgraded = attacker.upgrade();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (upgraded && !done && std::chrono::steady_clock::now() < until)
+                if (!attacker.frames(opcode, 256)) break;
+        });
+        ASSERT_TRUE(pump(*l, good.get(), nullptr, [&] { return upgraded && good->state() == LinkState::open; }));
+
+        // The good link keeps talking; no single poll of the listener runs long.
+        double longest = 0;
+        int echoed = 0;
+        net::Message m;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until && (bad_end->state() != LinkState::closed || echoed < 20)) {
+            const auto t0 = std::chrono::steady_clock::now();
+            l->poll();
+            longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            good->poll();
+            good->send_text("x");
+            while (good_end->receive(m)) ++echoed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        done = true;
+        flood.join();
+        EXPECT_EQ(bad_end->state(), LinkState::closed);
+        EXPECT_EQ(bad_end->abuse(), "control frames");
+        EXPECT_GE(echoed, 20);
+        EXPECT_LT(longest, 0.05);
+        EXPECT_EQ(good_end->state(), LinkState::open);
+        EXPECT_TRUE(good_end->abuse().empty());
+    }
+}
+
+TEST(BeastSocket, APeerThatNeverReadsBacksUpWithinAFewHundredKilobytes) {
+    auto l = listening();
+    ASSERT_TRUE(l);
+    net::testing::RawClient reader(l->port());
+    auto server = take(*l);
+    ASSERT_TRUE(server);
+    std::atomic<bool> upgraded{false};
+    std::thread upgrade([&] { upgraded = reader.upgrade(); });
+    const bool open = pump(*l, nullptr, nullptr, [&] { return upgraded && server->state() == LinkState::open; });
+    upgrade.join();
+    ASSERT_TRUE(open);
+    // Snapshot-sized messages until the server's own queue holds what the kernel refuses.
+    const std::vector<uint8_t> snapshot(1500, 1);
+    size_t handed = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server->queued_bytes() < 2048 && handed < (64u << 20) && std::chrono::steady_clock::now() < until) {
+        if (server->send_binary(snapshot)) handed += snapshot.size();
+        l->poll();
+    }
+    EXPECT_GE(server->queued_bytes(), 2048u);
+    EXPECT_LT(handed, 512u << 10);
+}
+
+TEST(BeastSocket, SharedBytesAndATailMakeOneMessage) {
+    auto l = listening();
+    ASSERT_TRUE(l);
+    auto a = net::make_beast_client("127.0.0.1", l->port(), "/");
+    auto b = net::make_beast_client("127.0.0.1", l->port(), "/");
+    auto sa = take(*l, a.get()), sb = take(*l, b.get());
+    ASSERT_TRUE(sa && sb);
+    ASSERT_TRUE(pump(*l, a.get(), b.get(), [&] {
+        return sa->state() == LinkState::open && sb->state() == LinkState::open;
+    }));
+    auto common = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3, 4, 0, 0});
+    const uint8_t tail_a[] = {7, 8}, tail_b[] = {9};
+    ASSERT_TRUE(sa->send_shared(common, 4, tail_a));
+    ASSERT_TRUE(sb->send_shared(common, 4, tail_b));
+    EXPECT_FALSE(sa->send_shared(common, 7, tail_a));  // past the buffer
+    EXPECT_FALSE(sa->send_shared(common, 0, std::vector<uint8_t>(net::Link::TAIL + 1)));
+    net::Message ma, mb;
+    ASSERT_TRUE(pump(*l, a.get(), b.get(), [&] { return a->receive(ma); }));
+    ASSERT_TRUE(pump(*l, a.get(), b.get(), [&] { return b->receive(mb); }));
+    EXPECT_EQ(ma.data, (std::vector<uint8_t>{1, 2, 3, 4, 7, 8}));
+    EXPECT_EQ(mb.data, (std::vector<uint8_t>{1, 2, 3, 4, 9}));
+    EXPECT_FALSE(ma.text);
+    // Written: no queue holds the buffer any more, so its owner may reuse it.
+    ASSERT_TRUE(pump(*l, a.get(), b.get(), [&] { return common.use_count() == 1; }));
 }
 
 TEST(LoopbackSocket, BehavesLikeALink) {

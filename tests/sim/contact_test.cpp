@@ -7,6 +7,7 @@
 #include "sim/road_run.h"
 #include "sim/room.h"
 #include "sim/showroom.h"
+#include "ready_car.h"
 
 namespace sim {
 namespace {
@@ -18,28 +19,7 @@ protected:
     ContactTest() { room.wall_clock = [this] { return now; }; }
 
     // A started, unshielded car of the given kind standing at p, heading yaw 0 (facing -y).
-    Car& ready(int slot, int kind = 10, Vec2 p = {}, int crew = 0) {
-        if (slot < Room::DRIVERS) {
-            JoinSpec spec;
-            spec.kind = kind;
-            spec.crew = crew;
-            room.join(slot, spec);
-        } else {
-            room.cars[size_t(slot)] = room._new_car(slot);
-        }
-        Car& c = room.cars[size_t(slot)];
-        c.kind = kind;
-        c.crew = crew;
-        Room::_stats(c);
-        c.pos = p;
-        c.yaw = 0;
-        c.vel = {};
-        c.z = c.w = c.spin = 0;
-        c.started = true;
-        c.park = false;
-        c.shield = c.launch = c.impact_cd = 0;
-        return c;
-    }
+    Car& ready(int slot, int kind = 10, Vec2 p = {}, int crew = 0) { return ready_car(room, slot, kind, p, crew); }
 
     Room room;
     double now = 1.7e9;
