@@ -336,26 +336,68 @@ TEST(RangeTrial, HitsAreCountedByKindAndTheCarStops) {
         p.auxiliary = auxiliary;
         p.owner = 0;
         p.serial = t.source.serial;
-        p.power = 0.0;
+        p.power = 1e-6;
         g.vel = {3.0, 1.0};
         t._hit_actor(t.source, p, g, {}, {1.0, 0.0});
         EXPECT_EQ(g.vel, Vec2{});
     };
-    hit(modules::ROCKET, false);
+    hit(modules::BASIC, false);
     hit(modules::BASIC, true);
     hit(modules::TURRET, false);
     EXPECT_EQ(t.landed, 1);
     EXPECT_EQ(t.side_landed, 1);
     EXPECT_EQ(t.beam_ticks, 1);
+    ASSERT_EQ(g.mask, 0);  // hits this weak break nothing
     EXPECT_EQ(t.first_break, 0);
-    hit(modules::ROCKET, false);
+    hit(modules::BASIC, false);
     // The part breaks at an auxiliary hit: it counts the weapon hits so far.
     g.mask |= 1 << 6;
     hit(modules::BASIC, true);
     EXPECT_EQ(t.first_break, 2);
-    hit(modules::ROCKET, false);
+    hit(modules::BASIC, false);
     EXPECT_EQ(t.landed, 3);
     EXPECT_EQ(t.first_break, 2);
+}
+
+// A test whose shots are all out ends only when the last one has landed or vanished.
+TEST(RangeTrial, ATestWaitsForItsLastShot) {
+    struct Row {
+        Vec2 dir;
+        double power;
+        bool lands;
+    };
+    for (const Row& r : {Row{{1.0, 0.0}, 40.0, true}, Row{{0.0, 1.0}, 40.0, false}}) {
+        SCOPED_TRACE(r.lands);
+        RangeTrial t;
+        t.wall_clock = [] { return 1.8e9; };
+        t.start(4, 4, 2, 3, 2);
+        t.source.fired = t.rounds;
+        Pulse p;
+        p.owner = 0;
+        p.serial = t.source.serial;
+        p.pos = t.source.pos + Vec2{2.0, 0.0};
+        p.z = 0.8;
+        p.dir = r.dir;
+        p.life = 1.15;
+        p.power = r.power;
+        t.shots.push_back(p);
+        for (int i = 0; i < 200 && !t.done; ++i) t.step_trial();
+        ASSERT_TRUE(t.done);
+        EXPECT_GT(t.finish_tick, 1);
+        EXPECT_EQ(t.landed, r.lands ? 1 : 0);
+        EXPECT_EQ(t.final_mask, t.target.mask);
+        if (r.lands) {
+            EXPECT_NE(t.final_mask, 0);
+            EXPECT_EQ(t.first_break, 1);
+            EXPECT_EQ(t.target.vel, Vec2{});  // a hit car stops
+            EXPECT_GT(t.initial_work, 0.0);
+            EXPECT_GT(t.loss(), 0);
+        } else {
+            EXPECT_EQ(t.final_mask, 0);
+            EXPECT_EQ(t.first_break, 0);
+            EXPECT_NEAR(t.finish_tick * RangeTrial::STEP, p.life, 2 * RangeTrial::STEP);
+        }
+    }
 }
 
 TEST(RangeTrial, AfterLaunchRefillsTheRack) {
