@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "sim/career.h"
 #include "sim/hunt_drive.h"
 #include "sim/room.h"
 
@@ -155,5 +156,42 @@ void BM_RoomStepUnderFire(benchmark::State& state) {
     state.counters["shots_in_air"] = steps ? shots / double(steps) : 0.0;
 }
 BENCHMARK(BM_RoomStepUnderFire);
+
+// The private career room begun from a checkpoint whose roster entries carry only the garage
+// (kit, crew, parts, skills): 30 earning bots, purchases, stunts and the body lean of every car.
+void BM_CareerStep(benchmark::State& state) {
+    sim::Career room;
+    sim::CareerCheckpoint saved;
+    for (int slot = sim::Career::FIRST_BOT; slot <= sim::Career::LAST_BOT; ++slot) {
+        sim::CheckpointBot& e = saved.roster[slot];
+        e.kit = {0, 1, 0, 0};
+        e.crew = 1;
+        e.parts = {1, 1, 0, 0};
+        e.skills = {1, 0, 0, 0};
+    }
+    room.begin(sim::JoinSpec{}, saved);
+    sim::Inputs inputs;
+    long long i = 0;
+    auto next = [&] {
+        sim::Input in;
+        in.gas = (i / 90) % 7 != 0;
+        in.brake = (i / 90) % 7 == 0;
+        in.steer = double((i / 23) % 5 - 2) / 2.0;
+        ++i;
+        inputs[0] = in;
+        return inputs;
+    };
+    for (int k = 0; k < WARM_UP; ++k) room.step(1.0 / 30.0, next());
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        room.step(1.0 / 30.0, next());
+        room.changed = false;
+        ++steps;
+    }
+    const long long made = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+}
+BENCHMARK(BM_CareerStep);
 
 }  // namespace

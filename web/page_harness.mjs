@@ -8,7 +8,8 @@ import { delimiter, extname, join } from "node:path";
 import { chromium } from "playwright-core";
 
 const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".png": "image/png", ".webp": "image/webp", ".gltf": "model/gltf+json", ".bin": "application/octet-stream" };
+                ".png": "image/png", ".webp": "image/webp", ".gltf": "model/gltf+json", ".bin": "application/octet-stream",
+                ".json": "application/json" };
 
 // The chromium on PATH (users' browsers may live elsewhere than Debian's).
 export function findChromium() {

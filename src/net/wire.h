@@ -87,6 +87,10 @@ struct FrameState {
     std::vector<sim::Pulse> impacts;
     std::vector<sim::Pulse> bullet_contacts;
     FrameProfile profile;
+    // Set by the client: its garage preview copy shows a catalogue car; the site bytes changed since
+    // the last snapshot (absent: unknown; the stage clears it once read).
+    bool showroom = false;
+    std::optional<bool> sites_changed;
 };
 
 // The decoder's memory of the site bytes, owned by the caller. Without `changed` the cache is

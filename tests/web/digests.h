@@ -12,3 +12,6 @@ inline constexpr uint64_t RANGE_DIGEST = 0x7699f0b58ca01ea0ull;
 inline constexpr uint64_t HUNT_DIGEST = 0x47a691288cb2f4aeull;
 // World snapshots of wire_probe.cpp and their decoded values; moves whenever the codec does.
 inline constexpr uint64_t WIRE_DIGEST = 0xcc515360266ede96ull;
+// The scripted career room of career_replay.cpp; it moves whenever the room's, the hunt's or the
+// career's rules do.
+inline constexpr uint64_t CAREER_DIGEST = 0x72969629fe1db6d4ull;

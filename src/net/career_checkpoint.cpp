@@ -1,0 +1,203 @@
+// The career checkpoint's JSON form.
+
+#include "net/career_checkpoint.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+namespace net {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Larger texts are not checkpoints of ours.
+constexpr std::size_t TEXT_LIMIT = 1u << 20;
+
+// A slot or id kept as decimal text: digits only, at most nine of them.
+std::optional<int> key_number(std::string_view text) {
+    int v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || text.size() > 9 || text[0] == '-' || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> real(const json& v) {
+    if (!v.is_number()) return std::nullopt;
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+// A whole number in the range of int64; a real is cut towards zero.
+std::optional<std::int64_t> whole(const json& v) {
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        return u > std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::numeric_limits<std::int64_t>::max()
+                                                                             : std::int64_t(u);
+    }
+    const auto d = real(v);
+    if (!d) return std::nullopt;
+    return std::int64_t(std::clamp(std::trunc(*d), -9.0e18, 9.0e18));
+}
+
+std::optional<int> small(const json& v) {
+    const auto n = whole(v);
+    if (!n) return std::nullopt;
+    return int(std::clamp<std::int64_t>(*n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+const json* field(const json& o, const char* key) {
+    const auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+}
+
+void read(const json& o, const char* key, int& out) {
+    if (const json* v = field(o, key))
+        if (const auto n = small(*v)) out = *n;
+}
+
+// Numbers only; any other entry makes the whole list unusable.
+std::vector<double> numbers(const json* v) {
+    std::vector<double> out;
+    if (!v || !v->is_array() || v->size() > 16) return out;
+    for (const json& e : *v) {
+        const auto d = real(e);
+        if (!d) return {};
+        out.push_back(*d);
+    }
+    return out;
+}
+
+std::optional<sim::Booking> booking(const json& e) {
+    if (!e.is_array() || e.size() != 2) return std::nullopt;
+    const auto t = real(e[0]);
+    const auto c = small(e[1]);
+    if (!t || !c) return std::nullopt;
+    return sim::Booking{*t, *c};
+}
+
+std::vector<sim::Booking> bookings(const json* v) {
+    std::vector<sim::Booking> out;
+    if (!v || !v->is_array()) return out;
+    for (const json& e : *v)
+        if (const auto b = booking(e)) out.push_back(*b);
+    return out;
+}
+
+std::map<int, double> timers(const json* v) {
+    std::map<int, double> out;
+    if (!v || !v->is_object()) return out;
+    for (const auto& [k, t] : v->items())
+        if (const auto id = key_number(k))
+            if (const auto d = real(t)) out[*id] = *d;
+    return out;
+}
+
+sim::CheckpointBot bot(const json& o) {
+    sim::CheckpointBot e;
+    e.parts = numbers(field(o, "parts"));
+    e.skills = numbers(field(o, "skills"));
+    e.kit = numbers(field(o, "kit"));
+    read(o, "crew", e.crew);
+    if (const json* v = field(o, "coins")) e.coins = whole(*v);
+    read(o, "turn", e.turn);
+    if (const json* v = field(o, "last"); v && v->is_string()) e.last = v->get<std::string>();
+    if (const json* v = field(o, "total"))
+        if (const auto n = whole(*v)) e.total = *n;
+    read(o, "best", e.best);
+    read(o, "cycle", e.cycle);
+    read(o, "stars", e.stars);
+    read(o, "air", e.air);
+    if (const json* v = field(o, "burst")) e.burst = small(*v);
+    return e;
+}
+
+sim::CheckpointLimits limits(const json& o) {
+    sim::CheckpointLimits l;
+    l.trick_locks = timers(field(o, "trick_locks"));
+    l.landings = bookings(field(o, "landings"));
+    l.paid = bookings(field(o, "paid"));
+    l.locks = timers(field(o, "locks"));
+    if (const json* v = field(o, "advances"); v && v->is_object())
+        for (const auto& [k, e] : v->items())
+            if (const auto slot = key_number(k))
+                if (const auto b = booking(e)) l.advances[*slot] = *b;
+    read(o, "trees", l.trees);
+    read(o, "stars", l.stars);
+    l.sites = timers(field(o, "sites"));
+    if (const json* v = field(o, "damage"); v && v->is_array())
+        for (const json& e : *v) {
+            if (!e.is_array() || e.size() != 4 || !e[1].is_string() || !e[2].is_boolean()) continue;
+            const auto t = real(e[0]);
+            const auto c = small(e[3]);
+            if (t && c) l.damage.push_back({*t, e[1].get<std::string>(), e[2].get<bool>(), *c});
+        }
+    return l;
+}
+
+json pairs(const std::vector<sim::Booking>& list) {
+    json out = json::array();
+    for (const sim::Booking& b : list) out.push_back({b.expiry, b.coins});
+    return out;
+}
+
+json keyed(const std::map<int, double>& m) {
+    json out = json::object();
+    for (const auto& [k, t] : m) out[std::to_string(k)] = t;
+    return out;
+}
+
+}  // namespace
+
+sim::CareerCheckpoint decode_checkpoint(std::string_view text) {
+    sim::CareerCheckpoint out;
+    if (text.size() > TEXT_LIMIT) return out;
+    const json root = json::parse(text, nullptr, false);
+    if (!root.is_object()) return out;
+    if (const json* v = field(root, "roster"); v && v->is_object())
+        for (const auto& [k, e] : v->items())
+            if (const auto slot = key_number(k); slot && e.is_object()) out.roster[*slot] = bot(e);
+    if (const json* v = field(root, "limits"); v && v->is_object())
+        for (const auto& [k, e] : v->items())
+            if (const auto slot = key_number(k); slot && e.is_object()) out.limits[*slot] = limits(e);
+    if (const json* v = field(root, "time")) out.time = real(*v);
+    return out;
+}
+
+std::string encode_checkpoint(const sim::CareerCheckpoint& saved) {
+    json roster = json::object();
+    for (const auto& [slot, e] : saved.roster) {
+        json o = {{"parts", e.parts}, {"skills", e.skills}, {"kit", e.kit}, {"crew", e.crew},
+                  {"turn", e.turn},   {"last", e.last},     {"total", e.total}, {"best", e.best},
+                  {"cycle", e.cycle}, {"stars", e.stars},   {"air", e.air}};
+        if (e.coins) o["coins"] = *e.coins;
+        if (e.burst) o["burst"] = *e.burst;
+        roster[std::to_string(slot)] = std::move(o);
+    }
+    json all = json::object();
+    for (const auto& [slot, l] : saved.limits) {
+        json advances = json::object();
+        for (const auto& [k, b] : l.advances) advances[std::to_string(k)] = {b.expiry, b.coins};
+        json damage = json::array();
+        for (const sim::DamageLock& d : l.damage) damage.push_back({d.expiry, d.victim, d.wreck, d.paid});
+        all[std::to_string(slot)] = {{"trick_locks", keyed(l.trick_locks)}, {"landings", pairs(l.landings)},
+                                     {"paid", pairs(l.paid)},               {"locks", keyed(l.locks)},
+                                     {"advances", std::move(advances)},     {"trees", l.trees},
+                                     {"stars", l.stars},                    {"sites", keyed(l.sites)},
+                                     {"damage", std::move(damage)}};
+    }
+    json root = {{"roster", std::move(roster)}, {"limits", std::move(all)}};
+    if (saved.time) root["time"] = std::isfinite(*saved.time) ? *saved.time : 0.0;
+    // Texts come from the room's own purchase names and reward ids; a stray invalid byte is
+    // replaced rather than allowed to fail the save.
+    return root.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace net

@@ -1,0 +1,257 @@
+#include "view.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "engine/material.h"
+#include "engine/page.h"
+#include "engine/primitives.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr float FAR = 620.0f;
+constexpr float EMERGENCY_FAR = 184.0f;
+constexpr float MINIMAL_FAR = 148.0f;
+constexpr float FOG_DENSITY = 0.0023f;
+constexpr float SUN_ENERGY = 1.2f;
+constexpr double KICK = 0.132;
+
+float radians(double degrees) { return float(degrees * PI / 180.0); }
+
+int64_t steady_micros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void StageTown::setup(const std::vector<sim::Site>& /*houses*/, bool /*lite*/, int level) {
+    ++setups;
+    quality = level;
+}
+
+void StageTown::sync(const std::vector<sim::Site>& /*houses*/, double dt_, sim::Vec2 focus_, int target_,
+                     bool walking_, bool repair_target_, bool unchanged_) {
+    ++syncs;
+    dt = dt_;
+    focus = focus_;
+    target = target_;
+    walking = walking_;
+    repair_target = repair_target_;
+    unchanged = unchanged_;
+}
+
+View::View(engine::Renderer* renderer, std::string assets_dir)
+    : engine::Node("Stage"), _assets_dir(std::move(assets_dir)) {
+    if (!renderer) {
+        _own_renderer = std::make_unique<engine::Renderer>();
+        renderer = _own_renderer.get();
+    }
+    _renderer = renderer;
+    clock = steady_micros;
+}
+
+void View::enter() {
+    if (_entered) return;
+    engine::Environment& env = _renderer->environment;
+    // Sky. Our sky's sun disc is hard-edged: its radius is half the largest angle of a fading one.
+    env.sky = true;
+    env.sky_top = engine::Color::hex(0x1471e6);
+    env.sky_horizon = engine::Color::hex(0xadf0ff);
+    env.sky_curve = 0.27f;
+    env.ground_horizon = engine::Color::hex(0x94deff);
+    env.sun_disc = std::cos(radians(9.0 / 2));
+    // Ambient from a fixed colour; fog waits for the emergency state.
+    env.ambient_color = engine::Color::hex(0xe1ecff);
+    env.ambient_energy = 0.47f;
+    env.fog_enabled = false;
+    env.fog_density = FOG_DENSITY;
+    env.fog_color = engine::Color::hex(0xaae4ff);
+    // Sun: pitched -51 degrees about x, then turned -38 degrees about the vertical; it shines
+    // along its -z, so the direction toward it is the opposite.
+    const engine::Basis turn = engine::Basis::rotation({0, 1, 0}, radians(-38)) *
+                               engine::Basis::rotation({1, 0, 0}, radians(-51));
+    const engine::Vec3 travel = turn * engine::Vec3{0, 0, -1};
+    env.sun_enabled = true;
+    env.sun_direction = {-travel.x, -travel.y, -travel.z};
+    env.sun_color = engine::Color::hex(0xfff4e0);
+
+    // The pools, wreck effects, contact shadows and showroom floor are not built yet; the road
+    // takes its place among the children. Its debris ground waits for the wreck effects.
+    road = add<Valley>();
+    road->build(0, std::make_shared<scenery::Props>(_assets_dir));
+
+    camera = add<engine::Camera>("Camera");
+    camera->far = FAR;
+
+    quality.touch = _touch_device();
+    if (quality.touch) quality.restart();
+    if (quality.mode == 0) quality.level = quality.touch ? 2 : 3;
+    if (quality.touch && quality.mode <= 1 && engine::page::available() && _warm_start()) {
+        quality._rescue();
+        quality.minimal = true;
+    }
+    _entered = true;
+    _apply_quality();
+
+    auto ring = engine::primitives::torus(0.52f, 0.63f, 24, 6);
+    auto material = engine::Material::unlit();
+    material->albedo = engine::Color::hex(0x44ffb1);
+    ring->set_material(0, material);
+    door_ring = add<engine::MeshNode>("DoorRing", ring);
+    door_ring->visible = false;
+}
+
+void View::set_quality(int mode) {
+    quality.select(mode);
+    if (_entered) _apply_quality();
+}
+
+void View::set_active(bool active) {
+    if (active && !_active) quality.restart();
+    _active = active;
+}
+
+void View::resize(int width, int height) {
+    _width = std::max(0, width);
+    _height = std::max(0, height);
+    if (_entered && quality.touch) _apply_scale();
+}
+
+void View::prepare_combat_effects() {
+    if (!camera || _warm_holder) return;
+    // The smoke, shade and streak meshes whose materials this draws once are not built yet: the
+    // holder stands under the camera for one frame and goes.
+    _warm_holder = camera->add<engine::Node>("EffectWarmUp");
+}
+
+void View::_apply_scale() {
+    const double scale = quality.scale_for(_width, _height);
+    if (std::isfinite(scale) && std::fabs(scale - _renderer->render_scale()) > 1e-3)
+        _renderer->set_render_scale(float(scale));
+}
+
+void View::_apply_quality() {
+    ++applied;
+    _dirty_sites = true;
+    _tell_page();
+    _apply_scale();
+    const bool emergency = quality.emergency;
+    camera->far = quality.minimal ? MINIMAL_FAR : emergency ? EMERGENCY_FAR : FAR;
+    _renderer->environment.fog_enabled = emergency;
+    road->compact(emergency);
+    scenery.compact = emergency;
+    tracers_compact = emergency;
+    const int level = std::clamp(quality.level, 1, 4);
+    for (scenery::PropNode* flower : road->flowers) {
+        flower->visibility_range_end = emergency ? 30.0f : float(art::Quality::FLOWERS[level - 1]);
+        flower->visibility_range_end_margin = emergency ? 4.0f : 15.0f;
+    }
+    if (level != _applied_level) {
+        _applied_level = level;
+        lite = level <= 2;
+        // The sun never casts shadows.
+        _renderer->environment.sun_energy = SUN_ENERGY;
+        scenery.set_quality(level);
+    }
+}
+
+void View::draw_state(net::wire::FrameState& state, double dt, bool garage, double age, int target_id) {
+    // A frame time or age that is not a number counts as none: nothing below divides by them, but
+    // they would poison the clocks and the animations.
+    if (!std::isfinite(dt) || dt < 0.0) dt = 0.0;
+    if (!std::isfinite(age) || age < 0.0) age = 0.0;
+    if (!_entered) enter();
+    // The effect warm-up holder has had its frame.
+    if (_warm_holder) {
+        _warm_holder->queue_free();
+        _warm_holder = nullptr;
+    }
+    if (state.id < 0 || size_t(state.id) >= state.cars.size()) return;
+
+    elapsed += dt;
+    const int me = state.id;
+    const sim::Car& p = state.cars[size_t(me)];
+    const std::vector<sim::Site>& houses = state.houses ? *state.houses : _no_houses;
+    if (me != driver_id) {
+        driver_id = me;
+        view_mode = -1;
+        playback.reset();
+    }
+    if (!populated) {
+        scenery.setup(houses, lite, quality_level());
+        populated = true;
+    }
+    if (garage || !_active) {
+        if (_sampling) quality.restart();
+        _sampling = false;
+    } else {
+        _sampling = true;
+        if (quality.sample(clock())) _apply_quality();
+    }
+    const bool walking = p.walk;
+    if (walking) garage = false;
+    age = playback.sample(state, dt, age, !garage);
+    drawn_age = age;
+
+    road->visible = !garage;
+    scenery.visible = !garage;
+    focus = walking ? p.foot : p.pos;
+
+    door_ring->visible = walking && p.z < 0.03 && p.out <= 0.0 && door_position.has_value();
+    if (door_ring->visible) {
+        const float s = float(0.92 + 0.11 * std::sin(4.0 * elapsed));
+        door_ring->transform = engine::Transform{engine::Basis::from_scale({s, s, s}),
+                                                 {float(door_position->x), 0.16f, float(door_position->y)}};
+    }
+
+    showroom = state.showroom;
+    if (!garage) inspect_cabin = false;
+
+    _lod_pass(state, dt, garage, age, walking);
+
+    if (!garage) {
+        for (size_t i = 0; i < road->stars.size(); ++i) {
+            Track::Star& star = road->stars[i];
+            star.taken = walking || (i < 32 && ((p.stars >> i) & 1) != 0);
+            if (star.obj) star.obj->visible = !star.taken;
+        }
+        road->animate(elapsed);
+    }
+
+    _camera_rig(state, dt, garage, walking);
+    camera_offset = (walking || garage) ? 0.0 : KICK * _tracers_kick(p.pos);
+
+    _hidden_time += dt;
+    if (!state.sites_changed.has_value() || *state.sites_changed) _dirty_sites = true;
+    if (state.sites_changed.has_value()) state.sites_changed = false;
+    const bool working = p.push >= 0 || p.build >= 0;
+    if ((!garage && (!quality.minimal || walking || working || _hidden_time >= 0.1)) || _hidden_time >= 0.25) {
+        scenery.sync(houses, _hidden_time, focus, garage ? -1 : target_id, walking, p.mission == 2 || p.build >= 0,
+                     !_dirty_sites);
+        _dirty_sites = false;
+        _hidden_time = 0.0;
+    }
+}
+
+// The level-of-detail pass over the car records (vehicle actors, proxies, contact shadows, figures
+// on foot), the thrown riders, the wreck effects, the cabin view and the knocked-down walkers: not
+// built yet, so nothing of them is drawn.
+void View::_lod_pass(net::wire::FrameState& /*state*/, double /*dt*/, bool /*garage*/, double /*age*/,
+                     bool /*walking*/) {}
+
+// The camera rigs and the on-foot sight: not built yet; the camera stays where it was put.
+void View::_camera_rig(const net::wire::FrameState& /*state*/, double /*dt*/, bool /*garage*/, bool /*walking*/) {}
+
+// A touch device: in the browser the page's coarse pointer says so (its RuvoVaruda object cannot be
+// asked yet); the desktop platform layer reports no mobile device.
+bool View::_touch_device() const { return engine::page::available() && engine::page::coarse_pointer(); }
+
+// The page's warm-start flag: the page bridge has no call for it yet, so never.
+bool View::_warm_start() const { return false; }
+
+// The page's native-size and low-memory calls: the page bridge has none yet, so nothing is said.
+void View::_tell_page() {}
