@@ -49,6 +49,25 @@ void BM_RoomStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomStep);
 
+// Steps a room whose inputs `feed` writes before every step: warmed up first, then timed,
+// counting the heap allocations of the timed steps.
+template <class Feed>
+void fed_steps(benchmark::State& state, sim::Room& room, sim::Inputs& inputs, Feed&& feed) {
+    for (int k = 0; k < WARM_UP; ++k) {
+        feed();
+        room.step(1.0 / 30.0, inputs);
+    }
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        feed();
+        room.step(1.0 / 30.0, inputs);
+        ++steps;
+    }
+    const long long made = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+}
+
 // The same room with four players driving scripted laps.
 void BM_RoomStepWithPlayers(benchmark::State& state) {
     sim::Room room;
@@ -65,21 +84,37 @@ void BM_RoomStepWithPlayers(benchmark::State& state) {
         }
         ++i;
     };
-    for (int k = 0; k < WARM_UP; ++k) {
-        feed();
-        room.step(1.0 / 30.0, inputs);
-    }
-    const long long before = g_allocations.load();
-    long long steps = 0;
-    for (auto _ : state) {
-        feed();
-        room.step(1.0 / 30.0, inputs);
-        ++steps;
-    }
-    const long long made = g_allocations.load() - before;
-    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+    fed_steps(state, room, inputs, feed);
 }
 BENCHMARK(BM_RoomStepWithPlayers);
+
+// A full plain room: eight players driving, four walking and firing on foot, and the six
+// soldiers of the room out on patrol.
+void BM_FullRoomWithPeopleOnFoot(benchmark::State& state) {
+    sim::Room room;
+    room.scatter_seed = 99;
+    sim::JoinSpec on_foot;
+    on_foot.drop = true;
+    for (int s = 0; s < sim::Room::DRIVERS; ++s) room.join(s, s < 8 ? sim::JoinSpec{} : on_foot);
+    sim::Inputs inputs{};
+    long long i = 0;
+    auto feed = [&] {
+        for (int s = 0; s < sim::Room::DRIVERS; ++s) {
+            sim::Input in;
+            in.gas = (i / 90 + s) % 7 != 0;
+            in.steer = double((i / 23 + s) % 5 - 2) / 2.0;
+            if (s >= 8) {
+                in.manual = s % 2 == 0;
+                in.aim = double((i + 37 * s) % 628) / 100.0 - 3.14;
+                in.fire = (i + s) % 9 == 0;
+            }
+            inputs[size_t(s)] = in;
+        }
+        ++i;
+    };
+    fed_steps(state, room, inputs, feed);
+}
+BENCHMARK(BM_FullRoomWithPeopleOnFoot);
 
 // The free hunt scene: the full cast plus the hunt's elections, tags and channels, with the
 // player driving scripted laps.

@@ -243,8 +243,35 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
 void View::_lod_pass(net::wire::FrameState& /*state*/, double /*dt*/, bool /*garage*/, double /*age*/,
                      bool /*walking*/) {}
 
-// The camera rigs and the on-foot sight: not built yet; the camera stays where it was put.
-void View::_camera_rig(const net::wire::FrameState& /*state*/, double /*dt*/, bool /*garage*/, bool /*walking*/) {}
+// Work view bookkeeping, then the on-foot sight for a figure standing on the ground or one of
+// the camera rigs. The sight rig is not built yet: in its mode the camera stays where it was.
+void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garage, bool walking) {
+    const sim::Car& p = state.cars[size_t(state.id)];
+    const std::vector<sim::Site>& houses = state.houses ? *state.houses : _no_houses;
+    work_view(p, houses, dt, garage, walking);
+    const bool grounded = walking && p.z <= 0.01 && p.out <= 0.0;
+    scenery.overhead = !grounded;
+    if (grounded) {
+        view_mode = 3;
+        return;
+    }
+    camera->near = 0.05f;
+    // The vehicle actor is not built yet: the rig follows the car where the playback draws it.
+    RigSubject a;
+    a.pos = playback.point(p, drawn_age);
+    a.yaw = playback.heading(p, drawn_age);
+    a.z = p.z;
+    a.crew = p.crew;
+    RigFrame f;
+    f.dt = dt;
+    f.garage = garage;
+    f.showroom = showroom;
+    // A window of no size yet counts as square.
+    f.aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
+    f.elapsed = elapsed;
+    floor.inspect = inspect_cabin;
+    _camera(*camera, a, p, f, scenery.arm, floor);
+}
 
 // A touch device: in the browser the page's coarse pointer says so (its RuvoVaruda object cannot be
 // asked yet); the desktop platform layer reports no mobile device.

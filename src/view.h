@@ -17,6 +17,7 @@
 
 #include "art/playback.h"
 #include "art/quality.h"
+#include "camera_rigs.h"
 #include "engine/camera.h"
 #include "engine/mesh_node.h"
 #include "engine/renderer.h"
@@ -39,6 +40,8 @@ struct StageTown {
     bool walking = false;
     bool repair_target = false;
     bool unchanged = false;
+    bool overhead = true;  // the own figure is not standing on the ground
+    CameraArm arm;         // finds nothing in the way
 
     void setup(const std::vector<sim::Site>& houses, bool lite, int level);
     void set_quality(int level) { quality = level; }
@@ -46,7 +49,7 @@ struct StageTown {
               bool repair_target, bool unchanged);
 };
 
-class View : public engine::Node {
+class View : public engine::Node, public CameraRigs {
 public:
     // renderer: the one the client draws the stage with (its sky, fog and render scale are the
     // stage's to set); none gives a null renderer of the stage's own. assets_dir holds the prop
@@ -86,15 +89,12 @@ public:
     bool populated = false;
     double elapsed = 0.0;
     int driver_id = -1;
-    int view_mode = -1;
     bool lite = false;
-    sim::Vec2 work_focus;
-    double work_hold = 0.0;
-    double work_blend = 0.0;
-    double chase_zoom = 1.0;
     // The camera's vertical view offset: the nearby explosion kick.
     double camera_offset = 0.0;
     bool tracers_compact = false;
+    // The garage floor's and cabin view's part of the orbit (not built yet: no drag, no cabin).
+    GarageFloor floor;
 
     art::Playback playback;
     art::Quality quality;
@@ -118,7 +118,7 @@ private:
     bool _warm_start() const;
     void _tell_page();
 
-    // Steps of later parts of the client (not built yet: they draw nothing).
+    // Steps of later parts of the client (the level-of-detail pass and tracers are not built yet).
     void _lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking);
     void _camera_rig(const net::wire::FrameState& state, double dt, bool garage, bool walking);
     double _tracers_kick(sim::Vec2 /*focus*/) const { return 0.0; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "art/shapes.h"
+#include "gltf_writer.h"
 
 namespace {
 
@@ -230,66 +231,9 @@ void station(Shapes& s, int) {
     for (float x : {-1.5f, 1.5f}) s.box({x, 0.8f, -3.0f}, {0.6f, 1.6f, 0.5f}, hex(0x3a6ad2));
 }
 
-// The glTF of one mesh: a single node and primitive with positions, normals, linear vertex
-// colours and 32-bit indices wound counter-clockwise (glTF's front) in one base64 buffer.
+// The glTF of one mesh: a single node and primitive in one embedded buffer.
 std::string gltf(const Shapes& s, const std::string& name) {
-    std::vector<uint8_t> bin;
-    auto put = [&bin](float f) {
-        uint8_t b[4];
-        std::memcpy(b, &f, 4);
-        bin.insert(bin.end(), b, b + 4);
-    };
-    auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
-    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-    for (Vec3 p : s._vertices) {
-        put(p.x), put(p.y), put(p.z);
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    }
-    const size_t normals = bin.size();
-    for (Vec3 n : s._normals) put(n.x), put(n.y), put(n.z);
-    const size_t colours = bin.size();
-    for (Color c : s._colors) put(linear(c.r)), put(linear(c.g)), put(linear(c.b)), put(c.a);
-    const size_t indices = bin.size();
-    for (size_t i = 0; i + 2 < s._indices.size(); i += 3)
-        for (int32_t k : {s._indices[i], s._indices[i + 2], s._indices[i + 1]}) {
-            uint8_t b[4];
-            const uint32_t u = uint32_t(k);
-            std::memcpy(b, &u, 4);
-            bin.insert(bin.end(), b, b + 4);
-        }
-    static const char* ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string b64;
-    for (size_t i = 0; i < bin.size(); i += 3) {
-        const uint32_t n = uint32_t(bin[i]) << 16 | (i + 1 < bin.size() ? uint32_t(bin[i + 1]) << 8 : 0) |
-                           (i + 2 < bin.size() ? uint32_t(bin[i + 2]) : 0);
-        b64 += ALPHABET[n >> 18 & 63];
-        b64 += ALPHABET[n >> 12 & 63];
-        b64 += i + 1 < bin.size() ? ALPHABET[n >> 6 & 63] : '=';
-        b64 += i + 2 < bin.size() ? ALPHABET[n & 63] : '=';
-    }
-    const size_t count = s._vertices.size();
-    char head[2048];
-    std::snprintf(head, sizeof head,
-        "{\"asset\":{\"version\":\"2.0\",\"generator\":\"prop_meshes\"},\"scene\":0,\"scenes\":[{\"name\":\"%s\",\"nodes\":[0]}],"
-        "\"nodes\":[{\"name\":\"%s\",\"mesh\":0}],"
-        "\"meshes\":[{\"name\":\"%s\",\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,\"COLOR_0\":2},\"indices\":3,\"material\":0}]}],"
-        "\"materials\":[{\"name\":\"paint\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,1,1,1],\"metallicFactor\":0,\"roughnessFactor\":0.8}}],"
-        "\"accessors\":["
-        "{\"bufferView\":0,\"componentType\":5126,\"count\":%zu,\"type\":\"VEC3\",\"min\":[%g,%g,%g],\"max\":[%g,%g,%g]},"
-        "{\"bufferView\":1,\"componentType\":5126,\"count\":%zu,\"type\":\"VEC3\"},"
-        "{\"bufferView\":2,\"componentType\":5126,\"count\":%zu,\"type\":\"VEC4\"},"
-        "{\"bufferView\":3,\"componentType\":5125,\"count\":%zu,\"type\":\"SCALAR\"}],"
-        "\"bufferViews\":["
-        "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":%zu,\"target\":34962},"
-        "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu,\"target\":34962},"
-        "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu,\"target\":34962},"
-        "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu,\"target\":34963}],"
-        "\"buffers\":[{\"byteLength\":%zu,\"uri\":\"data:application/octet-stream;base64,",
-        name.c_str(), name.c_str(), name.c_str(), count, double(lo.x), double(lo.y), double(lo.z), double(hi.x),
-        double(hi.y), double(hi.z), count, count, s._indices.size(), normals, normals, colours - normals, colours,
-        indices - colours, indices, bin.size() - indices, bin.size());
-    return std::string(head) + b64 + "\"}]}\n";
+    return tools::gltf_text(name, {tools::mesh_node(name, s)}, "prop_meshes");
 }
 
 struct Kind {

@@ -7,6 +7,8 @@
 
 #include "art/motor_form.h"
 #include "art/seat_layout.h"
+#include "cars/car.h"
+#include "garage.h"
 #include "sim/seats.h"
 
 namespace art {
@@ -55,11 +57,7 @@ std::vector<int32_t> triangles(const Surface& s) {
 
 namespace utility_cab {
 
-Color _paint_of(int kind) {
-    // not built yet: the catalogue's body colour of the kind; a neutral grey meanwhile.
-    (void)kind;
-    return Color::hex(0xb8c0c8);
-}
+Color _paint_of(int kind) { return Color::hex(cars::Car::parse_hex(garage::entry(kind).body.value_or(""))); }
 
 std::shared_ptr<Mesh> _hollow(const std::shared_ptr<Mesh>& core, bool minibus) {
     static std::map<std::pair<std::shared_ptr<Mesh>, bool>, std::shared_ptr<Mesh>> cores;

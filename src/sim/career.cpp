@@ -10,6 +10,7 @@
 #include "sim/kinds.h"
 #include "sim/map.h"
 #include "sim/math.h"
+#include "sim/paratrooper.h"
 #include "sim/prices.h"
 #include "sim/rng.h"
 #include "sim/seats.h"
@@ -101,11 +102,20 @@ std::vector<Booking> remaining(const std::vector<Booking>& entries, double clock
 
 std::vector<double> as_list(const std::array<int, 4>& row) { return {double(row[0]), double(row[1]), double(row[2]), double(row[3])}; }
 
-// The people-on-foot trooper rules of the soldiers' garages. Not built yet: a soldier has no
-// plan, a purchase is refused, and becoming a trooper changes nothing.
-std::optional<PurchasePlan> trooper_plan(const Car&, const BotAccount&) { return std::nullopt; }  // not built yet
-bool trooper_buy(Car&, BotAccount&, const PurchasePlan&) { return false; }                     // not built yet
-void trooper_begin(Car&, const std::array<int, 4>&) {}                                            // not built yet
+// The trooper rules of the soldiers' garages.
+std::optional<PurchasePlan> trooper_plan(const Car& c, const BotAccount&) {
+    const auto next = paratrooper::plan(c);
+    if (!next) return std::nullopt;
+    return PurchasePlan{next->op, next->id, next->name, next->cost};
+}
+
+bool trooper_buy(Car& c, BotAccount& a, const PurchasePlan& plan) {
+    if (!paratrooper::buy(c, plan.id, a.coins)) return false;
+    a.skills = c.skills;  // the checkpoint keeps a soldier's grades with its garage
+    return true;
+}
+
+void trooper_begin(Car& c, const std::array<int, 4>& ranks) { paratrooper::begin(c, ranks); }
 
 }  // namespace
 

@@ -281,7 +281,7 @@ TEST_F(BucketTest, AStrikeKnocksBothCarsWithTheCappedImpulse) {
 }
 
 TEST_F(BucketTest, ASweepStrikesOnlyBetweenPhasesPointTwoOneAndPointFourSix) {
-    if (!open_ground()) GTEST_SKIP() << "every way counts as blocked";
+    ASSERT_TRUE(open_ground()) << "the open ground in front of the arm counts as blocked";
     Car& p = put(2, {0, -4.2});
     bin();
     double struck_at = -1.0;
@@ -336,7 +336,7 @@ TEST_F(BucketTest, ACarBehindAStandingWallIsNotStruck) {
 }
 
 TEST_F(BucketTest, ASweepStepThatDoesNotAdvanceChangesNothing) {
-    if (!open_ground()) GTEST_SKIP() << "every way counts as blocked";
+    ASSERT_TRUE(open_ground()) << "the open ground in front of the arm counts as blocked";
     Car& p = put(2, {0, -4.2});
     bin();
     dig.boom = bucket::intent(dig, Vec2{0, -4.6}, bucket::SWEEP, 0.3);

@@ -447,6 +447,8 @@ TEST_F(CareerTest, TrialsStageThePlayerAndTheirRivals) {
         ASSERT_TRUE(r.cars[0].street);
         const Site& h = r.houses[size_t(d.site)];
         EXPECT_NEAR((*r.cars[0].street - h.pos).length(), d.out, 1e-9);
+        EXPECT_TRUE(r.cars[0].walk) << "the player parachutes onto the street";
+        EXPECT_EQ(r.cars[0].dest, *r.cars[0].street);
     }
 }
 

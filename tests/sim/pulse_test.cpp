@@ -926,7 +926,7 @@ TEST_F(PulseTest, ABlastThrowsBackAndKnocksDownPeopleOnFoot) {
     s.owner = gun.slot;
     s.module = modules::ROCKET;
     s.foot = true;
-    s.pos = {0.5, 0};
+    s.pos = {0.3, 0};  // inside a person's 0.48-m box
     room._bodies.clear();
     room._index(man);
     // Right beside the blast (factor 1): thrown 0.84 m straight away from it where the way is

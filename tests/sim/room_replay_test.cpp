@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "sim/bucket.h"
@@ -90,6 +91,7 @@ TEST(RoomSoak, BotsKeepTheRoomSound) {
     Room room;
     room.scatter_seed = 4242;
     double top_plane = 0;
+    std::array<int, 6> walked{};
     int damaged = 0, hurt = 0, sweeps = 0, broken = 0;
     for (int i = 0; i < 20000; ++i) {
         room.step(1.0 / 30.0, {});
@@ -128,6 +130,15 @@ TEST(RoomSoak, BotsKeepTheRoomSound) {
                 ASSERT_LT(c.yaw, math::PI) << i;
             }
             ASSERT_EQ(c.slot, &c - room.cars.data());
+            ASSERT_EQ(c.walk, c.slot >= Room::FIRST_FOOT && c.slot < Room::FIRST_PLANE) << i;
+            if (c.walk) {
+                ASSERT_EQ(c.pos, c.foot) << i;
+                ASSERT_TRUE(c.out >= 0 && c.out <= 5) << i;
+                ASSERT_TRUE(c.floor_y >= 0 && c.floor_y <= 3.3) << i;
+                ASSERT_LE(c.foot.length(), Map::LIMIT) << i;
+                ASSERT_TRUE(std::isfinite(c.look) && std::isfinite(c.pitch)) << i;
+                walked[size_t(c.slot - Room::FIRST_FOOT)] += c.z <= 0 && c.out <= 0;
+            }
             // Damage state stays within its ranges, and nothing in the record is NaN or infinite.
             ASSERT_TRUE(car_finite(c)) << i;
             ASSERT_EQ(c.mask & ~255, 0) << i;
@@ -157,6 +168,8 @@ TEST(RoomSoak, BotsKeepTheRoomSound) {
             }
         }
     }
+    // The soldiers spent most of the run on their feet.
+    for (int n : walked) EXPECT_GT(n, 10000);
     // Cars really met: parts broke and riders were thrown; the town was worked on: excavators
     // swept and buildings stood damaged.
     EXPECT_GT(damaged, 0);

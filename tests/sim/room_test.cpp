@@ -11,6 +11,7 @@
 #include "sim/map.h"
 #include "sim/road_run.h"
 #include "sim/rng.h"
+#include "sim/section.h"
 
 namespace sim {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(RoomTest, FreshRecordsCarryTheirSlotsStarterAndDefaults) {
         EXPECT_EQ(c.air, s >= 42);
         EXPECT_EQ(c.serial, 0);
         EXPECT_EQ(c.reward_id, "bot-" + std::to_string(s));
-        EXPECT_DOUBLE_EQ(c.ai_reload, 1.4 + (s % 5) * 0.5);
+        EXPECT_DOUBLE_EQ(room._new_car(s).ai_reload, 1.4 + (s % 5) * 0.5);
         EXPECT_EQ(c.attempts, (std::array<int, 4>{0, 0, 1, 2}));
         EXPECT_EQ(c.focus, (std::array<int, 4>{-1, -1, -1, -1}));
     }
@@ -162,8 +163,8 @@ TEST_F(RoomTest, SpecialKindsTakeTheirTableConstants) {
 }
 
 TEST_F(RoomTest, FleetKindsTakeTheirTuneAndSeatMounts) {
-    // Slot 36 starts as kind 3 with the fleet constants of kind 3.
-    const Car& c = room.cars[36];
+    // Slot 36 starts as kind 3 with the fleet constants of kind 3 (until it is dropped).
+    const Car c = room._new_car(36);
     EXPECT_EQ(c.kind, 3);
     const fleet::Tune t = fleet::tune(3, {0, 0, 0, 0});
     EXPECT_DOUBLE_EQ(c.drive, t.drive);
@@ -1094,7 +1095,8 @@ TEST_F(RoomTest, QueriesNeverClaimWhatDidNotHappen) {
         if (room.houses[i].built && room.houses[i].kind == "house") id = int(i);
     ASSERT_GE(id, 0);
     Site& house = room.houses[size_t(id)];
-    const Vec2 side{house.reach + 5.0, 0.0};
+    // Across the end walls: the door walls would let a walker through their doors.
+    const Vec2 side = section::world_point(house, {house.reach + 5.0, 0.0}) - house.pos;
     const struct {
         const char* what;
         Vec2 from, to;

@@ -44,8 +44,10 @@ std::unique_ptr<Picture> build(engine::Renderer& renderer, const std::string& as
     p->stage->resize(WIDTH, HEIGHT);
     p->stage->enter();
     if (p->decoded) p->stage->draw_state(p->state, 1.0 / 60.0, false, 0.03, -1);
-    // The camera rigs are not built yet: look along the road at the first pad from behind.
+    // The chase rig has placed the camera behind the own car; look along the road at the first
+    // pad from behind instead, with a wide lens, so the probes see the pad whatever the car did.
     const sim::Vec2 pad = p->room._pads[0];
+    p->stage->camera->fov = 70.0f;
     p->stage->camera->transform =
         engine::Transform::looking_at(road_point(pad.x - 16, 0, 4.5f), road_point(pad.x + 2, 0, 0));
     return p;

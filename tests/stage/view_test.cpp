@@ -309,13 +309,19 @@ TEST(ViewFrame, NewSlotAndEffectWarmUp) {
     s.tick = 102;
     st.draw(s, 0.016, false, 0.05);
     ASSERT_TRUE(v.playback.active);
-    v.view_mode = 2;
-    // A new own slot: the camera mode jumps and the playback starts over.
+    // A new own slot: the camera jumps behind the new car (same chase mode, camera close by, so
+    // only the slot change makes it jump) and the playback starts over.
     FrameState other = frame(7);
     other.tick = 104;
+    other.cars[7].pos = {3, 4};
+    other.cars[7].yaw = 1.2;
+    v.view_mode = 0;
+    v.yaw = -2.0;
+    v.camera->transform.origin = {3, 5, 8};
     st.draw(other, 0.016, false, 0.05);
     EXPECT_EQ(v.driver_id, 7);
-    EXPECT_EQ(v.view_mode, -1);
+    EXPECT_EQ(v.view_mode, 0);
+    EXPECT_NEAR(v.yaw, 1.2, 1e-9) << "the rig jumped to the new car's heading";
     EXPECT_NEAR(v.drawn_age, 0.05, 1e-12) << "restarted with the client's age";
 
     v.prepare_combat_effects();
@@ -329,6 +335,48 @@ TEST(ViewFrame, NewSlotAndEffectWarmUp) {
     FrameState bad = frame(60);
     st.draw(bad, 0.016);
     EXPECT_EQ(v.driver_id, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame picks the rig from the own record: the sight's mode for a figure on the ground (the
+// camera left alone), the boom in the air, the chase rig behind the car, the orbit in the garage.
+TEST(ViewFrame, CameraModeFollowsTheOwnRecord) {
+    Stage st;
+    View& v = *st.view;
+    FrameState s = frame(0);
+    sim::Car& me = s.cars[0];
+    me.pos = {20, 30};
+    me.foot = {21, 30};
+    me.walk = true;
+    const engine::Transform put = engine::Transform::looking_at({1, 2, 3}, {0, 0, 0});
+    v.camera->transform = put;
+    st.draw(s, 0.016);
+    EXPECT_EQ(v.view_mode, 3);
+    EXPECT_FALSE(v.scenery.overhead);
+    EXPECT_EQ(v.camera->transform, put) << "the sight places the camera itself";
+
+    me.z = 0.5;
+    st.draw(s, 0.016);
+    EXPECT_EQ(v.view_mode, 1);
+    EXPECT_TRUE(v.scenery.overhead);
+    EXPECT_FLOAT_EQ(v.camera->near, 0.05f);
+    EXPECT_NEAR(v.camera->transform.origin.x, 21, 1e-4);
+
+    me.walk = false;
+    me.z = 0;
+    st.draw(s, 0.016);
+    EXPECT_EQ(v.view_mode, 0);
+    const engine::Vec3 eye = v.camera->transform.origin;
+    EXPECT_NEAR(eye.x, 20, 1e-3);
+    EXPECT_NEAR(eye.y, 4.65, 1e-3);
+    EXPECT_NEAR(eye.z, 39.1, 1e-3) << "behind a car heading toward -z";
+
+    st.draw(s, 0.016, true);
+    EXPECT_EQ(v.view_mode, 2);
+    EXPECT_FLOAT_EQ(v.camera->fov, 43.0f) << "the orbit jumps on entering the garage";
 }
 
 }  // namespace
