@@ -2,13 +2,16 @@
 // per step counted through a replaced global operator new (a steady step should make none).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "sim/career.h"
 #include "sim/hunt_drive.h"
+#include "sim/pods.h"
 #include "sim/room.h"
+#include "sim/seats.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};
@@ -68,6 +71,16 @@ void fed_steps(benchmark::State& state, sim::Room& room, sim::Inputs& inputs, Fe
     state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
 }
 
+// Scripted laps of players 0..3 at step i.
+void drive_laps(sim::Inputs& inputs, long long i) {
+    for (int s = 0; s < 4; ++s) {
+        sim::Input in;
+        in.gas = (i / 90 + s) % 7 != 0;
+        in.steer = double((i / 23 + s) % 5 - 2) / 2.0;
+        inputs[size_t(s)] = in;
+    }
+}
+
 // The same room with four players driving scripted laps.
 void BM_RoomStepWithPlayers(benchmark::State& state) {
     sim::Room room;
@@ -75,16 +88,7 @@ void BM_RoomStepWithPlayers(benchmark::State& state) {
     for (int s = 0; s < 4; ++s) room.join(s, {});
     sim::Inputs inputs{};
     long long i = 0;
-    auto feed = [&] {
-        for (int s = 0; s < 4; ++s) {
-            sim::Input in;
-            in.gas = (i / 90 + s) % 7 != 0;
-            in.steer = double((i / 23 + s) % 5 - 2) / 2.0;
-            inputs[size_t(s)] = in;
-        }
-        ++i;
-    };
-    fed_steps(state, room, inputs, feed);
+    fed_steps(state, room, inputs, [&] { drive_laps(inputs, i++); });
 }
 BENCHMARK(BM_RoomStepWithPlayers);
 
@@ -115,6 +119,53 @@ void BM_FullRoomWithPeopleOnFoot(benchmark::State& state) {
     fed_steps(state, room, inputs, feed);
 }
 BENCHMARK(BM_FullRoomWithPeopleOnFoot);
+
+// A full plain room in a fire fight: every crew seat of every bot manned and armed with the
+// best gun its seat takes (roof pods fitted), the soldiers on foot made troopers, and four
+// players driving with their crews firing too.
+void BM_RoomFireFight(benchmark::State& state) {
+    sim::Room room;
+    room.scatter_seed = 99;
+    for (sim::Car& c : room.cars) {
+        if (c.air || c.slot < sim::Room::DRIVERS) continue;
+        if (c.walk || c.slot >= sim::Room::FIRST_FOOT) {
+            c.trooper = true;
+            c.tubes = 4;
+            continue;
+        }
+        c.crew = std::max(0, c.seats - 1);
+        for (int i = 0; i <= c.crew; ++i) c.loadout[size_t(i)] = std::max(0, sim::seats::limit(c.kind, i));
+        sim::pods::equip(c);
+    }
+    static constexpr int KINDS[4] = {24, 22, 52, 10};
+    for (int s = 0; s < 4; ++s) {
+        sim::JoinSpec spec;
+        spec.kind = KINDS[s];
+        spec.levels = {3, 3, 3, 3};
+        spec.crew = 3;
+        spec.loadout = {3, 3, 3, 3};
+        room.join(s, spec);
+    }
+    sim::Inputs inputs{};
+    long long i = 0;
+    auto step = [&] {
+        drive_laps(inputs, i++);
+        room.step(1.0 / 30.0, inputs);
+    };
+    for (int k = 0; k < WARM_UP; ++k) step();
+    const long long before = g_allocations.load();
+    long long steps = 0, fired = 0;
+    for (auto _ : state) {
+        const int next = room._next_shot;
+        step();
+        fired += (room._next_shot - next + 65536) % 65536;
+        ++steps;
+    }
+    const long long made = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+    state.counters["shots_per_step"] = steps ? double(fired) / double(steps) : 0.0;
+}
+BENCHMARK(BM_RoomFireFight);
 
 // The free hunt scene: the full cast plus the hunt's elections, tags and channels, with the
 // player driving scripted laps.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/fleet.h"
+#include "sim/pods.h"
 #include "sim/room.h"
 #include "sim/seats.h"
 #include "sim/workshop.h"
@@ -119,7 +120,8 @@ void damage_demo(Car& c) {
     c.wear_time = workshop::WEAR_LIFE;
     c.mask |= 1 << 4;
     workshop::broken(c, 4);
-    // Breaking the roof pod's two sides belongs to the pod rules: not built yet.
+    pods::break_side(c, pods::LEFT);
+    pods::break_side(c, pods::RIGHT);
 }
 
 }  // namespace sim::loaner

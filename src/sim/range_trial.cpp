@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/beam.h"
 #include "sim/fleet.h"
 #include "sim/math.h"
 #include "sim/modules.h"
@@ -161,7 +162,7 @@ void RangeTrial::step_trial() {
     _clock += STEP;
     _timers(source, STEP);
     _timers(target, STEP);
-    // A laser turret's beam steps here (`tick` of the beam rules): not built yet.
+    if (source.pod_code == modules::TURRET) beam::tick(*this, source, STEP);
 
     if (source.fired < rounds) {
         const int before = source.fired;
@@ -189,7 +190,7 @@ void RangeTrial::_finish() {
     finish_tick = ticks;
     final_mask = target.mask;
     final_core = target.core;
-    // The turret beam is cleared by the beam rules: not built yet.
+    beam::clear(source);
     target.gas = false;
     shots.clear();
 

@@ -13,6 +13,7 @@
 #include "sim/kinds.h"
 #include "sim/map.h"
 #include "sim/math.h"
+#include "sim/pods.h"
 #include "sim/rescue.h"
 #include "sim/riders.h"
 #include "sim/seats.h"
@@ -263,6 +264,7 @@ Room::Room() : map(std::make_unique<Map>()), wall_clock(unix_now) {
     _people.reserve(SLOT_COUNT);
     _pairs.reserve(size_t(SLOT_COUNT) * SLOT_COUNT / 2);
     _contact_pay.reserve(SLOT_COUNT);
+    shots.reserve(84);  // crew fire keeps at most this many in flight
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         cars.push_back(_new_car(slot));
         Car& c = cars.back();
@@ -285,7 +287,7 @@ Room::Room() : map(std::make_unique<Map>()), wall_clock(unix_now) {
             if (c.kind == kinds::PICKUP && c.role == "chase" && c.crew == 2) c.loadout[2] = 3;
             c.levels[3] = std::max(0, std::min(c.levels[3], seats::limit(c.kind, 0)));
             c.loadout[0] = c.levels[3];
-            // Roof pod fitting (`equip` of the pod rules): not built yet.
+            pods::equip(c);
             _place(c, start.x, start.y, c.builder ? 8.0 : 16.0);
         }
     }

@@ -583,7 +583,7 @@ public:
     static bool _arc(const Car& c, int seat, double ahead, double side);
     static Vec2 _window_direction(Vec2 axis, int seat, Vec2 dir, double pitch);
     static double _jitter(Car& c, int seat);
-    Vec2 _scatter(Car& c, int seat, const Car& other, Vec3 delta, int module, int tier);
+    Vec2 _scatter(Car& c, int seat, const Car& other, Vec2 delta, int module, int tier);
 
     // -- Projectiles, blasts and hits ----------------------------------------------------------
     void _flight(double dt);

@@ -8,6 +8,8 @@
 
 #include "sim/math.h"
 #include "sim/modules.h"
+#include "sim/paratrooper.h"
+#include "sim/pods.h"
 #include "sim/room.h"
 #include "sim/section.h"
 #include "sim/stunts.h"
@@ -28,8 +30,8 @@ constexpr double HIT_SEARCH_SQ = 56.0;     // actors farther than this from a st
 constexpr double TINY = 0.000001;
 constexpr double BACKOFF = 0.0005;         // a stopped pulse rests this much of its step before the wall
 constexpr double HIT_PAUSE = 0.1;          // impact_cd after a pulse broke a part, s
-constexpr int LEFT = 1;
-constexpr int RIGHT = 2;
+constexpr int LEFT = pods::LEFT;
+constexpr int RIGHT = pods::RIGHT;
 constexpr int BLADE_WEAR = 6;              // hits a mill blade withstands
 
 double smoothstep(double a, double b, double x) {
@@ -38,49 +40,13 @@ double smoothstep(double a, double b, double x) {
 }
 
 bool is_rocket(const Pulse& s) { return s.module == modules::ROCKET; }
-// A rocket fired by a soldier on foot: a bigger blast, a stronger shove, roofs and frames give.
-bool heavy(const Pulse& s) { return s.foot && is_rocket(s); }
 bool grenade(const Pulse& s) { return is_rocket(s) && !s.foot && s.rack_kind == 55; }
-
-// The chassis strain a soldier's rocket puts on a car when it tears a body corner open.
-double transfer(const Car& c, double power) {
-    const double k = std::sqrt(c.mass) * c.armor_strength;
-    return k > 0 ? 1.24 * power / k : 0.0;
-}
-
-// A trooper's vest stops a hit: one charge and a short shield.
-bool absorb(Car& c) {
-    if (!c.trooper || c.vest <= 0 || c.out > 0) return false;
-    c.vest -= 1;
-    c.shield = 0.42;
-    return true;
-}
 
 // The damage a pulse carries; a record without a usable power takes the class's default.
 double power_of(const Pulse& s) {
     if (std::isfinite(s.power) && s.power > 0) return s.power;
     return s.mode == 1 ? 4.2 : 8.4;
 }
-
-// The roof pod as the hit boxes see it.
-int pod_sides(const Car& c) {
-    const int all = c.pod_code == modules::ROCKET ? LEFT | RIGHT : c.pod_code == modules::TURRET ? LEFT : 0;
-    return all & ~c.pod_damage;
-}
-
-Vec3 pod_offset(const Car& c, int bit) {
-    Vec3 m = modules::mount(c.kind);
-    if (c.pod_code == modules::ROCKET) m.x += bit == RIGHT ? 0.335 : -0.335;
-    return m;
-}
-
-double missile_scale(const Car& c, int bit) {
-    if (!(c.rack > 0) || (bit == LEFT && c.single)) return 0.0;
-    return 0.125 + 0.875 * std::clamp(c.rack, 0.0, 1.0);
-}
-
-// Wear on a pod side; true when the side breaks.
-bool pod_hit(Car&, int, double) { return false; }  // not built yet
 
 // A world offset and motion in a car's frame: (x right, y up, z backwards).
 Vec3 car_frame(Vec2 f, Vec2 v, double up) { return {v.dot(Room::right(f)), up, -v.dot(f)}; }
@@ -192,7 +158,7 @@ bool Room::_view_pulse(Car& sender, Pulse& s, double dt) {
         s.travel_pitch = slope;
         s.distance = distance + move;
     } else {
-        const double speed = heavy(s) ? ROCKET_FLIGHT : BULLET_SPEED;
+        const double speed = paratrooper::heavy(s) ? ROCKET_FLIGHT : BULLET_SPEED;
         move = speed * dt * math::cos(s.pitch);
         rise = speed * dt * math::sin(s.pitch);
     }
@@ -388,7 +354,7 @@ void Room::_blast_site(Car& sender, Pulse& s) {
     if (sender.bot) return;
     if (!s.foot && (sender.builder || sender.mission == 2 || sender.mission == 3)) return;
     const int direct = s.site.value_or(-1);
-    const bool strong = heavy(s);
+    const bool strong = paratrooper::heavy(s);
     const double power = std::isfinite(s.power) && s.power > 0 ? s.power : 15.6;
 
     // 2.
@@ -453,7 +419,7 @@ void Room::_blast_site(Car& sender, Pulse& s) {
 
 void Room::_wave(Car& sender, Pulse& s) {
     // 1.
-    const bool strong = heavy(s);
+    const bool strong = paratrooper::heavy(s);
     const modules::Rack* rack = s.rack_kind ? modules::rack(*s.rack_kind) : nullptr;
     const double radius = strong ? BLAST_RADIUS : rack ? rack->radius : WAVE_RADIUS;
     const int direct = s.direct.value_or(-1);
@@ -498,7 +464,7 @@ void Room::_wave(Car& sender, Pulse& s) {
             if (c.z > 0) continue;
             const Vec2 next = c.foot + away * (0.84 * factor);
             if (_foot_clear(c.foot, next, base + 0.5)) c.foot = c.pos = next;
-            if (factor >= 0.42 && !absorb(c)) {
+            if (factor >= 0.42 && !paratrooper::absorb(c)) {
                 c.look = c.yaw = math::atan2(away.x, away.y);
                 _down(c);
             }
@@ -546,13 +512,13 @@ double Room::_pod_entry(const Car& c, int bit, Vec2 start, double z, Vec2 delta,
     if (bit != LEFT && bit != RIGHT) return MISS;
     if (c.pod_code != modules::ROCKET && (c.pod_code != modules::TURRET || bit != LEFT)) return MISS;
     const Vec2 f = forward(c.yaw);
-    const Vec3 mount = pod_offset(c, bit);
+    const Vec3 mount = pods::offset(c, bit);
     const Vec3 local = car_frame(f, start - c.pos, z - c.z) - mount;
     const Vec3 motion = car_frame(f, delta, rise);
 
     if (c.pod_code == modules::ROCKET) {
         const double rail = _box_entry(local - Vec3{0, -0.15, 0}, {0.32, 0.1, 0.41}, motion, limit);
-        const double scale = missile_scale(c, bit);
+        const double scale = pods::missile_scale(c, bit);
         if (scale <= 0) return rail;
         const Vec3 centre{0.0, 0.07 * scale - 0.11 * (1 - scale), -0.066 * scale};
         const double missile = _box_entry(local - centre, Vec3{0.27, 0.4, 0.75} * scale, motion,
@@ -586,7 +552,7 @@ Vec2 Room::_pod_contact(const Car& c, Vec2 start, double z, Vec2 delta, double r
     const Vec2 none{MISS, 0.0};
     if ((c.pod_code != modules::ROCKET && c.pod_code != modules::TURRET) || c.walk) return none;
     if (std::max(z, z + rise) <= c.z + 1.55) return none;
-    const int sides = pod_sides(c);
+    const int sides = pods::available(c);
     double best = MISS;
     int found = 0;
     for (int bit : {LEFT, RIGHT}) {
@@ -606,7 +572,7 @@ Vec2 Room::_pod_contact(const Car& c, Vec2 start, double z, Vec2 delta, double r
 
 void Room::_strike_pod(Car& sender, Car& target, int bit, double power) {
     if (bit != LEFT && bit != RIGHT) return;
-    if (!pod_hit(target, bit, power)) return;
+    if (!pods::hit(target, bit, power)) return;
     sender.confirm = (sender.confirm + 1) % 32;
     sender.confirm_pod = target.pod_code == modules::TURRET ? 3 : bit;
 }
@@ -624,11 +590,11 @@ bool Room::_part_hit(Car& c, Pulse& s, Vec2 gap, Vec2 f, double wave) {
 
     // 4.
     const Car* shooter = car_at(s.owner);
-    const bool background = !c.bot && shooter && shooter->bot && !heavy(s);
+    const bool background = !c.bot && shooter && shooter->bot && !paratrooper::heavy(s);
     double power = power_of(s);
     if (wave > 0) {
         const modules::Rack* rack = s.rack_kind ? modules::rack(*s.rack_kind) : nullptr;
-        power *= wave * (heavy(s) ? 0.66 : rack ? rack->wave : 0.57);
+        power *= wave * (paratrooper::heavy(s) ? 0.66 : rack ? rack->wave : 0.57);
     }
     if (background) power *= 0.82;
 
@@ -674,7 +640,7 @@ bool Room::_part_hit(Car& c, Pulse& s, Vec2 gap, Vec2 f, double wave) {
 void Room::_hit_actor(Car& sender, Pulse& s, Car& c, Vec2 gap, Vec2 f) {
     // 1. A person: the vest stops anything but a rocket.
     if (c.walk) {
-        if (!is_rocket(s) && absorb(c)) return;
+        if (!is_rocket(s) && paratrooper::absorb(c)) return;
         _down(c);
         return;
     }
@@ -692,7 +658,7 @@ void Room::_hit_actor(Car& sender, Pulse& s, Car& c, Vec2 gap, Vec2 f) {
         const double power = power_of(s);
         const int other = (front ? 4 : 6) + (turn > 0 ? 0 : 1);
         if (!(c.mask >> other & 1)) {
-            c.wear[size_t(other)] += power * (heavy(s) ? 0.52 : sender.bot ? 0.24 : 0.56);
+            c.wear[size_t(other)] += power * (paratrooper::heavy(s) ? 0.52 : sender.bot ? 0.24 : 0.56);
             c.wear_time = workshop::WEAR_LIFE;
             if (c.wear[size_t(other)] >= c.frame * end * c.armor_strength) {
                 c.mask |= 1 << other;
@@ -702,8 +668,8 @@ void Room::_hit_actor(Car& sender, Pulse& s, Car& c, Vec2 gap, Vec2 f) {
             }
         }
         const int struck = (front ? 4 : 6) + (turn > 0 ? 1 : 0);
-        if (heavy(s) && c.mask != before && c.core != 3 && (c.mask >> struck & 1)) {
-            _stress(c, transfer(c, power), struck, true, true);
+        if (paratrooper::heavy(s) && c.mask != before && c.core != 3 && (c.mask >> struck & 1)) {
+            _stress(c, paratrooper::transfer(c, power), struck, true, true);
             event = true;
         }
     }

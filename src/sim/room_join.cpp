@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/beam.h"
 #include "sim/crowd.h"
 #include "sim/fleet.h"
 #include "sim/map.h"
 #include "sim/pinch.h"
 #include "sim/math.h"
+#include "sim/pods.h"
 #include "sim/road_run.h"
 #include "sim/room.h"
 #include "sim/seats.h"
@@ -41,7 +43,7 @@ void Room::_place(Car& c, double d, double lane, double speed) {
     c.lost = 0;
     c.detour_until = 0;
     pinch::clear(c);
-    // The turret beam is cleared by the beam rules: not built yet.
+    beam::clear(c);
     c.lean = {};
     c.lean_rate = {};
     c.takeoff = -1;
@@ -122,6 +124,7 @@ void Room::configure(int slot, const JoinSpec& spec) {
         c.hand_event.reset();
         c.boom.reset();
         pinch::clear(c);
+        beam::clear(c);
         road_run::reset(c);
         workshop::swap(c, *spec.kind);
         c.skills = {};
@@ -146,7 +149,8 @@ void Room::configure(int slot, const JoinSpec& spec) {
     // 5. Crew; a kind of capacity 0 or 1 carries nobody extra.
     c.crew = clamp_int(spec.crew.value_or(c.crew), 0, std::max(0, seats::capacity(c.kind) - 1));
 
-    // 6. The roof pod follows the crew's modules (`equip` of the pod rules): not built yet.
+    // 6. The roof pod follows the crew's modules.
+    pods::equip(c);
 
     // 7. Crew ranks.
     if (spec.skills) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/beam.h"
 #include "sim/bucket.h"
 #include "sim/crowd.h"
 #include "sim/kinds.h"
@@ -58,7 +59,7 @@ void Room::step(double dt, const Inputs& inputs) {
             const Input& cmd = (c.slot >= 0 && s < inputs.size() && inputs[s]) ? *inputs[s] : EMPTY_INPUT;
             _controls(c, cmd, dt);
         }
-        // Laser turrets of parked or unstarted cars are cleared by the beam rules: not built yet.
+        if (c.pod_code == modules::TURRET && (c.park || !c.started)) beam::clear(c);
         if (c.carried || c.pinch_by >= 0 || c.pinch_target >= 0) pinch::tick(c, _clock);
 
         if (c.park) continue;
@@ -144,8 +145,13 @@ void Room::step(double dt, const Inputs& inputs) {
         }
     }
 
-    // 7. Laser turrets step once, after the contacts (`tick` of the beam rules): not built yet.
+    // 7. Laser turrets step once, after the contacts.
     _defer_beam = false;
+    for (Car* c : _moving) {
+        if (c->pod_code != modules::TURRET) continue;
+        if (c->bot || c->assist_active) beam::tick(*this, *c, dt);
+        else beam::clear(*c);
+    }
 
     // 8. Pulses.
     _flight(dt);

@@ -4,40 +4,12 @@
 #include <bit>
 #include <cmath>
 
+#include "sim/pods.h"
 #include "sim/room.h"
 
 namespace sim::workshop {
 
 namespace {
-
-// The roof pod's share of the damage rules. The pod's own wear and repair step and its
-// collapse belong to the pod rules: not built yet, so a pod neither heals nor breaks here.
-void pod_tick(Car&, double) {}  // not built yet
-void pod_collapse(Car&) {}      // not built yet
-
-// Seconds until the roof pod is whole: its pause, then 4.5 s of work per broken side.
-double pod_remaining(const Car& c) {
-    if (c.pod_damage == 0) return 0.0;
-    const double sides = (c.pod_damage & 3) == 3 ? 2.0 : 1.0;
-    return c.pod_wait + (sides - c.pod_repair) * 4.5 / (c.service ? IDLE_BONUS : 1.0);
-}
-
-// A vehicle kind met for the first time starts with a bare pod.
-void pod_reset(Car& c) {
-    c.pod_damage = c.pod_first = c.pod_active = 0;
-    c.pod_repair = c.pod_wait = c.pod_quiet = 0.0;
-    c.pod_wear = {};
-    c.pod_code = 0;
-    c.side_cd = 0.0;
-    c.side_fired = 0;
-    c.beam_yaw = c.yaw;
-    c.beam_end.reset();
-    c.beam_touch = false;
-    c.beam_target = -1;
-    c.beam_age = 0.0;
-    c.beam_initial = true;
-    c.beam_power = 0.0;
-}
 
 // Standing still on the ground with no gas: the faster standing repair.
 bool standing(const Car& c) { return !c.gas && c.z < 0.1 && c.vel.length_sq() < 1.0; }
@@ -76,7 +48,7 @@ void broken(Car& c, int part) {
 }
 
 void collapse(Car& c, int part) {
-    pod_collapse(c);
+    pods::collapse(c);
     c.core = 3;
     c.rebuilding = true;
     c.mask = WRECK;
@@ -110,7 +82,7 @@ void tick(Car& c, double dt) {
 
     if (c.pod_code != 0) {
         if (c.pod_damage != 0 && (c.mask & 255) == 0) c.service = standing(c);
-        pod_tick(c, dt);
+        pods::tick(c, dt);
     }
 
     if (c.repair <= 0.0 || c.air) return;
@@ -153,10 +125,10 @@ double seconds(const Car& c) { return c.repair / rate(c); }
 
 double total_seconds(const Car& c) {
     const int broken_parts = std::popcount(unsigned(c.mask & 255));
-    if (broken_parts == 0) return pod_remaining(c);
+    if (broken_parts == 0) return pods::remaining(c);
     if (c.air) return c.repair;
     return c.repair_wait + (c.repair + NEXT_PART * c.recovery * (broken_parts - 1)) / rate(c) +
-           pod_remaining(c);
+           pods::remaining(c);
 }
 
 int dents(const Car& c) {
@@ -179,7 +151,7 @@ void swap(Car& c, int kind) {
         // A kind met for the first time starts whole, with a bare pod and full racks.
         state = Bay{};
         _reset_shell(c);
-        pod_reset(c);
+        pods::reset(c);
     }
     if (c.core == 3) c.shield = c.repair_wait + 1.6;
     c.hit_flash = 0.0;

@@ -4,14 +4,14 @@
 
 inline constexpr uint64_t MATH_DIGEST = 0x0ac676fa398aa9eaull;
 // The scripted room of room_replay.cpp after 10,000 steps; it moves whenever the room's rules do.
-inline constexpr uint64_t ROOM_DIGEST = 0xacb9bd3781261a8cull;
+inline constexpr uint64_t ROOM_DIGEST = 0xa3696d086fadc134ull;
 // The range trials of range_replay.cpp; it moves whenever the fire, flight or repair rules do.
-inline constexpr uint64_t RANGE_DIGEST = 0x7699f0b58ca01ea0ull;
+inline constexpr uint64_t RANGE_DIGEST = 0x4d961e67159d70e1ull;
 // The two scripted hunt scenes of hunt_replay.cpp; it moves whenever the room's or the hunt's
 // rules do.
-inline constexpr uint64_t HUNT_DIGEST = 0x88aef3c1872ca5e0ull;
+inline constexpr uint64_t HUNT_DIGEST = 0x42bf77453f9dc0faull;
 // World snapshots of wire_probe.cpp and their decoded values; moves whenever the codec does.
 inline constexpr uint64_t WIRE_DIGEST = 0xcc515360266ede96ull;
 // The scripted career room of career_replay.cpp; it moves whenever the room's, the hunt's or the
 // career's rules do.
-inline constexpr uint64_t CAREER_DIGEST = 0x3fbe77ddfcde0e37ull;
+inline constexpr uint64_t CAREER_DIGEST = 0x133a39e1851c9e6aull;
