@@ -7,6 +7,8 @@
 
 #include "sim/fleet.h"
 #include "sim/map.h"
+#include "sim/modules.h"
+#include "sim/pods.h"
 #include "sim/room.h"
 #include "sim/workshop.h"
 
@@ -180,12 +182,28 @@ TEST(Loaner, DamageDemoBreaksACornerAndWearsAWheel) {
     EXPECT_EQ(c.repair_part, 4);
     EXPECT_GT(c.repair, 0.0);
     EXPECT_GT(workshop::total_seconds(c), 0.0);
+    EXPECT_EQ(c.pod_damage, 0);  // no roof pod: nothing more to break
     // Worn but not broken, the wheel shows as a dent.
     EXPECT_EQ(workshop::dents(c) & (1 << 3), 1 << 3);
 
     // Standing still, the workshop mends it.
     for (int i = 0; i < 30 * 40 && c.mask != 0; ++i) workshop::tick(c, 1.0 / 30.0);
     EXPECT_EQ(c.mask, 0);
+}
+
+TEST(Loaner, DamageDemoBreaksBothSidesOfARocketPod) {
+    Room room;
+    room.wall_clock = [] { return 1.8e9; };
+    JoinSpec spec;
+    spec.kind = 22;
+    spec.crew = 1;
+    spec.loadout = {0, 3};
+    room.join(0, spec);
+    Car& c = room.cars[0];
+    ASSERT_EQ(c.pod_code, modules::ROCKET);
+    loaner::damage_demo(c);
+    EXPECT_EQ(c.pod_damage, pods::LEFT | pods::RIGHT);
+    EXPECT_EQ(c.mask, 1 << 4);
 }
 
 }  // namespace
