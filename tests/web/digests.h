@@ -5,6 +5,8 @@
 inline constexpr uint64_t MATH_DIGEST = 0x0ac676fa398aa9eaull;
 // The scripted room of room_replay.cpp after 10,000 steps; it moves whenever the room's rules do.
 inline constexpr uint64_t ROOM_DIGEST = 0xa3696d086fadc134ull;
+// The range trials of range_replay.cpp; it moves whenever the fire, flight or repair rules do.
+inline constexpr uint64_t RANGE_DIGEST = 0x4d961e67159d70e1ull;
 // The two scripted hunt scenes of hunt_replay.cpp; it moves whenever the room's or the hunt's
 // rules do.
 inline constexpr uint64_t HUNT_DIGEST = 0x42bf77453f9dc0faull;
