@@ -18,7 +18,8 @@ struct Rival {
 
 }  // namespace
 
-// Build codes are decoded by the test-drive builds: not built yet, so no code decodes.
+// sim alone cannot decode a build code (the code decodes into a profile): the test-drive builds'
+// scenes (loaner::HuntScenes) answer it.
 std::optional<JoinSpec> HuntDrive::_build(std::string_view) const { return std::nullopt; }
 
 std::optional<JoinSpec> HuntDrive::stage_scene(int idx, const std::string& custom) {

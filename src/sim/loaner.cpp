@@ -93,6 +93,12 @@ std::optional<net::Profile> from_text(std::string_view text) {
     return p;
 }
 
+std::optional<JoinSpec> build_spec(std::string_view text) {
+    auto profile = from_text(text);
+    if (!profile) return std::nullopt;
+    return profile->spec();
+}
+
 void pair(Room& room) {
     struct Demo {
         int slot, kind;

@@ -16,6 +16,7 @@
 
 #include "net/profile.h"
 #include "net/profile_record.h"
+#include "sim/hunt_drive.h"
 
 namespace sim {
 class Room;
@@ -34,6 +35,16 @@ std::optional<net::ProfileRecord> decode(std::string_view text);
 // A profile whose record is decode(text), with no profile file (never saved); nothing when the
 // code is not valid.
 std::optional<net::Profile> from_text(std::string_view text);
+
+// The join spec a build code's car joins with; nothing when the code is not valid.
+std::optional<JoinSpec> build_spec(std::string_view text);
+
+// The offline hunt scenes with their cars made from build codes (the scenes live in sim, which
+// cannot reach the profile the codes decode into).
+class HuntScenes : public HuntDrive {
+public:
+    std::optional<JoinSpec> _build(std::string_view code) const override { return build_spec(code); }
+};
 
 // The two-car demo: two players stand side by side on the road, unstarted and unshielded.
 void pair(Room& room);

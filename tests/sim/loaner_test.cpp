@@ -129,6 +129,28 @@ TEST(Loaner, FromTextGivesAProfileThatIsNeverSaved) {
     EXPECT_TRUE(p->save());  // nothing to write to
 }
 
+TEST(Loaner, HuntScenesJoinWithTheCarsTheirCodesName) {
+    struct Case {
+        int scene;
+        std::string custom;
+        int kind;
+    };
+    const Case cases[] = {
+        {0, "", 19}, {1, "", 12}, {2, "", 52}, {3, "", 19}, {4, "", 19},
+        {4, "7,000,1,0,0", 7},     // the free scene takes a custom build
+        {4, "7,000,1,0", 19},      // a bad custom code falls back to the scene's own
+        {1, "7,000,1,0,0", 12},    // only the free scene reads a custom build
+    };
+    for (const Case& k : cases) {
+        loaner::HuntScenes scenes;
+        const auto spec = scenes.stage_scene(k.scene, k.custom);
+        ASSERT_TRUE(spec) << k.scene << " " << k.custom;
+        EXPECT_EQ(spec->kind, k.kind) << k.scene << " " << k.custom;
+        EXPECT_EQ(scenes.cars[0].kind, k.kind) << k.scene << " " << k.custom;
+    }
+    EXPECT_FALSE(loaner::build_spec("19,333,2,33"));
+}
+
 TEST(Loaner, PairStandsTwoCarsStillUntilStarted) {
     Room room;
     room.wall_clock = [] { return 1.8e9; };
