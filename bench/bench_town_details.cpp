@@ -1,6 +1,6 @@
-// The town pieces' per-frame and per-change costs: the camera arm's three queries of a frame over
-// the whole layout while a car drives the ring road, one mill wheel's update, and building a
-// rubble heap.
+// The costs of the town view's mill sails, camera arm and rubble: the camera arm's three
+// queries of a frame over the whole layout while a car drives the ring road, one mill wheel's
+// update, and building a rubble heap.
 
 #include <benchmark/benchmark.h>
 
