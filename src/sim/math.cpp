@@ -1,5 +1,6 @@
 #include "sim/math.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Range reduction and polynomial kernels in the style of the classic fdlibm routines,
@@ -229,5 +230,10 @@ double wrap(double x, double m) {
 }
 
 double wrap_angle(double a) { return wrap(a + PI, TAU) - PI; }
+
+double smoothstep(double a, double b, double x) {
+    const double s = std::clamp((x - a) / (b - a), 0.0, 1.0);
+    return 3 * s * s - 2 * s * s * s;
+}
 
 }  // namespace sim::math

@@ -30,5 +30,7 @@ double hypot(double x, double y);
 double wrap(double x, double m);
 // An angle wrapped into [-PI, PI).
 double wrap_angle(double a);
+// 0 below a, 1 above b, and the cubic ease 3s² − 2s³ between (s the clamped fraction).
+double smoothstep(double a, double b, double x);
 
 }  // namespace sim::math

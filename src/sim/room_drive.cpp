@@ -16,11 +16,6 @@ namespace sim {
 
 namespace {
 
-double smoothstep(double a, double b, double x) {
-    const double s = std::clamp((x - a) / (b - a), 0.0, 1.0);
-    return 3 * s * s - 2 * s * s * s;
-}
-
 double approach(double value, double target, double rate) {
     if (value < target) return std::min(target, value + rate);
     return std::max(target, value - rate);
@@ -167,8 +162,8 @@ void Room::_track_pad(Car& c, double speed) {
             const double along = c.vel.dot(forward(Map::yaw(c.d)));
             if (c.pad != j && diff >= 2.5 && along > 8.0) {
                 const double bend = std::fabs(math::wrap_angle(Map::yaw(pad.x + 40.0) - Map::yaw(pad.x)));
-                const double arc = lerp(8.0, 5.45, smoothstep(30.0, 38.0, speed));
-                c.w = lerp(12.8, arc, smoothstep(0.4, 0.58, bend));
+                const double arc = lerp(8.0, 5.45, math::smoothstep(30.0, 38.0, speed));
+                c.w = lerp(12.8, arc, math::smoothstep(0.4, 0.58, bend));
                 c.takeoff = j;
                 c.pad = j;
             }
@@ -267,7 +262,7 @@ double Room::_bot(Car& c, double dt) {
     // 9. Target speed: slower in sharp turns.
     const double cruise = (c.role == "vuda" ? 25.0 : 22.0) + (earning_bots ? 1.65 * c.levels[0] : 0.0);
     const double speed = std::min(c.drive, cruise) + 2.0 * math::sin(t);
-    return lerp(speed, 7.5, smoothstep(0.28, 1.5, std::fabs(angle)));
+    return lerp(speed, 7.5, math::smoothstep(0.28, 1.5, std::fabs(angle)));
 }
 
 void Room::_plane(Car& c, double dt) {
@@ -275,7 +270,7 @@ void Room::_plane(Car& c, double dt) {
 
     const double t = _clock + (c.slot - FIRST_PLANE + 12) * 5.5;
 
-    const double height = lerp(4.0, 5.3 + 1.6 * math::sin(1.3 * t), smoothstep(11.0, 44.0, std::fabs(_gap(c.d))));
+    const double height = lerp(4.0, 5.3 + 1.6 * math::sin(1.3 * t), math::smoothstep(11.0, 44.0, std::fabs(_gap(c.d))));
     c.w = 4.5 * (height - c.z);
     c.z += c.w * dt;
 

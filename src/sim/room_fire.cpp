@@ -27,11 +27,6 @@ namespace M = modules;
 
 namespace troop = paratrooper;
 
-double smoothstep(double a, double b, double x) {
-    const double s = std::clamp((x - a) / (b - a), 0.0, 1.0);
-    return 3 * s * s - 2 * s * s * s;
-}
-
 int floor_mod(int64_t v, int m) { return int(((v % m) + m) % m); }
 
 Vec2 unit_or(Vec2 v, Vec2 fallback) {
@@ -58,7 +53,7 @@ bool automatic(int module) {
 
 void Room::_assist(Car& c) {
     if (c.rebuilding) return;
-    const double bend = std::fabs(c.wheel) * smoothstep(6.0, 21.0, std::fabs(c.v));
+    const double bend = std::fabs(c.wheel) * math::smoothstep(6.0, 21.0, std::fabs(c.v));
     const double skid = std::max({0.085 * std::fabs(c.w), 0.12 * std::fabs(c.u), 0.55 * std::fabs(c.spin)});
     c.sway = std::max(c.sway, std::min(1.0, std::max(bend, skid)));
 

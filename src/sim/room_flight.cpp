@@ -34,11 +34,6 @@ constexpr int LEFT = pods::LEFT;
 constexpr int RIGHT = pods::RIGHT;
 constexpr int BLADE_WEAR = 6;              // hits a mill blade withstands
 
-double smoothstep(double a, double b, double x) {
-    const double s = std::clamp((x - a) / (b - a), 0.0, 1.0);
-    return 3 * s * s - 2 * s * s * s;
-}
-
 bool is_rocket(const Pulse& s) { return s.module == modules::ROCKET; }
 bool grenade(const Pulse& s) { return is_rocket(s) && !s.foot && s.rack_kind == 55; }
 
@@ -141,7 +136,7 @@ bool Room::_view_pulse(Car& sender, Pulse& s, double dt) {
         const double distance = s.distance.value_or(0.0);
         const double span = s.span.value_or(0.0);
         const double slope = std::clamp(s.travel_pitch.value_or(s.pitch), -1.15, 1.15);
-        move = dt * rack->speed * lerp(0.47, 1.0, smoothstep(0.0, 11.0, distance));
+        move = dt * rack->speed * lerp(0.47, 1.0, math::smoothstep(0.0, 11.0, distance));
         double bend = 0.0;
         // Without a span there is no arc to follow: the rocket flies its straight line.
         if (span > 0) {
@@ -455,7 +450,7 @@ void Room::_wave(Car& sender, Pulse& s) {
         if (covered) continue;
 
         // 5.
-        const double factor = 1 - smoothstep(0.0, radius, gap);
+        const double factor = 1 - math::smoothstep(0.0, radius, gap);
         const double length = offset.length();
         const Vec2 away = length > 0 ? offset / length : s.dir;
 
