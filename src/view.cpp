@@ -86,6 +86,7 @@ void View::enter() {
 
     camera = add<engine::Camera>("Camera");
     camera->far = FAR;
+    _figures_enter();
 
     quality.touch = _touch_device();
     if (quality.touch) quality.restart();
@@ -123,9 +124,11 @@ void View::resize(int width, int height) {
 
 void View::prepare_combat_effects() {
     if (!camera || _warm_holder) return;
-    // The smoke, shade and streak meshes whose materials this draws once are not built yet: the
-    // holder stands under the camera for one frame and goes.
+    // The streak's material is drawn once, tiny, in front of the camera; the smoke and shade meshes
+    // are not built yet. The holder stands under the camera for one frame and goes.
     _warm_holder = camera->add<engine::Node>("EffectWarmUp");
+    auto* streak = _warm_holder->add<engine::MeshNode>("Streak", figures::Tracers::_streak());
+    streak->transform = {engine::Basis::from_scale({0.001f, 0.001f, 0.001f}), {0, 0, -0.5f}};
 }
 
 void View::_apply_scale() {
@@ -145,6 +148,7 @@ void View::_apply_quality() {
     road->compact(emergency);
     scenery.compact = emergency;
     tracers_compact = emergency;
+    if (tracers) tracers->compact = emergency;
     const int level = std::clamp(quality.level, 1, 4);
     for (scenery::PropNode* flower : road->flowers) {
         flower->visibility_range_end = emergency ? 30.0f : float(art::Quality::FLOWERS[level - 1]);
@@ -223,6 +227,7 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     }
 
     _camera_rig(state, dt, garage, walking);
+    _effects(state, dt, garage, walking);
     camera_offset = (walking || garage) ? 0.0 : KICK * _tracers_kick(p.pos);
 
     _hidden_time += dt;
@@ -237,25 +242,35 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     }
 }
 
-// The level-of-detail pass over the car records (vehicle actors, proxies, contact shadows, figures
-// on foot), the thrown riders, the wreck effects, the cabin view and the knocked-down walkers: not
-// built yet, so nothing of them is drawn.
-void View::_lod_pass(net::wire::FrameState& /*state*/, double /*dt*/, bool /*garage*/, double /*age*/,
-                     bool /*walking*/) {}
-
 // Work view bookkeeping, then the on-foot sight for a figure standing on the ground or one of
-// the camera rigs. The sight rig is not built yet: in its mode the camera stays where it was.
+// the camera rigs.
 void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garage, bool walking) {
     const sim::Car& p = state.cars[size_t(state.id)];
     const std::vector<sim::Site>& houses = state.houses ? *state.houses : _no_houses;
     work_view(p, houses, dt, garage, walking);
     const bool grounded = walking && p.z <= 0.01 && p.out <= 0.0;
     scenery.overhead = !grounded;
+    // A window of no size yet counts as square.
+    const double aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
+    auto own = pilots.find(state.id);
     if (grounded) {
         view_mode = 3;
+        if (own != pilots.end()) {
+            sight->aspect = aspect;
+            sight->follow(*camera, *own->second, state.cars[size_t(state.id)], state, dt);
+            _sight_followed = true;
+        }
         return;
     }
     camera->near = 0.05f;
+    if (_sight_followed) {
+        _sight_followed = false;
+        sight->reset();
+        if (walking) {
+            sight->yaw = -PI / 2 - (p.trooper ? 0.32 : 0.0);
+            sight->pitch = -0.045;
+        }
+    }
     // The vehicle actor is not built yet: the rig follows the car where the playback draws it.
     RigSubject a;
     a.pos = playback.point(p, drawn_age);
@@ -266,8 +281,7 @@ void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garag
     f.dt = dt;
     f.garage = garage;
     f.showroom = showroom;
-    // A window of no size yet counts as square.
-    f.aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
+    f.aspect = aspect;
     f.elapsed = elapsed;
     floor.inspect = inspect_cabin;
     _camera(*camera, a, p, f, scenery.arm, floor);

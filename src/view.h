@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@
 #include "engine/camera.h"
 #include "engine/mesh_node.h"
 #include "engine/renderer.h"
+#include "figures/fallen.h"
+#include "figures/foot_camera.h"
+#include "figures/tracers.h"
+#include "figures/tumble.h"
+#include "figures/walker.h"
 #include "net/wire.h"
 #include "sim/vec.h"
 #include "valley.h"
@@ -96,6 +102,30 @@ public:
     // The garage floor's and cabin view's part of the orbit (not built yet: no drag, no cabin).
     GarageFloor floor;
 
+    // Figures and effects: the on-foot camera (a child of the camera), the tracers, the
+    // knocked-down walkers and the thrown riders, made on entering the scene; the on-foot figures
+    // and far scouts by slot, made on first need.
+    figures::Sight* sight = nullptr;
+    figures::Tracers* tracers = nullptr;
+    figures::Fallen* fallen = nullptr;
+    figures::Tumble* tumble = nullptr;
+    std::map<int, figures::Pilot*> pilots;
+    std::map<int, engine::Node*> _scouts;
+    // What the stage remembers of a drawn vehicle between updates: heading, velocity and the
+    // ejected seats already seen.
+    struct Occupancy {
+        double yaw = 0.0;
+        sim::Vec2 velocity;
+        int away = 0;
+        bool seen = false;
+    };
+    std::map<int, Occupancy> occupancy;
+    // The drawn vehicle kit's muzzle point of a seat's shot (owner slot, seat, second, pulse id); the
+    // zero vector for none. The vehicle kits are not built yet: until they are, none.
+    std::function<engine::Vec3(int, int, bool, int)> vehicle_flash;
+    // The muzzle origin map of the last frame.
+    figures::Tracers::Origins origins;
+
     art::Playback playback;
     art::Quality quality;
     // Microseconds of a steady clock; tests set their own.
@@ -121,7 +151,13 @@ private:
     // Steps of later parts of the client (the level-of-detail pass and tracers are not built yet).
     void _lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking);
     void _camera_rig(const net::wire::FrameState& state, double dt, bool garage, bool walking);
-    double _tracers_kick(sim::Vec2 /*focus*/) const { return 0.0; }
+    double _tracers_kick(sim::Vec2 focus) const { return tracers ? tracers->kick(focus) : 0.0; }
+    void _figures_enter();
+    void _pilot(int i, int me, const net::wire::CarView& c, double dt, sim::Vec2 focus, bool garage, double age);
+    void _occupants(const net::wire::CarView& c, bool snap, const std::vector<sim::Pulse>& impacts);
+    void _origins(const net::wire::FrameState& state);
+    void _effects(const net::wire::FrameState& state, double dt, bool garage, bool walking);
+    bool _sight_followed = false;
 
     engine::Renderer* _renderer = nullptr;
     std::string _assets_dir;

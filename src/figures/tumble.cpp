@@ -363,7 +363,8 @@ void Tumble::launch(int kind, int slot, Vec3 origin, Vec3 velocity, double yaw, 
         if (!body) body = oldest;
     }
     if (!body) return;
-    body->start(kind, slot, origin, velocity, yaw, hit, houses, pads, crash);
+    static const std::vector<sim::Site> none;
+    body->start(kind, slot, origin, velocity, yaw, hit, houses ? *houses : none, pads, crash);
 }
 
 void Tumble::advance(double dt, sim::Vec2 focus, bool garage, bool lite) {
@@ -371,6 +372,7 @@ void Tumble::advance(double dt, sim::Vec2 focus, bool garage, bool lite) {
     _quality(lite);
     visible = !garage;
     const double radius = lite ? 41.0 : 68.0;
+    static const std::vector<sim::Site> none;
     bool baked = false;
     for (TumbleBody* b : _pool) {
         if (b->age >= LIFE) continue;
@@ -384,7 +386,7 @@ void Tumble::advance(double dt, sim::Vec2 focus, bool garage, bool lite) {
             b->visible = false;
             continue;
         }
-        b->animate(LIFE, houses);
+        b->animate(LIFE, houses ? *houses : none);
         b->visible = (sim::Vec2{b->_point.x, b->_point.z} - focus).length() <= radius;
         if (b->visible && b->settle(!baked)) baked = true;
     }

@@ -79,7 +79,8 @@ public:
     Tumble() : engine::Node("Tumble") {}
     static constexpr double LIFE = 8.0;
 
-    std::vector<sim::Site> houses;
+    // Set by the owner every frame (none on the range stage).
+    const std::vector<sim::Site>* houses = nullptr;
     std::vector<PadRecord> pads;
     std::vector<TumbleBody*> _pool;
     int _limit = 10;

@@ -356,7 +356,11 @@ TEST(ViewFrame, CameraModeFollowsTheOwnRecord) {
     st.draw(s, 0.016);
     EXPECT_EQ(v.view_mode, 3);
     EXPECT_FALSE(v.scenery.overhead);
-    EXPECT_EQ(v.camera->transform, put) << "the sight places the camera itself";
+    // The on-foot camera stands over the shoulder, a few metres from the figure.
+    const engine::Vec3 pivot{21.0f, 1.4f, 30.0f};
+    EXPECT_NE(v.camera->transform, put);
+    EXPECT_LT((v.camera->transform.origin - pivot).length(), 6.0f) << "the sight places the camera";
+    EXPECT_FLOAT_EQ(v.camera->near, 0.018f);
 
     me.z = 0.5;
     st.draw(s, 0.016);
