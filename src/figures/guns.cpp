@@ -361,6 +361,10 @@ std::shared_ptr<engine::Mesh> equipped(int kind, int seat, int tier) {
     return mesh;
 }
 
+std::shared_ptr<engine::Mesh> pistol(std::string_view form, int tier, int finish) {
+    return item_pistol(form, std::clamp(tier, 0, 2), std::clamp(finish, 0, 6));
+}
+
 int cached() { return int(item_cache().size()); }
 bool caches(const std::string& name) { return item_cache().count(name) != 0; }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/mesh.h"
 #include "engine/vec.h"
@@ -38,6 +39,8 @@ namespace weapon {
 std::shared_ptr<engine::Mesh> equipped(int kind, int seat, int tier);
 // Whether the item's held gun is the heavy rapid gun with a rotor.
 bool rotary(int kind, int seat, int tier);
+// An item pistol of a form, tier 0..2 and finish 0..6, built anew (uncached).
+std::shared_ptr<engine::Mesh> pistol(std::string_view form, int tier, int finish);
 // How many item models the cache holds, and whether it holds a name (tests).
 int cached();
 bool caches(const std::string& name);
