@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "art/blend.h"
 #include "engine/vec.h"
 #include "sim/vec.h"
 
@@ -32,7 +33,7 @@ Basis shortest_arc(Vec3 a, Vec3 b);
 // Gram-Schmidt on the columns, x kept first.
 Basis orthonormalized(const Basis& b);
 // Spherical interpolation between two rotations (orthonormal bases).
-Basis slerp(const Basis& a, const Basis& b, float t);
+using art::slerp;
 
 inline double smooth(double a, double b, double x) {
     if (b == a) return x < a ? 0.0 : 1.0;

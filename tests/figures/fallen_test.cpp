@@ -8,6 +8,7 @@
 #include "figures/fallen.h"
 #include "figures/pose.h"
 #include "sim/section.h"
+#include "sites.h"
 
 using namespace figures;
 using net::wire::CarView;
@@ -34,15 +35,6 @@ void down(FrameState& s, int slot, sim::Vec2 at, double out = 5.0) {
     c.out = out;
 }
 
-sim::Site wall_house(sim::Vec2 pos) {
-    sim::Site h;
-    h.kind = "house";
-    h.pos = pos;
-    h.half = {4, 3};
-    h.reach = 5;
-    h.radius = 4.1;
-    return h;
-}
 
 }  // namespace
 
@@ -89,7 +81,7 @@ TEST(Fallen, BlastAndVehiclePushes) {
     e.z = 0;
     // The house's -y wall at 2.8; the blast 1.7 m inside it, the walker 0.8 m outside, both
     // beside the door.
-    const sim::Site h = wall_house({0, 6.5});
+    const sim::Site h = figures_test::house({0, 6.5});
     e.pos = {1.3, 4.5};
     EXPECT_GT(Fallen::blast_push({1.3, 2.0}, {e}, none).length(), 0.0);
     EXPECT_EQ(Fallen::blast_push({1.3, 2.0}, {e}, {h}).length(), 0.0);
@@ -119,7 +111,7 @@ TEST(Fallen, WallStopsTheSlide) {
     Fallen pool;
     FrameState s = room();
     auto houses = std::make_shared<std::vector<sim::Site>>();
-    houses->push_back(wall_house({0, 1.0 + 3.7}));  // its -y wall 1 m behind (+y)
+    houses->push_back(figures_test::house({0, 1.0 + 3.7}));  // its -y wall 1 m behind (+y)
     s.houses = houses;
     sim::Pulse e;
     e.pos = {1.3, -0.5};

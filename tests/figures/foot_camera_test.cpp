@@ -9,23 +9,10 @@
 #include "figures/pose.h"
 #include "figures/walker.h"
 #include "sim/section.h"
+#include "sites.h"
 
 using namespace figures;
 using engine::Vec3;
-
-namespace {
-
-sim::Site house(sim::Vec2 pos) {
-    sim::Site h;
-    h.kind = "house";
-    h.pos = pos;
-    h.half = {4, 3};
-    h.reach = 5;
-    h.radius = 4.1;
-    return h;
-}
-
-}  // namespace
 
 TEST(Sight, TurnWrapsYawAndStopsPitch) {
     Sight s;
@@ -41,7 +28,7 @@ TEST(Sight, TurnWrapsYawAndStopsPitch) {
 }
 
 TEST(Sight, ClearanceStopsShortOfWalls) {
-    const sim::Site h = house({0, 0});
+    const sim::Site h = figures_test::house({0, 0});
     const sim::Vec2 half = sim::section::half(h);
     // Standing 1 m outside the +y wall, the camera going 4 m further away... and toward the wall.
     const Vec3 at{0, 1.4f, float(half.y + 1.0)};
@@ -100,7 +87,7 @@ TEST(Sight, FirstPersonWhenTheWallIsClose) {
     EXPECT_NEAR(cam.fov, 72 + 10 * (1 - smooth(1.65, 3.9, 4.12)), 0.5);
     // A wall 1 m behind: first person at the eye, the figure hidden, the view model shown.
     auto houses = std::make_shared<std::vector<sim::Site>>();
-    houses->push_back(house({0, 1.0 + 3.7}));
+    houses->push_back(figures_test::house({0, 1.0 + 3.7}));
     st.houses = houses;
     s.follow(cam, fig, p, st, 0.016);
     EXPECT_TRUE(s.close);

@@ -7,6 +7,7 @@
 
 #include "figures/tumble.h"
 #include "sim/map.h"
+#include "sites.h"
 
 using namespace figures;
 using engine::Vec3;
@@ -32,13 +33,7 @@ TEST(Tumble, LandingBounceAndRest) {
 }
 
 TEST(Tumble, WallReflectsAcrossAndKeepsAlong) {
-    sim::Site h;
-    h.kind = "house";
-    h.pos = {0, 5};  // its -y wall at 1.3
-    h.half = {4, 3};
-    h.reach = 5;
-    h.radius = 4.1;
-    std::vector<sim::Site> houses{h};
+    std::vector<sim::Site> houses{figures_test::house({0, 5})};  // its -y wall at 1.3
     TumbleBody b;
     b.start(4, 1, {1.3f, 1.5f, 0}, {1, 0, 10}, 0, true, houses, {}, false);  // beside the door
     for (int i = 1; i <= 20 && b._velocity.z > 0; ++i) {
