@@ -334,6 +334,13 @@ void Crew::_place_chest_head() {
     const Vec3 top = _body->transform.origin + tb.y * 0.661f;
     const Vec3 lean_up = _lean.y.normalized();
     Vec3 c = top + lean_up * float(0.382 * _helmet_size);
+    if (_tight) {
+        // Under a low roof the helmet nods and rolls only a little.
+        _head_x = clampd(_head_x, -0.181, 0.118);
+        _head_z = clampd(_head_z, -0.113, 0.113);
+        _head->transform.basis =
+            euler(float(_head_x), float(_head_y), float(_head_z)).scaled(Vec3{1, 1, 1} * float(_helmet_size));
+    }
     const Basis hb = _head->transform.basis;
     if (_tight) {
         const Basis o = orthonormalized(hb);

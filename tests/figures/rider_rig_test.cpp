@@ -81,6 +81,14 @@ TEST(RiderRig, HeadStaysInItsCabinOrLeansOut) {
     EXPECT_NEAR(tight->_helmet_size, 0.976 * ((1.442 - 1.09) / 0.76), 1e-3);
     EXPECT_NEAR(head_centre(*tight).x, -0.224f, 1e-3);
     EXPECT_LE(head_centre(*tight).y, tight->_ceiling - 0.493 * tight->_helmet_size - 0.018 + 1e-4);
+    // A fresh hit throws the head about; under the low roof it nods and rolls only a little.
+    tight->tick(0.016, 1.1, 6.0);
+    for (int i = 0; i < 20; ++i) {
+        tight->tick(0.016, 1.1 + 0.016 * i, 6.0 - 0.016 * i);
+        EXPECT_GE(tight->_head_x, -0.181 - 1e-9);
+        EXPECT_LE(tight->_head_x, 0.118 + 1e-9);
+        EXPECT_LE(std::fabs(tight->_head_z), 0.113 + 1e-9);
+    }
     // Window (kind 4, seat 1): the head leans out past the wall.
     auto window = rider(4, 1, 0, 4);
     for (int i = 0; i < 10; ++i) window->tick(0.016, 0.016 * i, 0);
