@@ -8,6 +8,7 @@
 
 #include "figures/pose.h"
 #include "figures/rider_rig.h"
+#include "figures/riders.h"
 #include "sim/modules.h"
 
 using namespace figures;
@@ -216,4 +217,24 @@ TEST(RiderRig, TargetChoiceAndFollowing) {
     r->tick(0.016, 1.0, 0, {}, 0, 0, true, 0, {0, 3, -5});
     EXPECT_DOUBLE_EQ(r->_reach, 0.0);
     EXPECT_TRUE(r->_posed);
+}
+
+TEST(RiderRig, HitReactionTimeline) {
+    // Reaction time t = 6 - the seat's wound timer: eyes, stars and the dropped weapon arm.
+    struct Case {
+        double t;
+        bool shut, stars, arm;
+    } cases[] = {{0.05, false, false, true}, {0.2, true, true, true},   {1.5, true, true, false},
+                 {2.45, false, true, true},  {2.55, true, true, true},  {2.7, false, false, true},
+                 {2.8, true, false, true},   {4.0, false, false, true}};
+    for (const Case& c : cases) {
+        auto r = rider(4, 1, 0, 4);
+        r->tick(0.0, 1.0, 6.0 - c.t);
+        EXPECT_NEAR(r->_reaction, c.t, 1e-9);
+        EXPECT_EQ(r->_blink, c.shut) << c.t;
+        EXPECT_EQ(r->_stars->visible, c.stars) << c.t;
+        EXPECT_EQ(r->_arm->visible, c.arm) << c.t;
+        EXPECT_EQ(r->_relaxed->visible, !c.arm) << c.t;
+        EXPECT_EQ(r->_head->mesh, figures::crew::head(r->_style, c.shut, r->_tight)) << c.t;
+    }
 }
