@@ -115,6 +115,7 @@ public:
     // ejected seats already seen.
     struct Occupancy {
         double yaw = 0.0;
+        sim::Vec2 pos;
         sim::Vec2 velocity;
         int away = 0;
         bool seen = false;
@@ -154,6 +155,8 @@ private:
     double _tracers_kick(sim::Vec2 focus) const { return tracers ? tracers->kick(focus) : 0.0; }
     void _figures_enter();
     void _pilot(int i, int me, const net::wire::CarView& c, double dt, sim::Vec2 focus, bool garage, double age);
+    // snap: the vehicle jumped since the last update (a respawn, a teleport, a snapshot that does
+    // not follow on).
     void _occupants(const net::wire::CarView& c, bool snap, const std::vector<sim::Pulse>& impacts);
     void _origins(const net::wire::FrameState& state);
     void _effects(const net::wire::FrameState& state, double dt, bool garage, bool walking);

@@ -9,6 +9,7 @@
 #include "art/shapes.h"
 #include "figures/devices.h"
 #include "figures/pose.h"
+#include "sim/seats.h"
 #include "sim/section.h"
 #include "view.h"
 
@@ -44,8 +45,15 @@ void View::_figures_enter() {
 void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool /*walking*/) {
     const int me = state.id;
     for (size_t i = 0; i < state.cars.size(); ++i) _pilot(int(i), me, state.cars[i], dt, focus, garage, age);
-    for (const net::wire::CarView& c : state.cars)
-        if (!c.walk && c.kind < 100) _occupants(c, !playback.continuous(c.slot), state.impacts);
+    for (const net::wire::CarView& c : state.cars) {
+        if (c.walk || c.kind >= 100) continue;
+        // A jump further than the vehicle could drive in a snapshot gap is a snap.
+        auto seen = occupancy.find(c.slot);
+        const bool jumped = seen != occupancy.end() &&
+                            (c.pos - seen->second.pos).length() >
+                                1.5 + 0.2 * std::max(c.vel.length(), seen->second.velocity.length());
+        _occupants(c, jumped || (playback.active && !playback.continuous(c.slot)), state.impacts);
+    }
 }
 
 void View::_pilot(int i, int me, const net::wire::CarView& c, double dt, sim::Vec2 at, bool garage, double age) {
@@ -113,6 +121,7 @@ void View::_occupants(const net::wire::CarView& c, bool snap, const std::vector<
     if (!a.seen) {
         a.seen = true;
         a.yaw = c.yaw;
+        a.pos = c.pos;
         a.velocity = c.vel;
         a.away = c.ejected;
         return;
@@ -122,7 +131,7 @@ void View::_occupants(const net::wire::CarView& c, bool snap, const std::vector<
     if (fresh != 0 && !snap && !c.park && tumble) {
         const sim::Vec2 change = a.velocity - c.vel;
         const bool hard = change.length() > 4.5;
-        const int riders = std::min(c.crew + 1, std::max(0, c.seats));
+        const int riders = std::min(c.crew + 1, sim::seats::capacity(c.kind));
         for (int i = 0; i < std::min(riders, 4); ++i) {
             if (!(fresh & (1 << i)) || !(c.wounds[size_t(i)] >= 5.5)) continue;
             const art::seat_layout::Seat& rec = art::seat_layout::seat(c.kind, i);
@@ -185,6 +194,7 @@ void View::_occupants(const net::wire::CarView& c, bool snap, const std::vector<
         }
     }
     a.away = absent;
+    a.pos = c.pos;
     a.velocity = c.vel;
     a.yaw = c.yaw;
 }
