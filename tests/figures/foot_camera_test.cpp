@@ -83,8 +83,20 @@ TEST(Sight, FirstPersonWhenTheWallIsClose) {
     s.follow(cam, fig, p, st, 0.016);
     EXPECT_FALSE(s.close);
     EXPECT_TRUE(fig.visible);
-    EXPECT_GT(cam.transform.origin.z, 1.54f);
-    EXPECT_NEAR(cam.fov, 72 + 10 * (1 - smooth(1.65, 3.9, 4.12)), 0.5);
+    // In the open the arm is (1.64, 1.12, 4.12) right, up and back of the pivot 1.4 above the feet.
+    EXPECT_NEAR(cam.transform.origin.x, 1.64f, 1e-4);
+    EXPECT_NEAR(cam.transform.origin.y, 1.4f + 1.12f, 1e-4);
+    EXPECT_NEAR(cam.transform.origin.z, 4.12f, 1e-4);
+    EXPECT_NEAR(cam.fov, 72.0f, 1e-4) << "4.12 back: not cramped";
+    // Aiming zooms in to (1.06, 0.75, 3.42) and 47 degrees, plus the cramped share.
+    s.aiming = true;
+    for (int i = 0; i < 20; ++i) s.follow(cam, fig, p, st, 0.016);
+    EXPECT_DOUBLE_EQ(s.zoom, 1.0);
+    EXPECT_NEAR(cam.transform.origin.x, 1.06f, 1e-4);
+    EXPECT_NEAR(cam.transform.origin.z, 3.42f, 1e-4);
+    EXPECT_NEAR(cam.fov, 47 + 10 * (1 - smooth(1.65, 3.9, 3.42)), 1e-3);
+    s.aiming = false;
+    for (int i = 0; i < 20; ++i) s.follow(cam, fig, p, st, 0.016);
     // A wall 1 m behind: first person at the eye, the figure hidden, the view model shown.
     auto houses = std::make_shared<std::vector<sim::Site>>();
     houses->push_back(figures_test::house({0, 1.0 + 3.7}));
