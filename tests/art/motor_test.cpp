@@ -62,6 +62,11 @@ TEST(Motor, AssemblesTheNodeInterface) {
     expect_near3(m.wheels[0]->transform.origin, {-m._side, float(spec.wheel), -float(spec.axle_z)});
     EXPECT_NEAR(m.wheels[0]->transform.basis.x.x, -1.0f, 1e-6f);
 
+    // Assembling again replaces what was there: a cab, a frame and four tyres.
+    m.assemble(4, {3, 3, 3, 0});
+    EXPECT_EQ(m.child_count(), 6);
+    EXPECT_EQ(m.parts.size(), 4u);
+
     // Another kind builds nothing.
     Rig other(52);
     EXPECT_EQ(other.car->_body, nullptr);
