@@ -154,3 +154,38 @@ TEST(Fallen, PoolLimitGarageAndHighSlots) {
     EXPECT_FALSE(again.visible);
     EXPECT_NEAR(again._pool[0]->age, age + 0.5, 1e-9);
 }
+
+TEST(Fallen, ArcOfAFall) {
+    FallenBody b;
+    // Hat 0 (s = +1), suit 1: look id 0, style -1.0.
+    b.start({0, 0}, 0.0, {0, 0.72}, 0.0, 1, 0, 0.0);
+    const double lift = 0.68;
+    const double duration = (lift + std::sqrt(lift * lift + 2 * 17 * (0.64 - 0.259))) / 17;
+    EXPECT_NEAR(b._duration, duration, 1e-12);
+    EXPECT_NEAR(b._turn, 0.39 - 0.2, 1e-12);
+    EXPECT_EQ(b._spin, 0.0);
+    // Half way through the flight: the arc's height, unless a limb would dip below the ground.
+    b.age = duration / 2;
+    b.animate(Fallen::LIFE);
+    const double t = duration / 2;
+    EXPECT_GE(b.transform.origin.y, float(0.64 + lift * t - 8.5 * t * t) - 1e-4f);
+    // The slide follows travel x slide x (2 - slide).
+    const double slide = t / (duration + 0.39);
+    EXPECT_NEAR(b.transform.origin.z, 0.72 * slide * (2 - slide), 1e-5);
+    // A hard push somersaults: odd hats the other way.
+    FallenBody c;
+    c.start({0, 0}, 0.0, {}, 1.0, 2, 1, 0.0);
+    EXPECT_NEAR(c._spin, -TAU, 1e-12);
+    EXPECT_NEAR(c._lift, 5.26, 1e-12);
+    EXPECT_EQ(c._id, 1 + 4);
+    // At rest from 1.21 s after touching down, the last 0.76 s shrink it away.
+    b.age = duration + 1.3;
+    b.animate(Fallen::LIFE);
+    EXPECT_TRUE(b._resting);
+    EXPECT_TRUE(b._rest->visible);
+    EXPECT_FALSE(b._torso->visible);
+    b.age = Fallen::LIFE - 0.38;
+    b.animate(Fallen::LIFE);
+    EXPECT_NEAR(b.transform.basis.x.length(), 0.5f, 1e-3);
+    EXPECT_NEAR(b.transform.origin.y, 0.259f * 0.5f, 1e-3);
+}
