@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "art/contact.h"
 #include "engine/material.h"
 #include "engine/page.h"
 #include "engine/primitives.h"
@@ -79,13 +80,14 @@ void View::enter() {
     env.sun_direction = {-travel.x, -travel.y, -travel.z};
     env.sun_color = engine::Color::hex(0xfff4e0);
 
-    // The pools, wreck effects, contact shadows and showroom floor are not built yet; the road
-    // takes its place among the children. Its debris ground waits for the wreck effects.
+    // The pools, wreck effects and showroom floor are not built yet; the road takes its place
+    // among the children. Its debris ground waits for the wreck effects.
     road = add<Valley>();
     road->build(0, std::make_shared<scenery::Props>(_assets_dir));
 
     camera = add<engine::Camera>("Camera");
     camera->far = FAR;
+    contact = add<art::Contact>();
 
     quality.touch = _touch_device();
     if (quality.touch) quality.restart();
@@ -237,11 +239,26 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     }
 }
 
-// The level-of-detail pass over the car records (vehicle actors, proxies, contact shadows, figures
-// on foot), the thrown riders, the wreck effects, the cabin view and the knocked-down walkers: not
-// built yet, so nothing of them is drawn.
-void View::_lod_pass(net::wire::FrameState& /*state*/, double /*dt*/, bool /*garage*/, double /*age*/,
-                     bool /*walking*/) {}
+// The level-of-detail pass over the car records: vehicle actors, proxies and contact shadows. The
+// figures on foot, thrown riders, wreck effects, cabin view and knocked-down walkers it also drives
+// are not built yet.
+void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking) {
+    LodFrame f;
+    f.dt = dt;
+    f.garage = garage;
+    f.age = age;
+    f.focus = focus;
+    f.walking = walking;
+    f.level = quality.level;
+    f.lite = lite;
+    f.emergency = quality.emergency;
+    f.minimal = quality.minimal;
+    f.inspect_cabin = inspect_cabin;
+    f.camera = camera;
+    f.frustum = !garage && (view_mode == 0 || view_mode == 3);
+    f.aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
+    _rear_interest = _vehicles(state, f, *this, playback, road);
+}
 
 // Work view bookkeeping, then the on-foot sight for a figure standing on the ground or one of
 // the camera rigs. The sight rig is not built yet: in its mode the camera stays where it was.
@@ -256,12 +273,20 @@ void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garag
         return;
     }
     camera->near = 0.05f;
-    // The vehicle actor is not built yet: the rig follows the car where the playback draws it.
+    // The rig follows the own actor; a car not drawn this frame (on foot) where the playback puts it.
     RigSubject a;
-    a.pos = playback.point(p, drawn_age);
-    a.yaw = playback.heading(p, drawn_age);
-    a.z = p.z;
-    a.crew = p.crew;
+    const Actor* own = size_t(state.id) < cars.size() ? cars[size_t(state.id)].get() : nullptr;
+    if (own && own->car->visible) {
+        a.pos = own->pos;
+        a.yaw = own->yaw;
+        a.z = own->z;
+        a.crew = own->crew;
+    } else {
+        a.pos = playback.point(p, drawn_age);
+        a.yaw = playback.heading(p, drawn_age);
+        a.z = p.z;
+        a.crew = p.crew;
+    }
     RigFrame f;
     f.dt = dt;
     f.garage = garage;

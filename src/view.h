@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "actors.h"
 #include "art/playback.h"
 #include "art/quality.h"
 #include "camera_rigs.h"
@@ -49,7 +50,7 @@ struct StageTown {
               bool repair_target, bool unchanged);
 };
 
-class View : public engine::Node, public CameraRigs {
+class View : public engine::Node, public CameraRigs, public VehicleActors {
 public:
     // renderer: the one the client draws the stage with (its sky, fog and render scale are the
     // stage's to set); none gives a null renderer of the stage's own. assets_dir holds the prop
@@ -118,7 +119,7 @@ private:
     bool _warm_start() const;
     void _tell_page();
 
-    // Steps of later parts of the client (the level-of-detail pass and tracers are not built yet).
+    // Steps of later parts of the client (the tracers are not built yet).
     void _lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking);
     void _camera_rig(const net::wire::FrameState& state, double dt, bool garage, bool walking);
     double _tracers_kick(sim::Vec2 /*focus*/) const { return 0.0; }
