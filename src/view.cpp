@@ -9,6 +9,7 @@
 #include "engine/material.h"
 #include "engine/page.h"
 #include "engine/primitives.h"
+#include "garage.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ void View::enter() {
 
     // The pools, wreck effects and showroom floor are not built yet; the road takes its place
     // among the children. Its debris ground waits for the wreck effects.
+    // The vehicle scenes lie in the same assets folder as the prop meshes.
+    if (garage::root() != _assets_dir) garage::set_root(_assets_dir);
     road = add<Valley>();
     road->build(0, std::make_shared<scenery::Props>(_assets_dir));
 
