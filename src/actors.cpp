@@ -5,6 +5,7 @@
 
 #include "art/contact.h"
 #include "art/excavator.h"
+#include "art/motor.h"
 #include "art/playback.h"
 #include "art/quality.h"
 #include "art/traffic.h"
@@ -12,6 +13,7 @@
 #include "cars/car.h"
 #include "sim/bucket.h"
 #include "sim/fleet.h"
+#include "sim/map.h"
 #include "sim/math.h"
 #include "valley.h"
 
@@ -77,12 +79,17 @@ net::wire::CarView VehicleActors::garage_copy(const net::wire::CarView& c) {
 
 std::unique_ptr<Actor> VehicleActors::_vehicle(const sim::Car& c, engine::Node& stage) {
     auto a = std::make_unique<Actor>();
-    // The fleet car node is not built yet: fleet kinds take the scene-built model too, which
-    // draws them with the catalogue's fall-back body.
-    auto* car = stage.add<cars::Car>("Vehicle");
-    car->build(c.kind, false);
-    a->car = car;
-    a->scene = car;
+    if (sim::fleet::has(c.kind)) {
+        auto* motor = stage.add<art::Motor>("Vehicle");
+        motor->assemble(c.kind, c.levels);
+        a->car = motor;
+        a->motor = motor;
+    } else {
+        auto* car = stage.add<cars::Car>("Vehicle");
+        car->build(c.kind, false);
+        a->car = car;
+        a->scene = car;
+    }
     // The kit (riders, roof pod, upgrade parts) is not built yet.
     a->kind = c.kind;
     a->crew = c.crew;
@@ -309,7 +316,13 @@ void VehicleActors::_update(double dt, Actor& a, net::wire::CarView& c, bool own
     }
     a.car->transform = engine::Transform{basis, {float(a.pos.x), float(height), float(a.pos.y)}};
     a.car->visible = true;
-    if (a.scene) a.scene->animate_car(dt, c.v, a.steer, c.boost > 0.0);
+    if (a.motor) {
+        const bool dirt = std::fabs(c.x) > 8.3 && !sim::Map::paved(a.pos);
+        a.motor->drive_pose(dt, c.v, a.steer, c.boost > 0.0, c.u, std::max(0.0, c.z - rise), dirt, c.mask, c.hit_part,
+                            c.hit_flash, snap);
+    } else if (a.scene) {
+        a.scene->animate_car(dt, c.v, a.steer, c.boost > 0.0);
+    }
     // The wreck effects, the ejected riders and the kit's mounts, weapons and riders are not
     // built yet.
     if (display) a.side_fired = c.side_fired & 15;

@@ -19,6 +19,7 @@
 
 namespace art {
 class Contact;
+class Motor;
 class Playback;
 }  // namespace art
 namespace cars {
@@ -31,6 +32,7 @@ class Valley;
 struct Actor {
     engine::Node* car = nullptr;  // the vehicle node, a child of the stage
     cars::Car* scene = nullptr;   // the same node: a scene-built model
+    art::Motor* motor = nullptr;  // or the same node: a fleet car
     int kind = 0;
     int crew = 0;
     std::array<int, 4> loadout{};

@@ -2,9 +2,11 @@
 
 #include <map>
 
+#include "art/motor_body.h"
 #include "art/shapes.h"
 #include "cars/car.h"
 #include "garage.h"
+#include "sim/fleet.h"
 
 namespace art::traffic {
 
@@ -74,9 +76,8 @@ std::shared_ptr<engine::Mesh> mesh(int kind) {
     static std::map<int, std::shared_ptr<engine::Mesh>> cache;
     auto found = cache.find(kind);
     if (found != cache.end()) return found->second;
+    if (sim::fleet::has(kind)) return cache.emplace(kind, MotorBody(sim::fleet::get_car(kind)).proxy()).first->second;
     Shapes m;
-    // The fleet cars' own proxy comes from their body builder, which is not built yet: until then
-    // they take the boxy car in their catalogue colour like every other kind.
     if (kind == 104 || kind == 106)
         small_plane(m, kind);
     else

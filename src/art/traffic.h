@@ -16,8 +16,8 @@ inline constexpr uint32_t GLASS = 0x597ca0;
 inline constexpr uint32_t CHROME = 0xddf9ff;
 inline constexpr uint32_t GOLD = 0xffac38;
 
-// The proxy of a vehicle kind: the small planes (104, 106) a plane of nine pieces, every other
-// kind a boxy car in its catalogue colour. Never null.
+// The proxy of a vehicle kind: a fleet car its body builder's own proxy, the small planes (104,
+// 106) a plane of nine pieces, every other kind a boxy car in its catalogue colour. Never null.
 std::shared_ptr<engine::Mesh> mesh(int kind);
 // The low-detail soldier, standing, facing -z. Never null.
 std::shared_ptr<engine::Mesh> scout();
