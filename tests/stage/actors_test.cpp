@@ -262,6 +262,63 @@ TEST(Actors, MinimalStateFreesOneFarActorAFrame) {
     EXPECT_TRUE(st.view->cars[0]);
 }
 
+// A scene-built body leans over its lost wheels; the fleet car node sags by its own spring.
+TEST(Actors, LostWheelsLeanASceneBuiltBody) {
+    Stage st(3);
+    FrameState s = frame();
+    ahead(s, 4, 12.0);
+    ahead(s, 5, 12.0, 4.0);
+    s.cars[4].kind = 1;
+    s.cars[5].kind = 3;
+    s.cars[4].mask = s.cars[5].mask = 1;  // the front left wheel
+    st.draw(s, 90);
+    ASSERT_TRUE(st.detailed(4) && st.detailed(5));
+    EXPECT_NEAR(st.view->cars[4]->lean.x, 0.085, 1e-4);
+    EXPECT_NEAR(st.view->cars[4]->lean.y, -0.048, 1e-4);
+    EXPECT_TRUE(st.view->cars[4]->scene && !st.view->cars[4]->motor);
+    EXPECT_TRUE(st.view->cars[5]->motor && !st.view->cars[5]->scene);
+    EXPECT_DOUBLE_EQ(st.view->cars[5]->lean.length(), 0.0);
+}
+
+// Aircraft skip the distance budget outside the emergency state; in the minimal state the small
+// planes always show their proxy, and a wreck's proxy is flattened.
+TEST(Actors, AircraftAndWrecksByQualityState) {
+    struct Case {
+        std::string name;
+        bool emergency, minimal;
+        int kind, core;
+        double distance;
+        bool detailed, proxy, flattened;
+    };
+    for (const Case& k : std::vector<Case>{
+             {"far plane, full quality", false, false, 104, 0, 300.0, true, false, false},
+             {"far airship, full quality", false, false, 100, 0, 300.0, true, false, false},
+             {"near plane, minimal", true, true, 106, 0, 8.0, false, true, false},
+             {"near airship, minimal", true, true, 100, 0, 8.0, true, false, false},
+             {"far plane, emergency", true, false, 104, 0, 30.0, false, true, false},
+             {"near plane, emergency", true, false, 104, 0, 10.0, true, false, false},
+             {"far wreck, full quality", false, false, 2, 3, 120.0, false, true, false},
+             {"far wreck, minimal", true, true, 2, 3, 40.0, false, true, true},
+         }) {
+        SCOPED_TRACE(k.name);
+        Stage st(4);
+        FrameState s = frame();
+        ahead(s, 6, k.distance);
+        s.cars[6].kind = k.kind;
+        s.cars[6].core = k.core;
+        st.view->quality.emergency = k.emergency;
+        st.view->quality.minimal = k.minimal;
+        st.draw(s, 3);
+        EXPECT_EQ(st.detailed(6), k.detailed);
+        EXPECT_EQ(st.proxy(6), k.proxy);
+        if (st.proxy(6)) {
+            const engine::MeshNode& node = *st.view->_traffic[6];
+            EXPECT_EQ(node.mesh, art::traffic::mesh(k.kind));
+            EXPECT_NEAR(node.transform.basis.y.length(), k.flattened ? 0.42f : 1.0f, 1e-5);
+        }
+    }
+}
+
 TEST(Traffic, ProxyMeshesByKind) {
     struct Case {
         int kind;
