@@ -262,6 +262,24 @@ TEST(Actors, MinimalStateFreesOneFarActorAFrame) {
     EXPECT_TRUE(st.view->cars[0]);
 }
 
+// The chase camera stands behind the own actor where it is drawn, which eases toward the record.
+TEST(Actors, ChaseCameraFollowsTheOwnActor) {
+    Stage st(3);
+    FrameState s = frame();
+    st.draw(s, 30);
+    s.cars[0].pos = {0.0, -3.0};
+    st.draw(s);
+    const Actor& own = *st.view->cars[0];
+    // One frame of 1/60 s at rate 32: about 41 % of the way.
+    EXPECT_NEAR(own.pos.y, -3.0 * (1.0 - std::exp(-32.0 / 60.0)), 1e-6);
+    st.draw(s, 60);
+    EXPECT_NEAR(own.pos.y, -3.0, 1e-3);
+    const engine::Vec3 eye = st.view->camera->transform.origin;
+    EXPECT_NEAR(eye.x, 0.0f, 1e-3);
+    EXPECT_NEAR(eye.z, -3.0f + 9.1f, 0.2f);
+    EXPECT_GT(eye.y, 4.0f);
+}
+
 // A scene-built body leans over its lost wheels; the fleet car node sags by its own spring.
 TEST(Actors, LostWheelsLeanASceneBuiltBody) {
     Stage st(3);
