@@ -55,13 +55,15 @@ TEST(ActorsRender, FullRoomAtEachLevel) {
         const engine::RenderStats stats = renderer.render_to(target, stage, *stage.camera);
         const engine::Image cars = target.read_pixels();
         EXPECT_TRUE(engine::image_write::write_png(dir + "/stage_cars_L" + std::to_string(level) + ".png", cars));
-        int detailed = 0, proxies = 0;
+        int detailed = 0, proxies = 0, aircraft = 0;
         for (size_t i = 0; i < 44; ++i) {
+            aircraft += s.cars[i].kind >= 100;
             detailed += stage.cars[i] && stage.cars[i]->car->visible;
             proxies += stage._traffic[i] && stage._traffic[i]->visible;
         }
         const int counts[] = {5, 8, 13, 18};
-        EXPECT_EQ(detailed, 1 + counts[level - 1]);
+        // The own car, the level's count, and the aircraft whatever their distance.
+        EXPECT_EQ(detailed, 1 + counts[level - 1] + aircraft);
         EXPECT_EQ(detailed + proxies, 44);
         std::printf("level %d: %d detailed, %d proxies, %d shadows, %d draw calls\n", level, detailed, proxies,
                     stage.contact->used, stats.draw_calls);
