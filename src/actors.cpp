@@ -327,8 +327,19 @@ void VehicleActors::_update(double dt, Actor& a, net::wire::CarView& c, bool own
     // built yet.
     if (display) a.side_fired = c.side_fired & 15;
     if (c.kind == EXCAVATOR && a.scene && a.scene->tool) _bucket(*a.scene->tool, a, c, dt, age, snap);
-    // The kit that fires the seats' weapons is not built yet: the shot counter is only followed.
+    // The kit that fires each seat's weapon is not built yet: the seats are chosen, then only the
+    // counter is followed.
+    (void)_firing_seats(c, a.fired);
     a.fired = c.fired;
+}
+
+int VehicleActors::_firing_seats(const sim::Car& c, int last_fired) {
+    if (c.fired == last_fired) return 0;
+    const int moved = ((c.fired - last_fired) % 256 + 256) % 256;
+    const bool single = c.kind < AIRCRAFT && !c.walk && moved == 1;
+    // A seat outside the four a vehicle has fires the driver's.
+    if (single || c.firing_mask == 0) return 1 << (c.seat >= 0 && c.seat < 4 ? c.seat : 0);
+    return c.firing_mask & 15;
 }
 
 void VehicleActors::_bucket(cars::Attachments& tool, Actor& a, const sim::Car& c, double dt, double age, bool snap) {

@@ -103,6 +103,10 @@ public:
     // One frame of one detailed actor.
     void _update(double dt, Actor& a, net::wire::CarView& c, bool own, bool display, double age,
                  const art::Playback& playback, Valley* road);
+    // The seats a moved shot counter fires, as bits: one shot (a move of exactly 1, modulo 256) of
+    // a vehicle below kind 100 not on foot fires the record's own seat, as does any move when
+    // `firing_mask` is 0; otherwise the seats of `firing_mask`. None when it has not moved.
+    static int _firing_seats(const sim::Car& c, int last_fired);
     // The excavator arm of one actor.
     static void _bucket(cars::Attachments& tool, Actor& a, const sim::Car& c, double dt, double age, bool snap);
     // Where each shot's tracer starts this frame, by shot id. The kit's muzzles, the figures and

@@ -420,3 +420,62 @@ TEST(Contact, StrengthByDistanceAndHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Actors, SeatsAMovedShotCounterFires) {
+    struct Case {
+        std::string name;
+        int kind, fired, last, mask, seat;
+        bool walk;
+        int seats;
+    };
+    for (const Case& k : std::vector<Case>{
+             {"still", 1, 7, 7, 5, 2, false, 0},
+             {"two shots, mask 5", 1, 9, 7, 5, 1, false, 0b101},
+             {"one shot, whatever the mask", 1, 8, 7, 5, 1, false, 0b010},
+             {"one shot across the wrap", 1, 0, 255, 12, 3, false, 0b1000},
+             {"two shots, no mask", 1, 9, 7, 0, 2, false, 0b100},
+             {"aircraft, one shot, mask", 104, 8, 7, 6, 0, false, 0b110},
+             {"on foot, one shot, mask", 1, 8, 7, 6, 0, true, 0b110},
+             {"seat out of range", 1, 8, 7, 0, 9, false, 0b1},
+         }) {
+        SCOPED_TRACE(k.name);
+        sim::Car c;
+        c.kind = k.kind;
+        c.fired = k.fired;
+        c.firing_mask = k.mask;
+        c.seat = k.seat;
+        c.walk = k.walk;
+        EXPECT_EQ(VehicleActors::_firing_seats(c, k.last), k.seats);
+    }
+}
+
+// In the emergency state a new car must stay eligible a while before it gets an actor, and a
+// car passing fast never does; a car far to the side of the view is left a proxy.
+TEST(Actors, EmergencyDwellSpeedAndSideCulling) {
+    Stage st(4);
+    FrameState s = frame();
+    ahead(s, 3, 10.0);
+    ahead(s, 4, 12.0, 3.0);
+    s.cars[4].vel = {0.0, -20.0};
+    st.view->quality.emergency = true;
+    st.draw(s, 18);  // 0.3 s
+    EXPECT_FALSE(st.detailed(3));
+    EXPECT_TRUE(st.proxy(3));
+    st.draw(s, 2);  // past 0.32 s
+    EXPECT_TRUE(st.detailed(3));
+    EXPECT_FALSE(st.detailed(4));
+    EXPECT_TRUE(st.proxy(4));
+
+    Stage side(4);
+    FrameState t = frame();
+    ahead(t, 7, 30.0, 60.0);  // 67 m away, far right of the chase camera's view
+    ahead(t, 8, 30.0, 5.0);
+    side.draw(t, 5);
+    EXPECT_FALSE(side.detailed(7));
+    EXPECT_TRUE(side.proxy(7));
+    EXPECT_TRUE(side.detailed(8));
+}
+
+}  // namespace
