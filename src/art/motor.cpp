@@ -118,12 +118,7 @@ void Motor::assemble(int kind, const sim::fleet::Levels& levels) {
     for (size_t i = 0; i < lv.size(); ++i) lv[i] = std::clamp(levels[i], 0, sim::fleet::MAX_LEVEL);
     _levels = lv;
 
-    for (engine::MeshNode* w : wheels) remove_child(w);
-    if (_body) remove_child(_body);
-    if (_frame) remove_child(_frame);
-    wheels.clear();
-    parts.clear();
-
+    _clear();
     const Skin skin =
         _skins().fetch({kind, lv[0], lv[2]}, [&] { return MotorBody(spec).skin(lv[0], lv[2]); });
     engine::MeshNode* cab = Shapes::mount(*this, skin.empty() ? nullptr : skin[0], "Cab", 0);

@@ -10,6 +10,7 @@
 #include "engine/camera.h"
 #include "engine/gl_renderer.h"
 #include "engine/image_write.h"
+#include "engine/mesh_node.h"
 #include "engine/render_target.h"
 #include "gl_test_context.h"
 
@@ -31,10 +32,13 @@ Cell draw(GlRenderer& renderer, int kind, const sim::fleet::Levels& levels) {
     car->assemble(kind, levels);
     car->drive_pose(0.03, 0, 0, false, 0, 0, false, 0, -1, 0, true);
     const auto& spec = sim::fleet::get_car(kind);
-    const Vec3 target{0, 0.85f, 0};
+    // Aimed at the middle of the body, so long cars stay inside their cells.
+    const auto* cab = dynamic_cast<MeshNode*>(car->_body);
+    const float mid_z = cab && cab->mesh ? cab->mesh->aabb().center().z : 0.0f;
+    const Vec3 target{0, 0.85f, mid_z};
     auto* cam = root.add<Camera>("Cam");
-    cam->transform = Transform::looking_at(target + Vec3{5.6f, 3.2f, -6.1f}, target);
-    cam->fov = 34.0f;
+    cam->transform = Transform::looking_at(target + Vec3{6.6f, 3.8f, -7.2f}, target);
+    cam->fov = 31.0f;
     RenderTarget out(CELL, CELL);
     renderer.render_to(out, root, *cam);
     const float half = art::Motor::track(spec) + 0.007f * float(std::clamp(levels[1], 0, 3));

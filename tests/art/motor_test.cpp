@@ -62,6 +62,11 @@ TEST(Motor, AssemblesTheNodeInterface) {
     expect_near3(m.wheels[0]->transform.origin, {-m._side, float(spec.wheel), -float(spec.axle_z)});
     EXPECT_NEAR(m.wheels[0]->transform.basis.x.x, -1.0f, 1e-6f);
 
+    // Assembling again replaces what was there: a cab, a frame and four tyres.
+    m.assemble(4, {3, 3, 3, 0});
+    EXPECT_EQ(m.child_count(), 6);
+    EXPECT_EQ(m.parts.size(), 4u);
+
     // Another kind builds nothing.
     Rig other(52);
     EXPECT_EQ(other.car->_body, nullptr);
@@ -233,4 +238,57 @@ TEST(Motor, WheelsSteerSpinAndHangInTheAir) {
     m.drive_pose(0.05, 10, 0, false, 0, 0.5, false, 0);
     m.drive_pose(0.05, 10, 0, false, 0, 0.0, false, 0);
     EXPECT_LT(m._rate.x, 0.0f);
+}
+
+// Tyre pieces by tier: spokes by family (by kind at tier 0), the tuned hub, the ring of quads at
+// tiers 2 and 3, the extra spoke bars at tier 3, and tread blocks for wide styles (and family 2
+// from tier 2).
+TEST(Motor, TyrePiecesByTier) {
+    constexpr int DISCS = 2 * (2 + 6 * 14) + 2 * (2 + 6 * 12), HUB = 2 + 6 * 8, BOX = 24, RING = 14 * 4;
+    const engine::Color none = engine::Color::hex(0x000000);
+    struct Row {
+        int kind, tier, spokes;
+        bool ring, tread;
+        engine::Color rim, hub, tread_col;
+    };
+    const auto paint = [](int kind) { return engine::Color::hex(sim::fleet::get_car(kind).paint); };
+    const auto trim = [](int kind) { return engine::Color::hex(sim::fleet::get_car(kind).trim); };
+    const Row rows[] = {
+        {3, 0, 5, false, false, Motor::ALLOY, paint(3), none},
+        {3, 1, 5, false, false, trim(3), Motor::BRASS, none},
+        {3, 3, 5, true, false, trim(3), Motor::BRASS, none},
+        {19, 0, 6, false, false, trim(19), paint(19), none},
+        {7, 0, 6, false, true, Motor::ALLOY, paint(7), Motor::RUBBER},
+        {7, 2, 5, true, true, trim(7), Motor::BRASS, Motor::EDGE},
+        {5, 1, 4, false, false, trim(5), Motor::BRASS, none},
+        {5, 2, 4, true, true, trim(5), Motor::BRASS, Motor::EDGE},
+        {6, 2, 6, true, false, Motor::ALLOY, Motor::BRASS, none},
+        {24, 2, 8, true, false, engine::Color::hex(0xfff1c5), Motor::BRASS, none},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "kind " << row.kind << " tier " << row.tier);
+        const auto& spec = sim::fleet::get_car(row.kind);
+        const auto mesh = Motor::_tyre(spec, row.tier);
+        const auto& s = mesh->surface(0);
+        const int spoke_boxes = row.spokes * (row.tier == 3 ? 2 : 1);
+        EXPECT_EQ(s.vertex_count(), DISCS + HUB + spoke_boxes * BOX + (row.ring ? RING : 0) + (row.tread ? 12 * BOX : 0));
+        int rim = 0, hub = 0, tread = 0;
+        float rubber_x = 0;
+        for (size_t i = 0; i < s.colors.size(); ++i) {
+            rim += s.colors[i] == row.rim;
+            hub += s.colors[i] == row.hub;
+            tread += s.colors[i] == row.tread_col;
+            if (s.colors[i] == Motor::RUBBER) rubber_x = std::max(rubber_x, s.positions[i].x);
+        }
+        EXPECT_GE(rim, (2 + 6 * 12) + row.spokes * BOX);
+        EXPECT_GE(hub, HUB);
+        if (row.tread) {
+            EXPECT_GE(tread, 12 * BOX);
+        }
+        // The tyre grows 7 mm wider on each side per tier (the tread blocks reach a little further).
+        const float half = Motor::track(spec) + 0.007f * float(row.tier);
+        EXPECT_NEAR(rubber_x, row.tread && row.tier < 2 ? 1.045f * half : half, 1e-4f);
+        // Outer face toward +x: the hub stands out on that side only.
+        EXPECT_NEAR(mesh->aabb().min.x, row.tread ? -1.045f * half : -half, 1e-4f);
+    }
 }
