@@ -67,7 +67,6 @@ struct LodFrame {
     bool lite = false;
     bool emergency = false;
     bool minimal = false;
-    bool inspect_cabin = false;
     // Side culling and the behind test look through this camera; the side planes only when
     // `frustum` is set (the chase and standing on-foot views outside the garage).
     const engine::Camera* camera = nullptr;

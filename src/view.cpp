@@ -256,7 +256,6 @@ void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, doubl
     f.lite = lite;
     f.emergency = quality.emergency;
     f.minimal = quality.minimal;
-    f.inspect_cabin = inspect_cabin;
     f.camera = camera;
     f.frustum = !garage && (view_mode == 0 || view_mode == 3);
     f.aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
