@@ -81,10 +81,10 @@ void View::enter() {
     env.sun_direction = {-travel.x, -travel.y, -travel.z};
     env.sun_color = engine::Color::hex(0xfff4e0);
 
-    // The pools, wreck effects and showroom floor are not built yet; the road takes its place
-    // among the children. Its debris ground waits for the wreck effects.
     // The vehicle scenes lie in the same assets folder as the prop meshes.
     if (garage::root() != _assets_dir) garage::set_root(_assets_dir);
+    // The pools, wreck effects and showroom floor are not built yet; the road takes its place
+    // among the children. Its debris ground waits for the wreck effects.
     road = add<Valley>();
     road->build(0, std::make_shared<scenery::Props>(_assets_dir));
 
