@@ -5,9 +5,11 @@
 #include <cmath>
 #include <utility>
 
+#include "art/contact.h"
 #include "engine/material.h"
 #include "engine/page.h"
 #include "engine/primitives.h"
+#include "garage.h"
 
 namespace {
 
@@ -79,14 +81,17 @@ void View::enter() {
     env.sun_direction = {-travel.x, -travel.y, -travel.z};
     env.sun_color = engine::Color::hex(0xfff4e0);
 
-    // The pools, wreck effects, contact shadows and showroom floor are not built yet; the road
-    // takes its place among the children. Its debris ground waits for the wreck effects.
+    // The vehicle scenes lie in the same assets folder as the prop meshes.
+    if (garage::root() != _assets_dir) garage::set_root(_assets_dir);
+    // The pools, wreck effects and showroom floor are not built yet; the road takes its place
+    // among the children. Its debris ground waits for the wreck effects.
     road = add<Valley>();
     road->build(0, std::make_shared<scenery::Props>(_assets_dir));
 
     camera = add<engine::Camera>("Camera");
     camera->far = FAR;
     _figures_enter();
+    contact = add<art::Contact>();
 
     quality.touch = _touch_device();
     if (quality.touch) quality.restart();
@@ -242,6 +247,27 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     }
 }
 
+// The level-of-detail pass over the car records: vehicle actors, proxies and contact shadows, then
+// the figures on foot and the thrown riders. The wreck effects, cabin view and knocked-down walkers
+// it also drives are not built yet.
+void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking) {
+    LodFrame f;
+    f.dt = dt;
+    f.garage = garage;
+    f.age = age;
+    f.focus = focus;
+    f.walking = walking;
+    f.level = quality.level;
+    f.lite = lite;
+    f.emergency = quality.emergency;
+    f.minimal = quality.minimal;
+    f.camera = camera;
+    f.frustum = !garage && (view_mode == 0 || view_mode == 3);
+    f.aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
+    _rear_interest = _vehicles(state, f, *this, playback, road);
+    _figures_pass(state, dt, garage, age);
+}
+
 // Work view bookkeeping, then the on-foot sight for a figure standing on the ground or one of
 // the camera rigs.
 void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garage, bool walking) {
@@ -252,12 +278,12 @@ void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garag
     scenery.overhead = !grounded;
     // A window of no size yet counts as square.
     const double aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
-    auto own = pilots.find(state.id);
+    auto figure = pilots.find(state.id);
     if (grounded) {
         view_mode = 3;
-        if (own != pilots.end()) {
+        if (figure != pilots.end()) {
             sight->aspect = aspect;
-            sight->follow(*camera, *own->second, state.cars[size_t(state.id)], state, dt);
+            sight->follow(*camera, *figure->second, state.cars[size_t(state.id)], state, dt);
             _sight_followed = true;
         }
         return;
@@ -271,12 +297,20 @@ void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garag
             sight->pitch = -0.045;
         }
     }
-    // The vehicle actor is not built yet: the rig follows the car where the playback draws it.
+    // The rig follows the own actor; a car not drawn this frame (on foot) where the playback puts it.
     RigSubject a;
-    a.pos = playback.point(p, drawn_age);
-    a.yaw = playback.heading(p, drawn_age);
-    a.z = p.z;
-    a.crew = p.crew;
+    const Actor* own = size_t(state.id) < cars.size() ? cars[size_t(state.id)].get() : nullptr;
+    if (own && own->car->visible) {
+        a.pos = own->pos;
+        a.yaw = own->yaw;
+        a.z = own->z;
+        a.crew = own->crew;
+    } else {
+        a.pos = playback.point(p, drawn_age);
+        a.yaw = playback.heading(p, drawn_age);
+        a.z = p.z;
+        a.crew = p.crew;
+    }
     RigFrame f;
     f.dt = dt;
     f.garage = garage;

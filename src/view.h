@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "actors.h"
 #include "art/playback.h"
 #include "art/quality.h"
 #include "camera_rigs.h"
@@ -55,7 +56,7 @@ struct StageTown {
               bool repair_target, bool unchanged);
 };
 
-class View : public engine::Node, public CameraRigs {
+class View : public engine::Node, public CameraRigs, public VehicleActors {
 public:
     // renderer: the one the client draws the stage with (its sky, fog and render scale are the
     // stage's to set); none gives a null renderer of the stage's own. assets_dir holds the prop
@@ -149,8 +150,10 @@ private:
     bool _warm_start() const;
     void _tell_page();
 
-    // Steps of later parts of the client (the level-of-detail pass and tracers are not built yet).
+    // Steps of later parts of the client (the tracers are not built yet).
     void _lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking);
+    // The figures' share of the pass: pilots on foot, scouts, thrown riders (view_figures.cpp).
+    void _figures_pass(net::wire::FrameState& state, double dt, bool garage, double age);
     void _camera_rig(const net::wire::FrameState& state, double dt, bool garage, bool walking);
     double _tracers_kick(sim::Vec2 focus) const { return tracers ? tracers->kick(focus) : 0.0; }
     void _figures_enter();

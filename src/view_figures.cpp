@@ -42,7 +42,7 @@ void View::_figures_enter() {
     fallen = add<figures::Fallen>();
 }
 
-void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool /*walking*/) {
+void View::_figures_pass(net::wire::FrameState& state, double dt, bool garage, double age) {
     const int me = state.id;
     for (size_t i = 0; i < state.cars.size(); ++i) _pilot(int(i), me, state.cars[i], dt, focus, garage, age);
     for (const net::wire::CarView& c : state.cars) {

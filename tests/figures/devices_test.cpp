@@ -78,7 +78,9 @@ TEST(Devices, BarrelSpin) {
     while (coast.speed > 0 && t < 2.0) {
         coast.animate(holder, nullptr, true, false, 0.01);
         t += 0.01;
-        if (t < 0.1) EXPECT_NEAR(coast.speed, 15.708, 1e-3);
+        if (t < 0.1) {
+            EXPECT_NEAR(coast.speed, 15.708, 1e-3);
+        }
     }
     EXPECT_NEAR(t, 0.105 + 15.708 / 39.0, 0.03);
     coast.animate(holder, nullptr, false, false, 0.0);

@@ -205,7 +205,7 @@ TEST(ChaseRig, DegenerateFramesStayFinite) {
         {"negative dt", -1, WIDE, false, false},      {"infinite dt", inf, WIDE, false, false},
         {"zero-size window", 0.02, 0, false, false},  {"NaN window", 0.02, nan, false, false},
         {"garage, zero dt", 0, WIDE, true, false},    {"garage, no window", nan, 0, true, false},
-        {"boom, NaN dt", nan, 0, false, true},
+        {"boom, NaN dt", nan, 0, false, true},        {"on target, steady frames", 0.02, WIDE, false, false},
     };
     for (const Case& c : cases) {
         Rig r;

@@ -275,8 +275,9 @@ TEST(ViewFrame, StarsDoorRingAndGarage) {
             EXPECT_EQ(st.road->stars[i].taken, taken) << c.name << " star " << i;
             EXPECT_EQ(st.road->stars[i].obj->visible, !taken) << c.name << " star " << i;
         }
-        if (!c.walking)
+        if (!c.walking) {
             EXPECT_NEAR(st.road->stars[1].obj->transform.origin.y, 1.24 + 0.14 * std::sin(3.1 * 0.25 + 1), 1e-5);
+        }
     }
 
     // In the garage the road hides and stays still; walking with garage set draws it as outside.
