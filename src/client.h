@@ -67,6 +67,8 @@ struct ClientHost {
     std::function<sim::Vec2()> window_size;
     // Mouse capture for looking around on foot.
     std::function<void(bool captured)> capture_mouse;
+    // The folder of the built assets (the own sounds under sfx/).
+    std::string assets_dir = "assets";
     // Whether a display exists (sound is possible only with one).
     bool display = false;
     // Seeds the random choices (back-offs, scatter seeds); 0 takes the system's entropy.
@@ -184,6 +186,8 @@ public:
     std::vector<uint8_t> seen_sites;
     std::vector<int> seen_sections;
     int _humans = 0;
+    double _duck_db = 0.0;
+    double _save_zoom_in = 0.0;
     bool _foreground = true;
     int preview_tier = -1, preview_module = 0, preview_seat = 0;
     int last_kind = -1;
@@ -238,3 +242,8 @@ private:
     bool _capture_due = false;
     bool _capture_pending = false;
 };
+
+// The build's feature tags (CMake options KORVETH_TAG_*; "web" in the browser build).
+client::Tags client_build_tags();
+// Runs the client on this platform's window and loop until its run ends; the exit code.
+int run_client(const std::vector<std::string>& args);
