@@ -9,6 +9,7 @@
 
 #include "client.h"
 #include "client_ports.h"
+#include "scripted_link.h"
 #include "engine/renderer.h"
 #include "net/wire.h"
 #include "view.h"
@@ -16,43 +17,6 @@
 namespace {
 
 constexpr double FRAME = 1.0 / 60.0;
-
-// A socket the test drives by hand: its state, what the server sent, what the client sent.
-struct FakeLink : net::Link {
-    net::LinkState st = net::LinkState::open;
-    std::deque<net::Message> inbox;
-    std::vector<net::Message> sent;
-    int code = 0;
-
-    void poll() override {}
-    net::LinkState state() const override { return st; }
-    bool receive(net::Message& out) override {
-        if (inbox.empty()) return false;
-        out = std::move(inbox.front());
-        inbox.pop_front();
-        return true;
-    }
-    bool send(bool text, std::span<const uint8_t> data) override {
-        if (st != net::LinkState::open) return false;
-        sent.push_back({text, {data.begin(), data.end()}});
-        return true;
-    }
-    void close(int, std::string_view) override { st = net::LinkState::closed; }
-    size_t queued_bytes() const override { return 0; }
-    std::string requested_path() const override { return "/"; }
-    std::string peer_address() const override { return "127.0.0.1"; }
-    int close_code() const override { return code; }
-    std::string close_reason() const override { return {}; }
-
-    void push_binary(std::vector<uint8_t> b) { inbox.push_back({false, std::move(b)}); }
-    void push_text(const std::string& s) { inbox.push_back({true, {s.begin(), s.end()}}); }
-    // Binary messages the client sent of this size (input packets are 3, 5 or 7 bytes).
-    int binary_of(size_t size) const {
-        int n = 0;
-        for (const auto& m : sent) n += !m.text && m.data.size() == size;
-        return n;
-    }
-};
 
 struct FakeHud : BasicHud {
     HudControls next;
@@ -100,9 +64,9 @@ protected:
         client = std::make_unique<Client>(tags, std::move(args), client::Page{}, std::move(host), hud, volley, *stage);
         return *client;
     }
-    FakeLink* offer() {
-        auto l = std::make_unique<FakeLink>();
-        FakeLink* raw = l.get();
+    ScriptedLink* offer() {
+        auto l = std::make_unique<ScriptedLink>();
+        ScriptedLink* raw = l.get();
         links.push_back(std::move(l));
         return raw;
     }
@@ -117,8 +81,8 @@ protected:
     FakeHud hud;
     BasicVolley volley;
     std::unique_ptr<Client> client;
-    std::deque<std::unique_ptr<FakeLink>> links;
-    FakeLink* last = nullptr;
+    std::deque<std::unique_ptr<ScriptedLink>> links;
+    ScriptedLink* last = nullptr;
     std::vector<std::string> urls;
     std::vector<std::string> out;
 };
@@ -161,7 +125,7 @@ TEST_F(ClientTest, StartUpByRunMode) {
 
 TEST_F(ClientTest, TwoSnapshotsInOneFrameDecodeOnlyTheLater) {
     sim::Room room;
-    FakeLink* link = offer();
+    ScriptedLink* link = offer();
     Client& cl = make({"--url=ws://127.0.0.1:1"});
     cl.start();
     ASSERT_EQ(urls, std::vector<std::string>{"ws://127.0.0.1:1"});
@@ -199,7 +163,7 @@ TEST_F(ClientTest, TwoSnapshotsInOneFrameDecodeOnlyTheLater) {
 
 TEST_F(ClientTest, InputPacketsOnChangeOrEverySixthStep) {
     sim::Room room;
-    FakeLink* link = offer();
+    ScriptedLink* link = offer();
     Client& cl = make({});
     cl.start();
     link->push_binary(snapshot(room, 1));
@@ -257,7 +221,7 @@ TEST_F(ClientTest, FallsBackToPracticeWithTheRightToast) {
         sim::Room room;
         out.clear();
         urls.clear();
-        FakeLink* link = offer();
+        ScriptedLink* link = offer();
         Client& cl = make({});
         cl.start();
         link->push_binary(snapshot(room, 1));
@@ -265,7 +229,7 @@ TEST_F(ClientTest, FallsBackToPracticeWithTheRightToast) {
         ASSERT_TRUE(cl.link.online());
         link->st = net::LinkState::closed;
         offer()->st = net::LinkState::closed;
-        FakeLink* silent = offer();  // open, but never a snapshot: dropped after 4.5 s
+        ScriptedLink* silent = offer();  // open, but never a snapshot: dropped after 4.5 s
         for (int i = 0; i < 60 * 10 && cl.world == nullptr; ++i) cl.frame(FRAME);
         EXPECT_EQ(urls.size(), 3u);
         EXPECT_FALSE(silent->sent.empty());  // it got its hello
