@@ -215,10 +215,14 @@ public:
     VolleyPort& volley;
     View& stage;
 
+    // Clears the last-frame memory: the next frame shows no toast and plays no sound for changes.
+    void _forget_last_frame();
+    // The extrapolation age last handed to the stage.
+    double prediction = 0.0;
+
 private:
     void _apply(const client::Effects& e);
     void _take_message(const net::Message& m);
-    void _forget_last_frame();
     void _garage_command(const std::string& op, int index);
     void _site_events(sim::Vec2 focus);
     void _task_hint(const net::wire::CarView& c, HudView& v);

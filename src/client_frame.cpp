@@ -104,7 +104,7 @@ void Client::frame(double dt) {
         }
     }
     stage.inspect_cabin = garage && hud.cabin;
-    const double prediction = career && !_vuda_live ? 0.0 : std::min(age, MAX_PREDICTION);
+    prediction = career && !_vuda_live ? 0.0 : std::min(age, MAX_PREDICTION);
     stage.draw_state(_preview_state(c), std::min(dt, MAX_STAGE_DT), garage, prediction, target_id);
     volley.minimal = stage.minimal_render();
     volley.sync(state, dt, garage, sound, stage.camera, quiet);

@@ -12,6 +12,7 @@
 #include "scripted_link.h"
 #include "engine/renderer.h"
 #include "net/wire.h"
+#include "sim/seats.h"
 #include "view.h"
 
 namespace {
@@ -289,6 +290,146 @@ TEST_F(ClientTest, OnFootAndTestDriveGuards) {
     drive._action("hire", 0);  // ignored in a test drive
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().rfind("pilot_", 0), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The HUD feed on a practice client: each row changes the own car record (and the coins) from a
+// common first frame and says what the toast and the view record show afterwards.
+TEST_F(ClientTest, HudFeedToastsAndHints) {
+    Client& cl = make({"--solo"});
+    cl.start();
+    ASSERT_TRUE(cl.world);
+    const net::wire::CarView base = cl.state.cars[0];
+
+    struct Step {
+        double dt;
+        std::function<void(net::wire::CarView&, Client&)> change;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::string toast;
+        std::function<void(const Client&)> check;
+    };
+    auto silver = [](int v) { return [v](net::wire::CarView& c, Client&) { c.damage_silver = v; }; };
+    auto coins = [](int v) { return [v](net::wire::CarView&, Client& cl) { cl.state.profile.coins = 100 + v; }; };
+    const Case cases[] = {
+        {"silver gains 0.5 s apart add up",
+         {{0.0, silver(10)}, {0.5, silver(15)}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.silver_delta, 15); }},
+        {"silver gains 0.8 s apart stand alone",
+         {{0.0, silver(10)}, {0.8, silver(15)}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.silver_delta, 5); }},
+        {"a coin gain of 11 shows nothing", {{0.0, coins(11)}}, "", nullptr},
+        {"a coin gain of 12", {{0.0, coins(12)}}, "+12 серебра", nullptr},
+        {"a task pay", {{0.0, coins(25)}}, "Задание   +25 серебра", nullptr},
+        {"a record and a series prize together",
+         {{0.0,
+           [](net::wire::CarView& c, Client&) {
+               c.records += 1;
+               c.road_awards += 1;
+               c.road_pay = 7;
+           }}},
+         "Личный рекорд!  +27 серебра",
+         nullptr},
+        {"a rival's part while another toast shows is dropped",
+         {{0.0,
+           [](net::wire::CarView& c, Client& cl) {
+               cl._toast("другое", 2.0);
+               c.confirm += 1;
+           }}},
+         "другое",
+         nullptr},
+        {"a rival's wheel",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.confirm += 1; }}},
+         "У соперника сорвало колесо",
+         nullptr},
+        {"a new kind shows no crew or upgrade toast",
+         {{0.0,
+           [](net::wire::CarView& c, Client&) {
+               c.kind = c.kind == 12 ? 19 : 12;
+               c.crew += 1;
+               c.levels[0] += 1;
+           }}},
+         "",
+         nullptr},
+        {"the same kind's crew grew",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.crew = 1; }}},
+         "Чувак в машине  ·  2 из " + std::to_string(sim::seats::capacity(base.kind)),
+         nullptr},
+        {"both planes down",
+         {{0.0,
+           [](net::wire::CarView& c, Client& cl) {
+               c.mission = 1;
+               cl.state.cars[42].mask = 1;
+               cl.state.cars[43].mask = 1;
+           }}},
+         "",
+         [](const Client& cl) {
+             EXPECT_EQ(cl.view.hint, "Ищем самолёт");
+             EXPECT_EQ(cl.view.bearing, 99.0);
+             EXPECT_FALSE(cl.view.target_xz);
+         }},
+        {"on foot at the valley's edge facing away",
+         {{0.0,
+           [](net::wire::CarView& c, Client& cl) {
+               cl.drop = true;
+               c.walk = true;
+               c.foot = {197.0, 0.0};
+               c.z = 0.0;
+               cl.sight.yaw = -1.5707963267948966;  // facing +x, away from the centre
+           }}},
+         "",
+         [](const Client& cl) {
+             EXPECT_EQ(cl.view.hint, "Край долины");
+             EXPECT_NEAR(std::fabs(cl.view.bearing), 3.14159265358979, 1e-9);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // A fresh first frame: the memory takes the base record.
+        cl.drop = false;
+        cl.state.cars[0] = base;
+        cl.state.cars[42].mask = cl.state.cars[43].mask = 0;
+        cl.state.profile.coins = 100;
+        cl.notice.clear();
+        cl.ttl = 0.0;
+        cl.silver_time = 0.0;
+        cl.silver_delta = 0;
+        cl.feedback_cooldown = 0.0;
+        cl._forget_last_frame();
+        cl._hud(cl.state.cars[0], 0.0);
+        ASSERT_EQ(cl.view.toast, "");
+        for (const Step& s : k.steps) {
+            net::wire::CarView c = cl.state.cars[0];
+            s.change(c, cl);
+            cl.state.cars[0] = c;
+            cl._hud(c, s.dt);
+        }
+        EXPECT_EQ(cl.view.toast, k.toast);
+        if (k.check) k.check(cl);
+    }
+}
+
+TEST_F(ClientTest, StageExtrapolatesAtMostAShortWhile) {
+    for (const bool career : {false, true}) {
+        SCOPED_TRACE(career ? "career room not live" : "free game");
+        sim::Room room;
+        ScriptedLink* link = offer();
+        Client& cl = make(career ? std::vector<std::string>{"--career"} : std::vector<std::string>{});
+        cl.start();
+        link->push_binary(snapshot(room, 1));
+        cl.frame(FRAME);
+        ASSERT_TRUE(cl.link.online());
+        frames(20);  // a third of a second without a snapshot
+        EXPECT_DOUBLE_EQ(cl.prediction, career ? 0.0 : 0.09);
+        client.reset();
+    }
 }
 
 }  // namespace
