@@ -433,3 +433,20 @@ TEST_F(ClientTest, StageExtrapolatesAtMostAShortWhile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClientDemo, RangeDemoTextRules) {
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"4,0,4,2", true},   {"4,0,4,0", true},     {"4,0,4,2,3", true},  {"4,0,4,9", false},  // tier above the limit
+        {"4,0,4", false},    {"4,0,4,2,3,1", false}, {"4,0,4,2,4", false}, {"4,9,4,2", false},  // no such seat
+        {"1,0,4,2", false},  {"4,0,4,-1", false},    {"4,,4,2", false},    {"004,0,4,2", false},
+        {"4,0,4,2,", false}, {"", false},            {"4 ,0,4,2", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Client::demo_values(c.text).has_value(), c.valid) << c.text;
+}
+
+}  // namespace
