@@ -240,6 +240,7 @@ private:
     void _garage_command(const std::string& op, int index);
     void _site_events(sim::Vec2 focus);
     void _task_hint(const net::wire::CarView& c, HudView& v);
+    void _foot_hint(const net::wire::CarView& c, HudView& v, const std::vector<sim::Site>& sites);
     void _build_view(const net::wire::CarView& c);
     void _capture_next();
     void _save_local();

@@ -365,20 +365,7 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
     const std::vector<sim::Site>& sites = state.houses ? *state.houses : no_sites;
     std::optional<sim::Vec2> point;
     if (drop) {
-        // On foot: the nearest door of a standing building (the rest of the on-foot rules need
-        // the town's doors and floors, which the figures bring).
-        target_id = -1;
-        const sim::Vec2 focus = c.foot;
-        const sim::Vec2 f = forward(sight.yaw);
-        if (std::hypot(focus.x, focus.y) > 196.0) {
-            v.hint = "Край долины";
-            v.bearing = bearing_to(f, focus, {0, 0});
-        }
-        if (c.z > 0.02 || c.out > 0.0) {
-            v.bearing = 99.0;
-            v.hint.clear();
-            v.walls = -1;
-        }
+        _foot_hint(c, v, sites);
         return;
     }
     const sim::Vec2 f = forward(c.yaw);
@@ -413,6 +400,23 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
             }
         }
         v.hint = point ? with_number("Самолёт  ·  %lld м", std::llround(dist(c.pos, *point))) : "Ищем самолёт";
+    } else if (c.mission == 4) {
+        target_id = -1;
+        double best = 1e18;
+        const std::vector<Track::Star> no_stars;
+        const std::vector<Track::Star>& stars = stage.road ? stage.road->stars : no_stars;
+        for (size_t j = 0; j < stars.size() && j < 31; ++j) {
+            if ((c.stars >> j & 1) != 0) continue;
+            const sim::Vec2 p = sim::Map::at(stars[j].d, stars[j].x);
+            double cost = dist(c.pos, p);
+            if (f.x * (p.x - c.pos.x) + f.y * (p.y - c.pos.y) < -1.0) cost += 32.0;
+            if (cost < best) {
+                best = cost;
+                point = p;
+            }
+        }
+        v.hint = point ? with_number("Звезда  ·  %lld м", std::llround(dist(c.pos, *point)))
+                       : "Звёзды вернутся после езды по трассе";
     } else if (c.mission == 5) {
         double best = 1e18;
         int pick = -1;
@@ -492,6 +496,67 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
     if (std::hypot(c.pos.x, c.pos.y) > 193.0) {
         v.hint = "Край долины  ·  развернись";
         v.bearing = bearing_to(f, c.pos, {0, 0});
+    }
+}
+
+void Client::_foot_hint(const net::wire::CarView& c, HudView& v, const std::vector<sim::Site>& sites) {
+    target_id = -1;
+    const sim::Vec2 focus = c.foot;
+    const sim::Vec2 f = forward(sight.yaw);
+    int chosen = -1;
+    bool inside = false;
+    std::optional<sim::Vec2> door;
+    double nearest = 1e18;
+    bool any = false;
+    for (size_t i = 0; i < sites.size() && int(i) < sim::Map::buildings; ++i) {
+        const sim::Site& s = sites[i];
+        if (!s.built) continue;
+        any = true;
+        if (sim::section::inside(s, focus)) {
+            chosen = int(i);
+            inside = true;
+            door.reset();
+            v.inside = std::string(sim::Map::label(s.kind));
+            break;
+        }
+        const sim::Vec2 d = sim::section::door(s, focus);
+        const double dd = dist(focus, d);
+        if (dd < nearest) {
+            nearest = dd;
+            door = d;
+            chosen = int(i);
+        }
+    }
+    if (chosen >= 0) {
+        const sim::Site& s = sites[size_t(chosen)];
+        if (inside || dist(focus, s.pos) <= s.radius + 6.0) {
+            const double y = sim::section::person_y(c);
+            const bool two = sim::section::upstairs(s);
+            const bool up = two && y >= sim::section::WALL_HEIGHT - 0.05;
+            v.walls = 8 - sim::section::supports_lost(up ? s.upper.value_or(0) : s.sections);
+            if (inside && two) v.inside = up ? "Второй этаж" : y > 0.05 ? "Лестница" : "Первый этаж";
+        }
+    }
+    if (!inside && door) {
+        v.target_xz = door;
+        v.bearing = bearing_to(f, focus, *door);
+        const sim::Site& s = sites[size_t(chosen)];
+        if (sim::section::upstairs(s)) v.hint = with_number("Два этажа  ·  вход %lld м", std::llround(nearest));
+        else if (nearest < 1.1) v.hint = "Вход открыт";
+        else v.hint = std::string(sim::Map::label(s.kind)) + with_number("  ·  вход %lld м", std::llround(nearest));
+    } else if (!any) {
+        v.hint = "Все здания разрушены";
+    }
+    if (std::hypot(focus.x, focus.y) > 196.0) {
+        v.hint = "Край долины";
+        v.bearing = bearing_to(f, focus, {0, 0});
+    }
+    if (c.z > 0.02 || c.out > 0.0) {
+        v.bearing = 99.0;
+        v.target_xz.reset();
+        v.hint.clear();
+        v.inside.clear();
+        v.walls = -1;
     }
 }
 

@@ -230,10 +230,10 @@ TEST_F(ClientTest, FallsBackToPracticeWithTheRightToast) {
         ASSERT_TRUE(cl.link.online());
         link->st = net::LinkState::closed;
         offer()->st = net::LinkState::closed;
-        ScriptedLink* silent = offer();  // open, but never a snapshot: dropped after 4.5 s
+        const std::shared_ptr<int> silent_hello = offer()->texts_sent;  // open, never a snapshot
         for (int i = 0; i < 60 * 10 && cl.world == nullptr; ++i) cl.frame(FRAME);
         EXPECT_EQ(urls.size(), 3u);
-        EXPECT_FALSE(silent->sent.empty());  // it got its hello
+        EXPECT_EQ(*silent_hello, 1);  // it got its hello, and was dropped after 4.5 s of silence
         EXPECT_EQ(printed("TRAINING"), 1);
         EXPECT_EQ(cl.notice, "Связь прервалась · тренировка");
     }
