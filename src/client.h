@@ -36,6 +36,7 @@
 
 class View;
 namespace engine {
+class Canvas;
 class Mixer;
 class Voice;
 }  // namespace engine
@@ -94,6 +95,8 @@ public:
     void fixed_step();
     // The window's focus changed.
     void focus(bool gained);
+    // The 2D layer over the stage: the HUD, and above it the connecting banner.
+    void draw_layer(engine::Canvas& canvas, int width, int height);
 
     // -- Run modes and start-up (client.cpp) ------------------------------------------------------
     void _quit();
@@ -223,6 +226,7 @@ public:
     std::string banner;
     bool banner_visible = true;
     bool quitting = false;
+    double _closing = -1.0;  // a hunt scene's last sounds: seconds left before the program quits
 
     // The HUD, the mixer and the stage the client drives.
     HudPort& hud;
@@ -244,6 +248,7 @@ private:
     void _build_view(const net::wire::CarView& c);
     void _capture_next();
     void _save_local();
+    void _finish_quit();
 
     std::vector<std::string> _args;
     client::Page _page;

@@ -11,6 +11,8 @@
 #include "client.h"
 #include "client_ports.h"
 #include "engine/audio_sdl_sink.h"
+#include "engine/canvas_gl.h"
+#include "engine/font.h"
 #include "engine/gl.h"
 #include "engine/gl_renderer.h"
 #include "engine/image.h"
@@ -69,6 +71,12 @@ int run_client(const std::vector<std::string>& args) {
             std::fprintf(stderr, "GL renderer failed: %s\n", gl->error().c_str());
             gl.reset();
         }
+    }
+    // The 2D layer: the HUD and the connecting banner, in the game's font.
+    std::unique_ptr<engine::CanvasGl> canvas;
+    if (gl) {
+        canvas = std::make_unique<engine::CanvasGl>();
+        canvas->set_font(engine::Font::load_ui(KORVETH_ASSETS));
     }
     engine::Renderer null_renderer;
     engine::Renderer& renderer = gl ? static_cast<engine::Renderer&>(*gl) : null_renderer;
@@ -130,6 +138,10 @@ int run_client(const std::vector<std::string>& args) {
         if (loop.quitting()) return;
         const int width = window ? window->width() : WIDTH, height = window ? window->height() : HEIGHT;
         if (stage.camera) renderer.render(stage, *stage.camera, width, height);
+        if (canvas && canvas->begin(width, height)) {
+            client.draw_layer(*canvas, width, height);
+            canvas->end();
+        }
         client.drawn();
     });
     client.start();

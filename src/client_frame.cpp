@@ -61,8 +61,13 @@ void Client::_toast(std::string text, double life) {
 }
 
 void Client::frame(double dt) {
-    if (quitting) return;
     if (!std::isfinite(dt) || dt < 0.0) dt = 0.0;
+    if (_closing >= 0.0) {
+        _closing -= dt;
+        if (_closing < 0.0) _finish_quit();
+        return;
+    }
+    if (quitting) return;
     // Ducking: the career garage plays quietly under the menu.
     const bool quiet = career && !trial && garage;
     const double goal = quiet ? DUCK_DB : 0.0;
@@ -79,7 +84,7 @@ void Client::frame(double dt) {
     if (career && _foreground) {
         const int64_t now_ms = int64_t(engine::Loop::clock() * 1000.0);
         const std::vector<uint8_t> report =
-            frame_stats.sample(now_ms, _vuda_live && !garage, _received, has_state ? &state : nullptr);
+            frame_stats.sample(now_ms, _vuda_live && feed && feed->running && !garage, _received, has_state ? &state : nullptr);
         if (!report.empty() && ws && ws->state() == net::LinkState::open) ws->send_binary(report);
     }
     if (!has_state) return;

@@ -178,6 +178,7 @@ void Client::_network(double dt) {
             _play("change");
         }
     }
+    if (tags.web && career && !trial && !guest) hud.report_progress(state.profile);
     if (career && feed) {
         std::vector<sim::Car> cars(state.cars.begin(), state.cars.end());
         feed->snapshot(std::move(cars), state.id);

@@ -10,6 +10,8 @@
 #include "client.h"
 #include "client_ports.h"
 #include "scripted_link.h"
+#include "engine/canvas_recorder.h"
+#include "engine/font.h"
 #include "engine/renderer.h"
 #include "net/wire.h"
 #include "sim/seats.h"
@@ -414,6 +416,28 @@ TEST_F(ClientTest, HudFeedToastsAndHints) {
         EXPECT_EQ(cl.view.toast, k.toast);
         if (k.check) k.check(cl);
     }
+}
+
+TEST_F(ClientTest, BannerStandsUntilTheFirstWorldFrame) {
+    sim::Room room;
+    ScriptedLink* link = offer();
+    Client& cl = make({"--drop"});
+    cl.start();
+    engine::CanvasRecorder canvas;
+    canvas.set_font(engine::Font::load_ui(KORVETH_ASSET_DIR));
+    ASSERT_TRUE(canvas.font());
+    cl.frame(FRAME);
+    cl.draw_layer(canvas, 1280, 720);
+    const engine::CanvasCommand* banner = canvas.find_text("ДОРВАНТ   ·   Готовим высадку…");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->size, 32.0f);
+    EXPECT_EQ(banner->outline, 10.0f);
+    link->push_binary(snapshot(room, 1));
+    cl.frame(FRAME);
+    engine::CanvasRecorder after;
+    after.set_font(canvas.font());
+    cl.draw_layer(after, 1280, 720);
+    EXPECT_TRUE(after.texts().empty());
 }
 
 TEST_F(ClientTest, StageExtrapolatesAtMostAShortWhile) {
