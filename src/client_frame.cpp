@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double DUCK_DB = -16.0;
 constexpr double DUCK_RATE = 75.0;  // dB per second
 constexpr double MAX_PREDICTION = 0.09;
@@ -298,7 +297,7 @@ void Client::_build_view(const net::wire::CarView& c) {
     if (!c.walk)
         for (int seat = 1; seat <= c.crew && seat < 4; ++seat) {
             const int code = sim::modules::type_for(c.kind, seat, c.loadout[size_t(seat)]);
-            if (code == 3 || code == 4) pod = code;  // TURRET, ROCKET
+            if (code == sim::modules::TURRET || code == sim::modules::ROCKET) pod = code;
         }
     v.pod_code = pod;
     v.pod_damage = c.pod_damage;
@@ -602,10 +601,11 @@ net::wire::FrameState& Client::_preview_state(const net::wire::CarView& c) {
     car.kind = hud.catalogue_id();
     const int capacity = sim::seats::capacity(car.kind);
     if (hud.show_tuned) {
-        car.crew = capacity - 1;
-        car.levels = {3, 3, 3, sim::seats::limit(car.kind, 0)};
+        // A kind without seats (an aircraft) shows stock.
+        car.crew = std::max(0, capacity - 1);
+        car.levels = {3, 3, 3, std::max(0, sim::seats::limit(car.kind, 0))};
         for (int seat = 0; seat < 4; ++seat)
-            car.loadout[size_t(seat)] = seat <= car.crew ? sim::seats::limit(car.kind, seat) : 0;
+            car.loadout[size_t(seat)] = seat <= car.crew ? std::max(0, sim::seats::limit(car.kind, seat)) : 0;
     } else if (car.kind != c.kind) {
         car.crew = 0;
         car.levels = {};
@@ -648,8 +648,10 @@ std::optional<std::vector<int>> Client::demo_values(std::string_view text) {
         start = comma + 1;
     }
     if (values.size() < 4) return std::nullopt;
-    const auto& models = sim::RangeTrial::MODELS;
-    auto model = [&models](int kind) { return std::find(models.begin(), models.end(), kind) != models.end(); };
+    auto model = [](int kind) {
+        const auto& models = sim::RangeTrial::MODELS;
+        return std::find(models.begin(), models.end(), kind) != models.end();
+    };
     const int shooter = values[0], seat = values[1], target = values[2], tier = values[3];
     if (!model(shooter) || !model(target)) return std::nullopt;
     if (seat >= sim::seats::capacity(shooter)) return std::nullopt;

@@ -81,6 +81,17 @@ protected:
     std::filesystem::path dir;
     engine::Renderer renderer;
     std::unique_ptr<View> stage;
+    // A client of these options that took its first snapshot from `room`; its socket.
+    ScriptedLink* joined(std::vector<std::string> args) {
+        ScriptedLink* link = offer();
+        make(std::move(args)).start();
+        link->push_binary(snapshot(room, 1));
+        client->frame(FRAME);
+        EXPECT_TRUE(client->link.online());
+        return link;
+    }
+
+    sim::Room room;
     FakeHud hud;
     BasicVolley volley;
     std::unique_ptr<Client> client;
@@ -127,7 +138,6 @@ TEST_F(ClientTest, StartUpByRunMode) {
 }
 
 TEST_F(ClientTest, TwoSnapshotsInOneFrameDecodeOnlyTheLater) {
-    sim::Room room;
     ScriptedLink* link = offer();
     Client& cl = make({"--url=ws://127.0.0.1:1"});
     cl.start();
@@ -165,16 +175,11 @@ TEST_F(ClientTest, TwoSnapshotsInOneFrameDecodeOnlyTheLater) {
 }
 
 TEST_F(ClientTest, InputPacketsOnChangeOrEverySixthStep) {
-    sim::Room room;
-    ScriptedLink* link = offer();
-    Client& cl = make({});
-    cl.start();
-    link->push_binary(snapshot(room, 1));
-    cl.frame(FRAME);
-    ASSERT_TRUE(cl.link.online());
+    ScriptedLink* link = joined({});
+    Client& cl = *client;
     const size_t before = link->sent.size();
-    // Unchanged controls: steps 1, 7 and 13 send; the gas on step 4 goes out at once, and its
-    // release on step 5 too; then six more steps pass before the next.
+    // The first step sends; the gas on step 4 goes out at once, and its release on step 5 too;
+    // unchanged controls then wait six steps.
     std::vector<int> sent_on;
     for (int step = 1; step <= 13; ++step) {
         hud.next.gas = step == 4;
@@ -221,15 +226,10 @@ TEST_F(ClientTest, FallsBackToPracticeWithTheRightToast) {
     }
     // Online, then the server goes: two more attempts, then practice with the other toast.
     {
-        sim::Room room;
         out.clear();
         urls.clear();
-        ScriptedLink* link = offer();
-        Client& cl = make({});
-        cl.start();
-        link->push_binary(snapshot(room, 1));
-        cl.frame(FRAME);
-        ASSERT_TRUE(cl.link.online());
+        ScriptedLink* link = joined({});
+        Client& cl = *client;
         link->st = net::LinkState::closed;
         offer()->st = net::LinkState::closed;
         const std::shared_ptr<int> silent_hello = offer()->texts_sent;  // open, never a snapshot
@@ -419,7 +419,6 @@ TEST_F(ClientTest, HudFeedToastsAndHints) {
 }
 
 TEST_F(ClientTest, BannerStandsUntilTheFirstWorldFrame) {
-    sim::Room room;
     ScriptedLink* link = offer();
     Client& cl = make({"--drop"});
     cl.start();
@@ -443,13 +442,8 @@ TEST_F(ClientTest, BannerStandsUntilTheFirstWorldFrame) {
 TEST_F(ClientTest, StageExtrapolatesAtMostAShortWhile) {
     for (const bool career : {false, true}) {
         SCOPED_TRACE(career ? "career room not live" : "free game");
-        sim::Room room;
-        ScriptedLink* link = offer();
-        Client& cl = make(career ? std::vector<std::string>{"--career"} : std::vector<std::string>{});
-        cl.start();
-        link->push_binary(snapshot(room, 1));
-        cl.frame(FRAME);
-        ASSERT_TRUE(cl.link.online());
+        joined(career ? std::vector<std::string>{"--career"} : std::vector<std::string>{});
+        Client& cl = *client;
         frames(20);  // a third of a second without a snapshot
         EXPECT_DOUBLE_EQ(cl.prediction, career ? 0.0 : 0.09);
         client.reset();
