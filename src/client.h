@@ -112,6 +112,13 @@ public:
     void _start_hunt(int scene);
     void _new_test_drive();
     void _sync();
+    // The page's account dialog (or the Android form) opened or closed.
+    void _profile_vis(bool open);
+    // The Android account glue, built with the Android client (not built yet: they do nothing).
+    void _account_show(bool occupied = false);
+    void _account_closed();
+    void _account_label();
+    void _account_request(std::string_view op, std::string_view mail, std::string_view password);
 
     // -- Input and actions (client_input.cpp) -----------------------------------------------------
     sim::Input _controls();
@@ -173,6 +180,10 @@ public:
     bool _vuda_live = false;
     int _bot_count = 30;
     int _reported_playing = -1;
+    bool _switching = false;
+    bool _profile_active = false;
+    bool _garage_before_profile = false;
+    bool _auto_back = true;
     // The career feed: the bulletins mirrored for the HUD (career runs only).
     std::unique_ptr<net::CareerFeed> feed;
     std::unique_ptr<sim::Room> world;

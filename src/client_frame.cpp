@@ -68,7 +68,7 @@ void Client::frame(double dt) {
     }
     if (quitting) return;
     // Ducking: the career garage plays quietly under the menu.
-    const bool quiet = career && !trial && garage;
+    const bool quiet = career && !trial && (garage || _profile_active);
     const double goal = quiet ? DUCK_DB : 0.0;
     const double step = std::clamp(goal - _duck_db, -DUCK_RATE * dt, DUCK_RATE * dt);
     if (step != 0.0) {

@@ -468,3 +468,34 @@ TEST(ClientDemo, RangeDemoTextRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClientTest, ResetRestartsAHuntSceneOncePerPress) {
+    for (const char* slug : {"series", "free"}) {
+        SCOPED_TRACE(slug);
+        out.clear();
+        Client& cl = make({std::string("--hunt=") + slug});
+        cl.start();
+        const bool restarts = std::string(slug) != "free";
+        const sim::Room* first = cl.world.get();
+        hud.next.reset = true;
+        for (int i = 0; i < 10; ++i) cl.fixed_step();  // held: one restart at most
+        EXPECT_EQ(printed(std::string("HUNT ") + slug), restarts ? 2 : 1);
+        EXPECT_EQ(cl.world.get() != first, restarts);
+        hud.next.reset = false;
+        cl.fixed_step();
+        hud.next.reset = true;
+        cl.fixed_step();  // a new press
+        EXPECT_EQ(printed(std::string("HUNT ") + slug), restarts ? 3 : 1);
+        hud.next.reset = false;
+        // Garage ops do nothing in a hunt scene; "scene" moves on to the next one.
+        cl._action("mission", 2);
+        EXPECT_EQ(cl.world->cars[0].mission, 0);
+        cl._action("scene", 0);
+        EXPECT_EQ(cl.experiment, restarts ? 1 : 0);
+        client.reset();
+    }
+}
+
+}  // namespace
