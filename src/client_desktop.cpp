@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "client.h"
@@ -60,10 +61,23 @@ int save_back_buffer(const std::string& path, int width, int height) {
     return engine::image_write::write_png(path, image) ? 0 : 1;
 }
 
+// Whether a desktop session is there to open a window on; without one the video drivers are not
+// even loaded (they leave memory behind that nothing can name).
+bool display_present() {
+#if defined(__linux__)
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 int run_client(const std::vector<std::string>& args) {
-    std::unique_ptr<engine::Window> window = engine::Window::open("Korveth", WIDTH, HEIGHT);
+    std::unique_ptr<engine::Window> window =
+        display_present() ? engine::Window::open("Korveth", WIDTH, HEIGHT) : nullptr;
     std::unique_ptr<engine::GlRenderer> gl;
     if (window) {
         gl = std::make_unique<engine::GlRenderer>();
