@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@
 #include "engine/input.h"
 #include "sim/map.h"
 #include "ui/hud.h"
+
+namespace ui {
+inline void PrintTo(const ActionOp& o, std::ostream* os) { *os << "{" << o.op << ", " << o.index << "}"; }
+inline void PrintTo(const ControlRecord& c, std::ostream* os) {
+    *os << "{steer " << c.steer << (c.gas ? " gas" : "") << (c.brake ? " brake" : "") << (c.jump ? " jump" : "")
+        << (c.fire ? " fire" : "") << (c.reset ? " reset" : "") << (c.aiming ? " aiming" : "") << "}";
+}
+}  // namespace ui
 
 namespace hud_fixture {
 
