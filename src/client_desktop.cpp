@@ -11,6 +11,7 @@
 #include "client.h"
 #include "client_ports.h"
 #include "engine/audio_sdl_sink.h"
+#include "engine/canvas_gl.h"
 #include "engine/gl.h"
 #include "engine/gl_renderer.h"
 #include "engine/image.h"
@@ -20,6 +21,7 @@
 #include "engine/mixer.h"
 #include "engine/window.h"
 #include "net/socket.h"
+#include "ui/ported_hud.h"
 #include "view.h"
 
 #ifndef KORVETH_ASSETS
@@ -81,7 +83,9 @@ int run_client(const std::vector<std::string>& args) {
     View stage(&renderer, KORVETH_ASSETS);
     stage.resize(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     stage.enter();
-    BasicHud hud;
+    ui::PortedHud hud(KORVETH_ASSETS);
+    hud.hud.set_window_size(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
+    engine::CanvasGl screen;
     BasicVolley volley;
 
     ClientHost host;
@@ -130,6 +134,11 @@ int run_client(const std::vector<std::string>& args) {
         if (loop.quitting()) return;
         const int width = window ? window->width() : WIDTH, height = window ? window->height() : HEIGHT;
         if (stage.camera) renderer.render(stage, *stage.camera, width, height);
+        // The HUD's retained layer over the frame.
+        if (gl && screen.begin(width, height)) {
+            hud.draw(screen, width, height);
+            screen.end();
+        }
         client.drawn();
     });
     client.start();

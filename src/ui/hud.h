@@ -126,6 +126,7 @@ public:
     // -- Drawing -----------------------------------------------------------------------------
     // A redraw was requested and not yet carried out.
     bool redraw_requested() const { return _redraw_requested; }
+    void _request_redraw() { _redraw_requested = true; }
     // Repaints the whole HUD onto `c` in design units (nothing before the first view record).
     void redraw(engine::Canvas& c);
     // When a redraw is requested, repaints the retained layer (sized to the window) with `painter`;
@@ -238,7 +239,6 @@ public:
 
 protected:
     double now() const { return clock_ms ? clock_ms() : 0.0; }
-    void _request_redraw() { _redraw_requested = true; }
     void _add(std::string name, Rect r);
     void _garage_layout();
     void _run_layout();
