@@ -44,9 +44,10 @@ Hud::Hud() {
     page = std::make_shared<PageCalls>();
     _mobile = touch_layout();
     device_touch = _mobile;
+    listen_page_touches(true);
 }
 
-Hud::~Hud() = default;
+Hud::~Hud() { listen_page_touches(false); }
 
 // -- View feed ----------------------------------------------------------------------------------
 

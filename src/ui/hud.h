@@ -108,6 +108,9 @@ public:
     // `end_frame`, unless a new touch came down in between.
     void window_touch_end(bool cancel);
     void end_frame();
+    // Registers (or removes) the HUD's listeners for the page window's touch end and cancel, in
+    // the capture phase; the browser only, nothing elsewhere.
+    void listen_page_touches(bool on);
 
     // Fields the client reads or sets.
     bool show_tuned = false;
