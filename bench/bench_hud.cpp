@@ -73,7 +73,7 @@ void redraw_recorded(benchmark::State& state, ui::ViewRecord r) {
     engine::CanvasRecorder rec;
     for (auto _ : state) {
         rec.clear();
-        f.hud.redraw(rec);
+        f.hud.paint(rec);
         benchmark::DoNotOptimize(rec.commands.data());
     }
     state.counters["commands"] = double(rec.commands.size());

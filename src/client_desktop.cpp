@@ -21,7 +21,8 @@
 #include "engine/mixer.h"
 #include "engine/window.h"
 #include "net/socket.h"
-#include "ui/ported_hud.h"
+#include "engine/font.h"
+#include "ui/hud.h"
 #include "view.h"
 
 #ifndef KORVETH_ASSETS
@@ -83,8 +84,9 @@ int run_client(const std::vector<std::string>& args) {
     View stage(&renderer, KORVETH_ASSETS);
     stage.resize(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     stage.enter();
-    ui::PortedHud hud(KORVETH_ASSETS);
-    hud.hud.set_window_size(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
+    ui::Hud hud;
+    hud.set_font(engine::Font::load_ui(KORVETH_ASSETS));
+    hud.set_window_size(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     engine::CanvasGl screen;
     BasicVolley volley;
 

@@ -340,10 +340,9 @@ void Hud::_position_screen_button() {
     for (double v : profile) {
         if (!std::isfinite(v)) return;
     }
-    if (_screen_sent && screen == _screen_slot && profile == _profile_slot) return;
+    if (_screen_slot && *_screen_slot == screen && profile == _profile_slot) return;
     _screen_slot = screen;
     _profile_slot = profile;
-    _screen_sent = true;
     page->place_screen(screen[0], screen[1], screen[2], screen[3]);
     page->place_account(profile[0], profile[1], has_area, profile[3], profile[4], _in_garage());
 }
@@ -474,7 +473,7 @@ Rect Hud::_settings_box() const {
 
 // -- Drawing ------------------------------------------------------------------------------------
 
-void Hud::redraw(engine::Canvas& c) {
+void Hud::paint(engine::Canvas& c) {
     _canvas = &c;
     if (font()) c.set_font(font());
     c.set_oversampling(_oversampling);
@@ -500,9 +499,21 @@ bool Hud::render(engine::CanvasGl& painter) {
     if (!_layer) _layer = std::make_unique<engine::CanvasTile>();
     if ((_layer->width() != w || _layer->height() != h) && !_layer->resize(w, h)) return false;
     if (!painter.begin(*_layer)) return false;
-    redraw(painter);
+    paint(painter);
     painter.end();
     return true;
+}
+
+void Hud::draw(engine::Canvas& canvas, int width, int height) {
+    set_window_size(width, height);
+    end_frame();
+    if (!visible) return;
+    if (auto* gl = dynamic_cast<engine::CanvasGl*>(&canvas)) {
+        render(_painter);
+        composite(*gl);
+        return;
+    }
+    paint(canvas);
 }
 
 void Hud::composite(engine::Canvas& screen) const {

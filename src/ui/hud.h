@@ -3,9 +3,9 @@
 // in-run overlay and turns touches, mouse and keys into the control record, action ops and camera
 // motion. It keeps no game state: every rendered frame the client hands it a fresh view record.
 //
-// Drawing: a redraw, when one is due, repaints the whole HUD into a retained off-screen layer
-// (`render`), and every frame the layer is composited over the stage (`composite`). Tests hand a
-// recording canvas to `redraw` instead.
+// It is the client's HUD (HudPort). Drawing: a redraw, when one is due, repaints the whole HUD into
+// a retained off-screen layer (`render`), and every frame the layer is composited over the stage
+// (`composite`); `draw` does both. Tests hand a recording canvas to `paint` instead.
 
 #include <array>
 #include <cstdint>
@@ -18,12 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/canvas_gl.h"
 #include "engine/input.h"
+#include "hud_port.h"
 #include "ui/paint.h"
 #include "ui/view_record.h"
 
 namespace engine {
-class CanvasGl;
 class CanvasTile;
 }  // namespace engine
 
@@ -38,7 +39,7 @@ struct PageCalls {
     virtual void place_account(double top, double height, bool has_area, double left, double width, bool garage);
 };
 
-class Hud : public Paint {
+class Hud : public Paint, public HudPort {
 public:
     Hud();
     ~Hud() override;
@@ -78,11 +79,6 @@ public:
     static const std::array<int, 6> BONUS;
     static const std::array<int, 6> PAYOUT;
 
-    // -- Events ------------------------------------------------------------------------------
-    std::function<void(const ActionOp&)> action;
-    std::function<void(Vec2)> looked;
-    std::function<void(float)> rotated;
-
     // -- Platform seams ----------------------------------------------------------------------
     // The clock in ms (and µs for the frame metrics); steady clock unless a test sets them.
     std::function<double()> clock_ms;
@@ -90,20 +86,29 @@ public:
     std::shared_ptr<PageCalls> page;
     // Whether the device reports a touch screen (the probe of `touch_layout`).
     bool device_touch = false;
-    // The window's size in pixels; the client sets it whenever the window changes.
+    // The window's size in pixels; `draw` follows the window, tests and tools set it.
     void set_window_size(int width, int height) { _window = {float(width), float(height)}; }
     Vec2 window_size() const { return _window; }
 
-    // -- Called by the client ----------------------------------------------------------------
-    virtual void update_view(const ViewRecord& data);
+    // -- The client's interface (HudPort) ----------------------------------------------------
+    // The client's view record, its lists copied (they hold for the call only).
+    void update_view(const HudView& view) override;
     // The input entry: every input event of the platform. True when the HUD consumed it.
-    virtual bool input(const engine::InputEvent& e);
-    ControlRecord controls();
-    void confirm_exit(bool show);
-    void _clear_input();
-    virtual void _press(std::string_view key);
-    bool catalogue_open() const { return _in_garage() && _tab == 2; }
-    virtual int catalogue_id() const;
+    bool input(const engine::InputEvent& e) override;
+    // Repaints the retained layer when a redraw is due and composites it over the frame; onto a
+    // canvas without GL (a recording canvas) the HUD paints straight.
+    void draw(engine::Canvas& canvas, int width, int height) override;
+    void redraw() override { _request_redraw(); }
+    HudControls controls() override;
+    void confirm_exit(bool show) override;
+    void _clear_input() override;
+    void _press(std::string_view key) override;
+    bool catalogue_open() const override { return _in_garage() && _tab == 2; }
+    int catalogue_id() const override;
+
+    // The HUD's own form of the view record, which owns what it holds.
+    virtual void update_view(const ViewRecord& data);
+    static ViewRecord record_of(const HudView& view);
     // The browser's window "touchend"/"touchcancel" with no touch left on the page; acted on at
     // `end_frame`, unless a new touch came down in between.
     void window_touch_end(bool cancel);
@@ -111,27 +116,15 @@ public:
     // Registers (or removes) the HUD's listeners for the page window's touch end and cancel, in
     // the capture phase; the browser only, nothing elsewhere.
     void listen_page_touches(bool on);
-
-    // Fields the client reads or sets.
-    bool show_tuned = false;
-    bool cabin = false;
-    bool exit_prompt = false;
-    int startup_ms = 0;
-    int download_ms = 0;
-    double startup_until = 0;
-    bool _mobile = false;
-    std::array<double, 4> _screen_slot{};
+    // The account box last sent to the page (the screen box is HudPort's `_screen_slot`).
     std::array<double, 6> _profile_slot{};
-    bool _screen_sent = false;
-    bool diagnostics = false;
-    bool can_deploy = false;
 
     // -- Drawing -----------------------------------------------------------------------------
     // A redraw was requested and not yet carried out.
     bool redraw_requested() const { return _redraw_requested; }
     void _request_redraw() { _redraw_requested = true; }
     // Repaints the whole HUD onto `c` in design units (nothing before the first view record).
-    void redraw(engine::Canvas& c);
+    void paint(engine::Canvas& c);
     // When a redraw is requested, repaints the retained layer (sized to the window) with `painter`;
     // true when it repainted.
     bool render(engine::CanvasGl& painter);
@@ -253,8 +246,8 @@ protected:
     bool _pointer(const engine::InputEvent& e);
     bool _keys(const engine::InputEvent& e);
     void _note_install();
-    void _action(std::string op, int index) {
-        if (action) action(ActionOp{std::move(op), index});
+    void _action(const std::string& op, int index) {
+        if (action) action(op, index);
     }
     bool _is_pad(std::string_view key) const;
     bool _key_held(engine::Key k) const { return _held.count(k) > 0; }
@@ -315,6 +308,7 @@ protected:
 
 private:
     std::unique_ptr<engine::CanvasTile> _layer;
+    engine::CanvasGl _painter;
 };
 
 }  // namespace ui

@@ -78,6 +78,7 @@ bool Hud::_free_view(Vec2 point) const {
 // -- Input entry --------------------------------------------------------------------------------
 
 bool Hud::input(const InputEvent& e) {
+    if (!input_enabled) return false;
     switch (e.type) {
         case InputEvent::Type::Key:
             return _keys(e);
@@ -176,7 +177,7 @@ bool Hud::_pointer(const InputEvent& e) {
         if (it != _touches.end()) {
             const std::string role = it->second;
             if (role == "orbit") {
-                if (rotated) rotated(e.relative.x * 2.0f * std::numbers::pi_v<float> / std::max(_preview_width * ratio, 1.0f));
+                if (rotated) rotated(double(e.relative.x) * 2.0 * std::numbers::pi / std::max(double(_preview_width * ratio), 1.0));
             } else if (role == "stick") {
                 _move_stick(point);
             } else if (!_walking() && (role.empty() || _is_pad(role))) {
@@ -227,7 +228,7 @@ bool Hud::_view_input(const InputEvent& e, int finger, const std::string& key, V
             if (_mobile && !captured && !_touches.count(-1) && !_touches.count(-2)) return false;
             if (captured || _role(-1) == "fire" || _touches.count(-2) || _free_view(point)) {
                 _hover.clear();
-                if (looked) looked(e.relative);
+                if (looked) looked(sim::Vec2{e.relative.x, e.relative.y});
                 return true;
             }
             return false;
@@ -275,7 +276,7 @@ bool Hud::_view_input(const InputEvent& e, int finger, const std::string& key, V
         } else if (role == "zoom" && (px - _zoom_touch_origin).length() > 10 * ratio) {
             _zoom_tap_until = 0;
         }
-        if ((diff.x != 0 || diff.y != 0) && looked) looked(diff);
+        if ((diff.x != 0 || diff.y != 0) && looked) looked(sim::Vec2{diff.x, diff.y});
         return true;
     }
     if (release) {
@@ -633,8 +634,8 @@ bool Hud::_down(std::string_view key) const {
     return false;
 }
 
-ControlRecord Hud::controls() {
-    ControlRecord c;
+HudControls Hud::controls() {
+    HudControls c;
     if (_in_garage() || _landing() || exit_prompt) return c;
     bool fired = _fire_once || _role(-1) == "fire" || (_walking() && _key_held(Key::Space));
     if (_walking() && _data.mode == 1) {
@@ -645,7 +646,7 @@ ControlRecord Hud::controls() {
     _fire_once = false;
     Vec2 stick{};
     if (_walking() && _stick.dot(_stick) > 0.026f) stick = _stick / _stick.length();
-    c.steer = ((_down("right") || stick.x > 0.38f) ? 1.0 : 0.0) - ((_down("left") || stick.x < -0.38f) ? 1.0 : 0.0);
+    c.steer = ((_down("right") || stick.x > 0.38f) ? 1 : 0) - ((_down("left") || stick.x < -0.38f) ? 1 : 0);
     c.gas = _down("gas") || stick.y < -0.38f;
     c.brake = _down("brake") || stick.y > 0.38f;
     c.jump = _can_jump() && _down("jump");

@@ -94,19 +94,6 @@ struct ViewRecord {
     std::string toast;
 };
 
-// The held controls the client polls at the fixed rate.
-struct ControlRecord {
-    double steer = 0.0;  // -1, 0 or 1: right minus left
-    bool gas = false;
-    bool brake = false;
-    bool jump = false;
-    bool fire = false;
-    bool reset = false;
-    bool aiming = false;
-
-    bool operator==(const ControlRecord&) const = default;
-};
-
 // An action op: what the HUD asks the client to do; index -1 where it carries nothing.
 struct ActionOp {
     std::string op;

@@ -17,11 +17,11 @@
 
 namespace ui {
 inline void PrintTo(const ActionOp& o, std::ostream* os) { *os << "{" << o.op << ", " << o.index << "}"; }
-inline void PrintTo(const ControlRecord& c, std::ostream* os) {
+}  // namespace ui
+inline void PrintTo(const HudControls& c, std::ostream* os) {
     *os << "{steer " << c.steer << (c.gas ? " gas" : "") << (c.brake ? " brake" : "") << (c.jump ? " jump" : "")
         << (c.fire ? " fire" : "") << (c.reset ? " reset" : "") << (c.aiming ? " aiming" : "") << "}";
 }
-}  // namespace ui
 
 namespace hud_fixture {
 
@@ -52,9 +52,9 @@ protected:
         hud.page = page;
         hud._mobile = false;
         hud.device_touch = false;
-        hud.action = [this](const ui::ActionOp& op) { ops.push_back(op); };
-        hud.looked = [this](engine::Vec2 d) { looks.push_back(d); };
-        hud.rotated = [this](float a) { turns.push_back(a); };
+        hud.action = [this](const std::string& op, int index) { ops.push_back({op, index}); };
+        hud.looked = [this](sim::Vec2 d) { looks.push_back({float(d.x), float(d.y)}); };
+        hud.rotated = [this](double a) { turns.push_back(float(a)); };
         hud.set_window_size(1280, 720);
         record.online = true;
         record.kind = 4;
@@ -111,7 +111,7 @@ protected:
 
     engine::CanvasRecorder draw() {
         engine::CanvasRecorder rec;
-        hud.redraw(rec);
+        hud.paint(rec);
         return rec;
     }
 

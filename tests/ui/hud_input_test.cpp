@@ -88,12 +88,12 @@ TEST_F(HudTest, HeldKeysAndPadsBecomeControls) {
     feed();
     struct Case {
         std::vector<Key> keys;
-        ui::ControlRecord want;
+        HudControls want;
     };
-    ui::ControlRecord gas_left;
+    HudControls gas_left;
     gas_left.gas = true;
     gas_left.steer = -1;
-    ui::ControlRecord both;
+    HudControls both;
     both.brake = true;
     both.jump = true;
     const Case cases[] = {
@@ -109,7 +109,7 @@ TEST_F(HudTest, HeldKeysAndPadsBecomeControls) {
         for (Key k : c.keys) key(k, false);
         clock += 200;  // past the jump pulse
     }
-    EXPECT_EQ(hud.controls(), ui::ControlRecord{});
+    EXPECT_EQ(hud.controls(), HudControls{});
     // A finger on gas slid onto brake releases gas and holds brake; lifting dispatches nothing.
     down(0, centre_of("gas"));
     EXPECT_TRUE(hud.controls().gas);
@@ -117,7 +117,7 @@ TEST_F(HudTest, HeldKeysAndPadsBecomeControls) {
     EXPECT_FALSE(hud.controls().gas);
     EXPECT_TRUE(hud.controls().brake);
     up(0, centre_of("brake"));
-    EXPECT_EQ(hud.controls(), ui::ControlRecord{});
+    EXPECT_EQ(hud.controls(), HudControls{});
     EXPECT_TRUE(ops.empty());
     // Down on empty space and slid onto gas holds gas; down on the garage button keeps its role.
     down(1, {640 * hud.ratio, 400 * hud.ratio});
@@ -305,7 +305,7 @@ TEST_F(HudTest, ExitDialogTakesEveryPress) {
     up(0, exit);
     EXPECT_EQ(ops, (std::vector<ActionOp>{{"quit", -1}}));
     EXPECT_FALSE(hud.exit_prompt);
-    EXPECT_EQ(hud.controls(), ui::ControlRecord{});
+    EXPECT_EQ(hud.controls(), HudControls{});
 }
 
 TEST_F(HudTest, LandingAndFocusLoss) {
@@ -340,7 +340,7 @@ TEST_F(HudTest, EmulatedEventsAndLostTouchEnds) {
     EXPECT_TRUE(hud.controls().gas);
     hud.window_touch_end(true);
     hud.end_frame();
-    EXPECT_EQ(hud.controls(), ui::ControlRecord{});
+    EXPECT_EQ(hud.controls(), HudControls{});
 }
 
 TEST_F(HudTest, GaragePreviewDragRotates) {

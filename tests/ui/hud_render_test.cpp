@@ -108,7 +108,7 @@ TEST(HudRender, OverlayOverTheStageAtTwoWindowSizes) {
 
         // Where the recording canvas says the texts and shapes stand, in pixels.
         engine::CanvasRecorder rec;
-        hud.redraw(rec);
+        hud.paint(rec);
         const std::string where = name + ": ";
         const engine::CanvasCommand* series = rec.find_text("0:00.9");
         ASSERT_TRUE(series) << where;
