@@ -192,6 +192,12 @@ public:
     static std::string _seconds(double value);
     int _gear_price(int seat) const;
     int _gear_cap(int seat) const;
+    // The garage's captions of a seat's weapon at its limit, of a vehicle's weapons, of its armour.
+    static std::string _module_caption(int kind, int seat);
+    static std::string _short_module(int kind, int seat);
+    static std::string _lineup(int kind);
+    static std::string _armor_caption(int kind, int grade);
+    static std::string _armor_change(int kind, int grade);
     std::array<Rect, 2> _exit_choices() const;
     void _exit_dialog();
 

@@ -292,3 +292,37 @@ TEST_F(HudTest, SharedHelpers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HudCaptions, WeaponAndArmourCaptions) {
+    using H = ui::Hud;
+    // One seat, two seats, four seats; the submachine gun, the burst rifle, the machine gun, the
+    // rocket pair and the turret at their limits.
+    EXPECT_EQ(H::_lineup(24), "Предел  ·  Лазерная турель  ·  Луч + Glock 17");
+    EXPECT_EQ(H::_lineup(3), "Макс.  ·  Водитель — MP5K ×6  /  Справа — M4A1 ×4");
+    EXPECT_EQ(H::_lineup(52), "Макс.  ·  ОЦ-02 Кипарис ×5  /  B&T MP9 ×7  /  ПКМ без пауз  /  АКС-74У ×5");
+    EXPECT_EQ(H::_module_caption(3, 0), "MP5K  ·  Одна рука  ·  Серия из 6");
+    EXPECT_EQ(H::_module_caption(3, 1), "M4A1  ·  Две руки  ·  Серия из 4");
+    EXPECT_EQ(H::_module_caption(52, 2), "ПКМ  ·  Без пауз, пока есть цель");
+    EXPECT_EQ(H::_short_module(22, 1), "Ракеты «Стрела» ×2");
+    EXPECT_EQ(H::_module_caption(24, 5), "") << "a seat outside the car";
+    struct Case {
+        int kind, grade;
+        const char* caption;
+        const char* change;
+    };
+    const Case cases[] = {
+        {24, 0, "Без брони", ""},
+        {3, 1, "Без брони  ·  0/1", ""},
+        {3, 2, "Без брони  ·  0/1", "+1 слой брони"},
+        {10, 2, "Броня 1/2  ·  +20%", "+1 слой брони"},
+        {55, 3, "Броня 3/3  ·  +60%", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(H::_armor_caption(c.kind, c.grade), c.caption) << c.kind << " " << c.grade;
+        EXPECT_EQ(H::_armor_change(c.kind, c.grade), c.change) << c.kind << " " << c.grade;
+    }
+}
+
+}  // namespace
