@@ -1,12 +1,13 @@
 // The HUD's layout: design units and the portrait rule at the window sizes that matter, the hit
 // areas of each mode, the hit test of every named area, when the layout is rebuilt, the redraw
-// pacing, the seat selection and the upgrade tip.
+// pacing, the seat selection and the upgrade tip; the shared captions and the drawing tile.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "hud_fixture.h"
+#include "ui/dash_tile.h"
 
 namespace {
 
@@ -323,6 +324,40 @@ TEST(HudCaptions, WeaponAndArmourCaptions) {
         EXPECT_EQ(H::_armor_caption(c.kind, c.grade), c.caption) << c.kind << " " << c.grade;
         EXPECT_EQ(H::_armor_change(c.kind, c.grade), c.change) << c.kind << " " << c.grade;
     }
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(DashTile, RendersOnlyWhenSignatureSizeOrScaleChange) {
+    ui::DashTile tile;
+    int painted = 0;
+    tile.attach([&](ui::DashTile& t) {
+        ++painted;
+        t._box({0, 0, 10, 10}, ui::PANEL);
+    });
+    EXPECT_TRUE(tile.refresh({100, 40}, 1.5f, {1, 2}));
+    EXPECT_FALSE(tile.refresh({100, 40}, 1.5f, {1, 2}));
+    EXPECT_EQ(tile.renders(), 1);
+    EXPECT_EQ(tile.pixel_width(), 150);
+    EXPECT_TRUE(tile.refresh({100, 40}, 2.0f, {1, 2})) << "the scale alone";
+    EXPECT_EQ(tile.pixel_width(), 200);
+    EXPECT_EQ(tile.pixel_height(), 80);
+    EXPECT_TRUE(tile.refresh({100, 40}, 2.0f, {1, 3})) << "the signature";
+    EXPECT_EQ(tile.renders(), 3);
+    // Its redraw paints with the tile's own helpers at its scale; a seat mark goes to `seat`.
+    engine::CanvasRecorder rec;
+    const int before = painted;
+    tile.redraw(rec);
+    EXPECT_EQ(painted, before + 1);
+    ASSERT_EQ(rec.count(engine::CanvasCommand::Kind::Box), 1u);
+    EXPECT_EQ(rec.commands[0].transform, engine::Affine2::scaling(2, 2));
+    int marks = 0;
+    tile.seat = [&](ui::DashTile&, engine::Vec2, int index, float) { marks += index; };
+    tile._seat_mark({1, 1}, 3, 5);
+    EXPECT_EQ(marks, 3);
 }
 
 }  // namespace
