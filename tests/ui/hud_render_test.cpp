@@ -20,6 +20,7 @@
 #include "engine/render_target.h"
 #include "net/wire.h"
 #include "sim/room.h"
+#include "ui/dash_tile.h"
 #include "ui/hud.h"
 #include "view.h"
 
@@ -136,6 +137,24 @@ TEST(HudRender, OverlayOverTheStageAtTwoWindowSizes) {
         ASSERT_TRUE(hint) << where;
         EXPECT_LT(nearest(image, hint->device_rect(), ui::PAPER), 40) << where << "route hint";
     }
+}
+
+TEST(HudRender, DrawingTileIsBlittedWhereItsOwnerSays) {
+    auto gl = engine::GlContext::create_offscreen();
+    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    ui::DashTile tile;
+    tile.attach([](ui::DashTile& t) { t._box({0, 0, 20, 10}, ui::LIME, 0); });
+    ASSERT_TRUE(tile.refresh({20, 10}, 2.0f, {1}));
+    engine::RenderTarget target(100, 60);
+    ASSERT_TRUE(target.ok());
+    engine::CanvasGl screen;
+    ASSERT_TRUE(screen.begin(100, 60, target.framebuffer()));
+    screen.scale(2, 2);
+    tile.blit(screen, {10, 5});
+    screen.end();
+    const Image image = target.read_pixels();
+    EXPECT_LT(distance(image.pixel(40, 20), ui::LIME), 8) << "inside the blitted picture";
+    EXPECT_GT(distance(image.pixel(10, 50), ui::LIME), 100) << "outside it";
 }
 
 }  // namespace
