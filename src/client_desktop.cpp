@@ -13,7 +13,6 @@
 #include "client_ports.h"
 #include "engine/audio_sdl_sink.h"
 #include "engine/canvas_gl.h"
-#include "engine/font.h"
 #include "engine/gl.h"
 #include "engine/gl_renderer.h"
 #include "engine/image.h"
@@ -23,6 +22,8 @@
 #include "engine/mixer.h"
 #include "engine/window.h"
 #include "net/socket.h"
+#include "engine/font.h"
+#include "ui/hud.h"
 #include "view.h"
 
 #ifndef KORVETH_ASSETS
@@ -103,7 +104,9 @@ int run_client(const std::vector<std::string>& args) {
     View stage(&renderer, KORVETH_ASSETS);
     stage.resize(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     stage.enter();
-    BasicHud hud;
+    ui::Hud hud;
+    hud.set_font(engine::Font::load_ui(KORVETH_ASSETS));
+    hud.set_window_size(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     BasicVolley volley;
 
     ClientHost host;
