@@ -69,16 +69,7 @@ std::shared_ptr<engine::Mesh> Block::make(const sim::Site& h, bool storey) {
             _loft();
     }
     _mark(TOP);
-
-    engine::Surface s;
-    s.positions = _vertices;
-    s.normals = _normals;
-    s.colors = _colors;
-    s.uvs = _tags;
-    s.indices = _indices;
-    auto mesh = std::make_shared<engine::Mesh>();
-    mesh->add_surface(std::move(s));
-    return mesh;
+    return _assemble(nullptr, _tags);
 }
 
 void Block::_floor() {

@@ -74,7 +74,9 @@ TEST(House, FirstStateShowsAtOnce) {
     EXPECT_NEAR(half._sign->transform.origin.y, 1.58f + 1.74f, 1e-4f);
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(half._parts[size_t(i)]->visible, i <= 4) << i;
-        if (i <= 4) EXPECT_EQ(half._parts[size_t(i)]->transform.origin, half._homes[size_t(i)]) << i;
+        if (i <= 4) {
+            EXPECT_EQ(half._parts[size_t(i)]->transform.origin, half._homes[size_t(i)]) << i;
+        }
     }
     EXPECT_TRUE(half.animating());
     // Later progress rises at 2.1 a second at most.
