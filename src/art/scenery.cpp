@@ -40,6 +40,24 @@ const std::shared_ptr<engine::Shader>& Scenery::facade() {
     return shader;
 }
 
+namespace {
+
+std::shared_ptr<engine::Material> facade_material() {
+    auto m = std::make_shared<engine::Material>();
+    m->shader = Scenery::facade();
+    m->roughness = 0.54f;
+    m->set_param("cut", engine::Vec2{0, 0});
+    m->set_param("intact", 1);
+    return m;
+}
+
+}  // namespace
+
+const std::shared_ptr<engine::Material>& Scenery::pristine() {
+    static const std::shared_ptr<engine::Material> material = facade_material();
+    return material;
+}
+
 void Scenery::set_quality(int level_) {
     const int i = std::clamp(level_, 1, 4) - 1;
     level = i + 1;
@@ -149,12 +167,9 @@ void Scenery::_make_block(Plot& site, const sim::Site& h, bool storey, MeshCache
     site.model = Shapes::mount(*this, site.full, "Site", RANGE);
     site.model->transform = site.base;
     site.model->extra_cull_margin = 3.7f;
-    site.reveal = std::make_shared<engine::Material>();
-    site.reveal->shader = facade();
-    site.reveal->roughness = 0.54f;
+    site.reveal = facade_material();
     site.reveal->set_param("extent", engine::Vec2{float(site.half.x), float(site.half.y)});
     site.reveal->set_param("roofline", site.full->aabb().empty ? 0.0f : site.full->aabb().max.y);
-    site.reveal->set_param("cut", engine::Vec2{0, 0});
     site.model->material_override = site.reveal;
     site.model->visible = h.built;
 

@@ -118,6 +118,9 @@ public:
 
     // The facade shader, compiled once.
     static const std::shared_ptr<engine::Shader>& facade();
+    // The one facade material of every whole storey with no cutaway: storeys that share a mesh
+    // then share a draw. A storey shows its own material (`reveal`) while anything of it differs.
+    static const std::shared_ptr<engine::Material>& pristine();
 
     using MeshCache = std::map<std::tuple<std::string, double, double, bool, bool>,
                                std::pair<std::shared_ptr<engine::Mesh>, std::shared_ptr<engine::Mesh>>>;
@@ -125,6 +128,7 @@ public:
     void _make_tree(Plot& site, const sim::Site& h, std::map<std::string, std::shared_ptr<engine::Mesh>>& distant);
     void _make_street();
     void _apply(Plot& site);
+    void _dress(Plot& site);
     void _set_rubble(Plot& site, const std::string& kind);
     void _sync_block(Plot& site, const sim::Site& h, double dt, float d2, sim::Vec2 delta, bool behind, bool walking);
     void _sync_upper(Plot& site, const sim::Site& h, double dt, float d2, sim::Vec2 delta, bool behind, bool walking);

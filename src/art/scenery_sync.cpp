@@ -28,6 +28,14 @@ void Scenery::_apply(Plot& site) {
     site.reveal->set_param("face_b", engine::Vec4{a[4], a[5], a[6], a[7]});
     site.reveal->set_param("top_time", a[8]);
     site.reveal->set_param("rebuilding", float(site.progress));
+    _dress(site);
+}
+
+void Scenery::_dress(Plot& site) {
+    if (!site.model || !site.reveal) return;
+    const bool whole = site.mask == 0 && !site.roof_lost && site.progress == 0.0 && site.elapsed < 0.0 &&
+                       site.cut.x == 0.0 && site.cut.y == 0.0;
+    site.model->material_override = whole ? pristine() : site.reveal;
 }
 
 void Scenery::_set_rubble(Plot& site, const std::string& kind) {
@@ -107,6 +115,7 @@ void Scenery::_sync_block(Plot& site, const sim::Site& h, double dt, float d2, s
     if (eye.x != site.cut.x || eye.y != site.cut.y) {
         site.cut = eye;
         if (site.reveal) site.reveal->set_param("cut", engine::Vec2{float(eye.x), float(eye.y)});
+        _dress(site);
     }
     if (site.model) site.model->visible = site.built || site.elapsed >= 0.0 || site.progress > 0.001;
     if (site.mill && site.model && site.model->visible) {

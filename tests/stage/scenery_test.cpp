@@ -85,7 +85,7 @@ TEST(Scenery, SetUpBuildsEveryStoreyAndTree) {
     EXPECT_TRUE(t.plot(1).upper->storey);
     EXPECT_NE(t.plot(0).model->mesh, t.plot(1).model->mesh) << "the lower storey of two has no roof";
     EXPECT_EQ(t.plot(0).model->name, "Site");
-    EXPECT_EQ(t.plot(0).model->material_override, t.plot(0).reveal);
+    EXPECT_EQ(t.plot(0).model->material_override, Scenery::pristine()) << "whole storeys share one material";
     EXPECT_EQ(t.plot(0).reveal->shader, Scenery::facade());
     EXPECT_EQ(param<int>(t.plot(0), "intact"), 1);
     EXPECT_NE(t.town->child("Street"), nullptr) << "a record with an upper storey brings the street";
@@ -136,6 +136,7 @@ TEST(Scenery, StoreyStatesFollowTheRecord) {
     EXPECT_EQ(p.ages[2], -1.0f);
     EXPECT_EQ(t.town->active_fx, 1);
     EXPECT_EQ(param<int>(p, "intact"), 0);
+    EXPECT_EQ(p.model->material_override, p.reveal);
     EXPECT_NEAR(param<engine::Vec4>(p, "face_a").x, 0.1f, 1e-5f);
     t.run(1.5);
     EXPECT_EQ(p.ages[0], DONE);
@@ -191,6 +192,7 @@ TEST(Scenery, StoreyStatesFollowTheRecord) {
     EXPECT_FLOAT_EQ(param<float>(p, "rebuilding"), 0.0f);
     EXPECT_FALSE(p.rubble->visible);
     EXPECT_TRUE(p.model->visible);
+    EXPECT_EQ(p.model->material_override, Scenery::pristine());
 }
 
 TEST(Scenery, RoofOnlyAndFarLosses) {
@@ -401,6 +403,7 @@ TEST(Scenery, Cutaway) {
     // Driving inside the footprint.
     t.step(0.03, {1, 1});
     EXPECT_EQ(cut(), (engine::Vec2{0.0f, 0.15f}));
+    EXPECT_EQ(p.model->material_override, p.reveal) << "the cutaway is the storey's own";
     t.step(0.03, {1, 4.5});
     EXPECT_EQ(cut(), none);
 }
