@@ -67,7 +67,7 @@ struct Probe {
     const char* name;
     int shot;
     Vec3 point;
-    bool standing_before, standing_after;
+    bool whole, broken, rebuilding;
 };
 
 }  // namespace
@@ -121,18 +121,24 @@ TEST(TownRender, WallsDisappearWhereTheRoomBrokeThem) {
         {"house", world(house, {0, 2.4f, float(half.y) + 14}), world(house, {0, 2.2f, 0}), 50},
         {"two storeys", world(tall, {0, 4.0f, float(tall_half.y) + 18}), world(tall, {0, 3.6f, 0}), 55},
     };
+    // Rebuilt to 55 % of its roofline (7.745 m), a ruin shows its attic wall up to 4.26 m only.
+    const float attic = float(half.y) - 0.09f + 0.1f;
     const Probe probes[] = {
-        {"broken half (bit 1)", 1, world(house, {C, 2.82f, front}), true, false},
-        {"standing half (bit 0)", 1, world(house, {-C, 2.82f, front}), true, true},
-        {"upper storey wall", 2, world(tall, {0.62f * float(tall_half.x), 3.3f + 2.82f, tall_front}), true, false},
-        {"ground storey under it", 2, world(tall, {0.62f * float(tall_half.x), 2.82f, tall_front}), true, true},
+        {"broken half (bit 1)", 1, world(house, {C, 2.82f, front}), true, false, true},
+        {"standing half (bit 0)", 1, world(house, {-C, 2.82f, front}), true, true, true},
+        {"attic wall, low", 1, world(house, {1.8f, 3.75f, attic}), true, true, true},
+        {"attic wall, high", 1, world(house, {1.8f, 4.65f, attic}), true, true, false},
+        {"upper storey wall", 2, world(tall, {0.62f * float(tall_half.x), 3.3f + 2.82f, tall_front}), true, false,
+         false},
+        {"ground storey under it", 2, world(tall, {0.62f * float(tall_half.x), 2.82f, tall_front}), true, true,
+         true},
     };
 
     const std::string dir = KORVETH_TEST_OUTPUT_DIR;
     std::filesystem::create_directories(dir);
     engine::RenderTarget target(WIDTH, HEIGHT);
     ASSERT_TRUE(target.ok());
-    auto draw_all = [&](const std::vector<sim::Site>& houses, const char* phase, bool after) {
+    auto draw_all = [&](const std::vector<sim::Site>& houses, const char* phase, int stage) {
         // The focus stands by the camera of the house shot: within the effects range, so the
         // breakage runs, and two passes of 2 s end it.
         const sim::Vec2 focus{world(house, {0, 0, float(half.y) + 14}).x, world(house, {0, 0, float(half.y) + 14}).z};
@@ -151,13 +157,13 @@ TEST(TownRender, WallsDisappearWhereTheRoomBrokeThem) {
                 const engine::Vec2 px = camera->unproject_to_screen(p.point, {float(WIDTH), float(HEIGHT)});
                 ASSERT_TRUE(px.x > 2 && px.y > 2 && px.x < WIDTH - 3 && px.y < HEIGHT - 3) << p.name;
                 const Color c = average(image, px);
-                const bool want = after ? p.standing_after : p.standing_before;
+                const bool want = stage == 0 ? p.whole : stage == 1 ? p.broken : p.rebuilding;
                 EXPECT_EQ(orange_wall(c), want) << phase << " " << shot.name << ": " << p.name << " at (" << px.x
                                                 << ", " << px.y << ") shows " << show(c);
             }
         }
     };
-    draw_all(before, "whole", false);
+    draw_all(before, "whole", 0);
 
     // The room breaks the house's +x wall halves front and back, and every upper wall of the other.
     for (int bit : {1, 5}) room._break_panels(nullptr, flat, bit, 1);
@@ -167,6 +173,16 @@ TEST(TownRender, WallsDisappearWhereTheRoomBrokeThem) {
     room.step(1.0 / 30.0, sim::Inputs{});
     const std::vector<sim::Site> after = snapshot_sites(room, 4);
     ASSERT_EQ(after[size_t(flat)].sections, (1 << 1) | (1 << 5));
-    draw_all(after, "broken", true);
+    draw_all(after, "broken", 1);
     EXPECT_FALSE(town->_plots[size_t(storeyed)]->upper->model->visible);
+
+    // Three more halves bring the house down; its rebuild has come 55 % of the way.
+    for (int bit : {0, 2, 3}) room._break_panels(nullptr, flat, bit, 1);
+    ASSERT_FALSE(room.houses[size_t(flat)].built);
+    room.houses[size_t(flat)].progress = 0.55;
+    const std::vector<sim::Site> rising = snapshot_sites(room, 5);
+    ASSERT_NEAR(rising[size_t(flat)].progress, 0.55, 0.01);
+    draw_all(rising, "rebuilding", 2);
+    EXPECT_TRUE(town->_plots[size_t(flat)]->model->visible);
+    EXPECT_FALSE(town->_plots[size_t(flat)]->rubble->visible);
 }
