@@ -1,9 +1,9 @@
 // The town view's costs: one stage frame over a real room's town and valley at the best quality
 // (the stage's draw_state with the town's pass, plus the draw list the renderer gathers), seen
 // from the chase camera (0), from high over the town and its side street (1) and from high over
-// the whole valley (2), with the draw
-// calls; the same frames on llvmpipe; the town pass alone when nothing changed; and the cost of
-// building one site's meshes again (both storeys of a two-storey house, full and low detail).
+// the whole valley (2), with the draw calls; the same frames on llvmpipe; the town pass alone
+// when nothing changed and when every record may have; and the cost of building one site's
+// meshes again (both storeys of a two-storey house, full and low detail).
 
 #include <benchmark/benchmark.h>
 
@@ -115,6 +115,24 @@ void BM_TownQuietPass(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TownQuietPass)->Unit(benchmark::kMicrosecond);
+
+// A full pass every frame: the site records said to have changed (the stage's case whenever a
+// snapshot brings new site bytes).
+void BM_TownFullPass(benchmark::State& state) {
+    engine::Renderer renderer;
+    Scene s(renderer, 1280, 720, 0);
+    if (!s.ok()) {
+        state.SkipWithError("the room's snapshot did not decode");
+        return;
+    }
+    s.draw_state();
+    double d = 0;
+    for (auto _ : state) {
+        d += 0.4;
+        s.stage->scenery->sync(*s.frame.houses, 1.0 / 60, sim::Map::at(d, 2.0), -1, false, false, false);
+    }
+}
+BENCHMARK(BM_TownFullPass)->Unit(benchmark::kMicrosecond);
 
 void BM_SiteRebuildMeshes(benchmark::State& state) {
     sim::Site h;
