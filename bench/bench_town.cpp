@@ -99,26 +99,10 @@ void BM_TownStageFrameGl(benchmark::State& state) {
 }
 BENCHMARK(BM_TownStageFrameGl)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// The town's pass alone on a quiet frame: nothing changed, the car moving along the road.
-void BM_TownQuietPass(benchmark::State& state) {
-    engine::Renderer renderer;
-    Scene s(renderer, 1280, 720, 0);
-    if (!s.ok()) {
-        state.SkipWithError("the room's snapshot did not decode");
-        return;
-    }
-    s.draw_state();
-    double d = 0;
-    for (auto _ : state) {
-        d += 0.4;
-        s.stage->scenery->sync(*s.frame.houses, 1.0 / 60, sim::Map::at(d, 2.0), -1, false, false, true);
-    }
-}
-BENCHMARK(BM_TownQuietPass)->Unit(benchmark::kMicrosecond);
-
-// A full pass every frame: the site records said to have changed (the stage's case whenever a
+// The town's pass alone while the car runs along the road: on quiet frames (0, nothing changed)
+// and with every frame a full pass (1, the site records said to have changed, as whenever a
 // snapshot brings new site bytes).
-void BM_TownFullPass(benchmark::State& state) {
+void BM_TownPass(benchmark::State& state) {
     engine::Renderer renderer;
     Scene s(renderer, 1280, 720, 0);
     if (!s.ok()) {
@@ -126,13 +110,15 @@ void BM_TownFullPass(benchmark::State& state) {
         return;
     }
     s.draw_state();
+    const bool unchanged = state.range(0) == 0;
     double d = 0;
     for (auto _ : state) {
         d += 0.4;
-        s.stage->scenery->sync(*s.frame.houses, 1.0 / 60, sim::Map::at(d, 2.0), -1, false, false, false);
+        s.stage->scenery->sync(*s.frame.houses, 1.0 / 60, sim::Map::at(d, 2.0), -1, false, false, unchanged);
     }
+    state.SetLabel(unchanged ? "quiet" : "full");
 }
-BENCHMARK(BM_TownFullPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TownPass)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 void BM_SiteRebuildMeshes(benchmark::State& state) {
     sim::Site h;
