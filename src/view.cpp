@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "art/wreck.h"
+#include "art/wreck_form.h"
 #include "engine/material.h"
 #include "engine/page.h"
 #include "engine/primitives.h"
@@ -79,8 +81,10 @@ void View::enter() {
     env.sun_direction = {-travel.x, -travel.y, -travel.z};
     env.sun_color = engine::Color::hex(0xfff4e0);
 
-    // The pools, wreck effects, contact shadows and showroom floor are not built yet; the road
-    // takes its place among the children. Its debris ground waits for the wreck effects.
+    // The pools, contact shadows and showroom floor are not built yet; the road takes its place
+    // among the children. Debris falls on the road's pads and ramps.
+    wreck = add<art::Wreck>();
+    wreck->ground_at = [this](engine::Vec2 at) { return road ? float(road->debris_ground(at)) : 0.0f; };
     road = add<Valley>();
     road->build(0, std::make_shared<scenery::Props>(_assets_dir));
 
@@ -123,9 +127,13 @@ void View::resize(int width, int height) {
 
 void View::prepare_combat_effects() {
     if (!camera || _warm_holder) return;
-    // The smoke, shade and streak meshes whose materials this draws once are not built yet: the
-    // holder stands under the camera for one frame and goes.
+    // The wreck smoke and debris shade are drawn once under the holder, in front of the camera, so
+    // the first wreck finds them ready; the tracers' streak is not built yet. The holder goes
+    // after one frame.
     _warm_holder = camera->add<engine::Node>("EffectWarmUp");
+    const auto& fx = art::wreck_form::effects();
+    for (const auto& mesh : {fx.plume, fx.shade})
+        _warm_holder->add<engine::MeshNode>("Warm", mesh)->transform.origin = {0, 0, -3};
 }
 
 void View::_apply_scale() {
@@ -211,6 +219,8 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     showroom = state.showroom;
     if (!garage) inspect_cabin = false;
 
+    // Debris and explosions age before the vehicles hand in this frame's damage.
+    if (wreck) wreck->advance(float(dt), garage, lite);
     _lod_pass(state, dt, garage, age, walking);
 
     if (!garage) {

@@ -49,6 +49,10 @@ struct StageTown {
               bool repair_target, bool unchanged);
 };
 
+namespace art {
+class Wreck;
+}
+
 class View : public engine::Node, public CameraRigs {
 public:
     // renderer: the one the client draws the stage with (its sky, fog and render scale are the
@@ -80,6 +84,7 @@ public:
     void resize(int width, int height);
 
     Valley* road = nullptr;  // made and built on entering the scene
+    art::Wreck* wreck = nullptr;  // the wreck effects, made on entering the scene
     StageTown scenery;
     engine::Camera* camera = nullptr;
     engine::MeshNode* door_ring = nullptr;
