@@ -303,6 +303,9 @@ void AutoPod::_pose_head() {
 void AutoPod::magazine(float rack, bool single, int damage, int active, float repair) {
     damage &= _rocket ? 3 : 1;
     if (!((active == 1 || active == 2) && (damage & active))) active = 0;
+    // A progress that is not a number counts as none.
+    if (!std::isfinite(repair)) repair = 0.0f;
+    if (!std::isfinite(rack)) rack = 0.0f;
     repair = active ? std::clamp(repair, 0.0f, 1.0f) : 0.0f;
     if (damage == _damage && active == _active && repair == _repair && (!_rocket || (rack == _rack && single == _single)))
         return;

@@ -30,6 +30,14 @@ Vec3 abs_scale(const Basis& b) { return {b.x.length(), b.y.length(), b.z.length(
 
 Transform body_pose(const cars::Car& car) { return car._body ? car._body->transform : Transform{}; }
 
+// Phase 1 is 1.6 % wider, 7.8 % lower and 3.6 % shorter, phase 2 twice that; a wreck's hidden
+// body is back at scale 1.
+void squash(engine::Node& body, int phase) {
+    const float amount = phase < 3 ? float(phase) : 0.0f;
+    Basis& b = body.transform.basis;
+    b = axes::orthonormal(b).scaled({1 + 0.016f * amount, 1 - 0.078f * amount, 1 - 0.036f * amount});
+}
+
 }  // namespace
 
 Transform Wreck::_local(const engine::Node& n) const { return global_transform().inverse() * n.global_transform(); }
@@ -88,12 +96,11 @@ void Wreck::apply(WreckActor& a, const sim::Car& c, float ground, bool snap, std
                 a.bent->visible = false;
             }
         }
-        const float amount = phase < 3 ? float(phase) : 0.0f;
-        if (car._body) {
-            Basis& b = car._body->transform.basis;
-            b = axes::orthonormal(b).scaled({1 + 0.016f * amount, 1 - 0.078f * amount, 1 - 0.036f * amount});
-        }
+        if (car._body) squash(*car._body, phase);
         a.core = phase;
+    } else if (car._body && phase < 3) {
+        // The vehicle's own pose sets the body's basis afresh every frame: keep the squash on it.
+        squash(*car._body, phase);
     }
     if (a.kit) a.kit->transform = phase == 3 ? Transform{} : body_pose(car);
     if (phase > 0)

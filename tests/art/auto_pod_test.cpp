@@ -58,6 +58,10 @@ TEST(AutoPod, MagazineGrowsAndHidesTheMissiles) {
     EXPECT_TRUE(pod->_pair[1]->visible);
     pod->magazine(0.0f, false);
     EXPECT_FALSE(pod->_pair[0]->visible || pod->_pair[1]->visible);
+    // A reload progress that is not a number shows no missiles rather than NaN poses.
+    pod->magazine(std::nanf(""), false, 0, 1, std::nanf(""));
+    EXPECT_FALSE(pod->_pair[0]->visible || pod->_pair[1]->visible);
+    EXPECT_TRUE(std::isfinite(pod->_pair[0]->transform.basis.x.x));
 }
 
 TEST(AutoPod, RepairPoseOfARailAndOfTheTurret) {

@@ -92,7 +92,9 @@ TEST(Dents, SyncSwapsEachBitsPartAndPutsTheSameMeshBack) {
         EXPECT_EQ(s.dents, 1 << j);
         for (int i = 0; i < 8; ++i) {
             const auto* other = i < 4 ? r.car.wheels[size_t(i)] : r.car.parts[size_t(i - 4)];
-            if (i != j) EXPECT_EQ(other->mesh, all[size_t(i)]);
+            if (i != j) {
+                EXPECT_EQ(other->mesh, all[size_t(i)]);
+            }
         }
         art::dents::sync(r.car, s, 0, 0);
         EXPECT_EQ(part->mesh, before) << j;

@@ -57,6 +57,8 @@ struct Scene {
     }
 };
 
+Vec3 unit_scale(const engine::Basis& b) { return {b.x.length(), b.y.length(), b.z.length()}; }
+
 }  // namespace
 
 TEST(Wreck, LostPartFliesAndAClearedBitShowsItAgain) {
@@ -97,9 +99,14 @@ TEST(Wreck, PhasesSquashSmokeAndWreck) {
     ASSERT_NE(s.a.smoke, nullptr);
     EXPECT_EQ(s.a.smoke->multimesh->drawn_count(), 6);
     EXPECT_EQ(s.a.smoke->name, "Ash");
+    // The vehicle's pose sets the body's basis afresh each frame; the squash stays on it.
+    s.car->_body->transform.basis = engine::Basis::rotation({1, 0, 0}, 0.05f);
+    s.frame();
+    EXPECT_NEAR(s.car->_body->transform.basis.y.length(), 0.844f, 1e-5f);
+    EXPECT_NEAR(s.car->_body->transform.basis.y.normalized().z, std::sin(0.05f), 1e-5f);
     s.c.core = 0;
     s.frame();
-    EXPECT_EQ(s.car->_body->transform.basis, engine::Basis{});
+    expect_near3(unit_scale(s.car->_body->transform.basis), {1, 1, 1}, 1e-6f);
     EXPECT_FALSE(s.a.smoke->visible);
 
     s.c.core = 3;
@@ -116,7 +123,7 @@ TEST(Wreck, PhasesSquashSmokeAndWreck) {
     EXPECT_EQ(s.wreck->bursts[0].ball->name, "Flash");
     EXPECT_EQ(s.a.kit->transform, engine::Transform{});
     EXPECT_EQ(s.a.smoke->multimesh->drawn_count(), 8);
-    EXPECT_EQ(s.car->_body->transform.basis, engine::Basis{});
+    expect_near3(unit_scale(s.car->_body->transform.basis), {1, 1, 1}, 1e-6f);
 
     s.c.core = 0;
     s.frame();
