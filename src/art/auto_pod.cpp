@@ -23,7 +23,7 @@ using MeshPtr = std::shared_ptr<Mesh>;
 
 namespace {
 
-constexpr float PI = 3.14159265f;
+using axes::PI;
 
 // A disc whose radius goes from `back` at its +z end to `front` at its -z end (the way the
 // head and the missiles look).

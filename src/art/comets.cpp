@@ -22,7 +22,7 @@ using MeshPtr = std::shared_ptr<Mesh>;
 
 namespace {
 
-constexpr float PI = 3.14159265f;
+using axes::PI;
 constexpr float TAU = 2 * PI;
 
 Transform placed(const Basis& b, float scale, Vec3 at) { return {b.scaled({scale, scale, scale}), at}; }

@@ -24,7 +24,7 @@ using MeshPtr = std::shared_ptr<engine::Mesh>;
 
 namespace {
 
-constexpr float PI = 3.14159265f;
+using axes::PI;
 
 void turbines(Shapes& m, int tier) {
     using K = Kit;

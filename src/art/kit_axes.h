@@ -13,6 +13,8 @@ namespace art::axes {
 using engine::Basis;
 using engine::Vec3;
 
+inline constexpr float PI = 3.14159265f;
+
 // The frame whose -z points along v: x = normalise(up x z), y = z x x. Where v is (nearly) along
 // up, `alternate` serves as the reference instead. The zero vector gives the identity.
 inline Basis looking(Vec3 v, Vec3 up = {0, 1, 0}, float limit = 0.999f, Vec3 alternate = {1, 0, 0}) {

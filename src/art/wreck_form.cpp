@@ -20,7 +20,7 @@ using MeshPtr = std::shared_ptr<engine::Mesh>;
 
 namespace {
 
-constexpr float PI = 3.14159265f;
+using axes::PI;
 
 Model build(int kind) {
     const bool stock = sim::fleet::has(kind);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 #include "art/comets.h"
 #include "art/kit.h"
@@ -89,13 +90,22 @@ void paste(Image& sheet, const Image& cell, int col) {
 
 }  // namespace
 
-TEST(WreckRender, CarThroughItsDamageStates) {
-    ASSERT_NE(test_gl_context(), nullptr) << "no GL ES 3.0 context (EGL with Mesa's llvmpipe expected)";
-    GlRenderer renderer;
-    ASSERT_TRUE(renderer.ok()) << renderer.error();
-    renderer.environment.sky = false;
-    renderer.environment.background = Color::hex(0x000000);
-    renderer.environment.sun_direction = {0.4f, 0.8f, -0.5f};
+// One renderer on the test binary's context, clearing to black under a fixed sun.
+class WreckRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(test_gl_context(), nullptr) << "no GL ES 3.0 context (EGL with Mesa's llvmpipe expected)";
+        _renderer = std::make_unique<GlRenderer>();
+        ASSERT_TRUE(_renderer->ok()) << _renderer->error();
+        _renderer->environment.sky = false;
+        _renderer->environment.background = Color::hex(0x000000);
+        _renderer->environment.sun_direction = {0.4f, 0.8f, -0.5f};
+    }
+    std::unique_ptr<GlRenderer> _renderer;
+};
+
+TEST_F(WreckRender, CarThroughItsDamageStates) {
+    GlRenderer& renderer = *_renderer;
 
     const Shot whole = draw_state(renderer, 0, 0, 0);
     const Shot dented = draw_state(renderer, 0, 0xff, 0);
@@ -123,13 +133,8 @@ TEST(WreckRender, CarThroughItsDamageStates) {
     EXPECT_TRUE(cleared(wreck.image.pixel(1, 1)));
 }
 
-TEST(WreckRender, SalvoAndExplosion) {
-    ASSERT_NE(test_gl_context(), nullptr) << "no GL ES 3.0 context (EGL with Mesa's llvmpipe expected)";
-    GlRenderer renderer;
-    ASSERT_TRUE(renderer.ok()) << renderer.error();
-    renderer.environment.sky = false;
-    renderer.environment.background = Color::hex(0x000000);
-    renderer.environment.sun_direction = {0.4f, 0.8f, -0.5f};
+TEST_F(WreckRender, SalvoAndExplosion) {
+    GlRenderer& renderer = *_renderer;
 
     Node root;
     auto* comets = root.add<art::Comets>();
