@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "art/contact.h"
+#include "art/wreck.h"
+#include "art/wreck_form.h"
 #include "engine/material.h"
 #include "engine/page.h"
 #include "engine/primitives.h"
@@ -70,8 +72,10 @@ void View::enter() {
 
     // The vehicle scenes lie in the same assets folder as the prop meshes.
     if (garage::root() != _assets_dir) garage::set_root(_assets_dir);
-    // The pools, wreck effects and showroom floor are not built yet; the road takes its place
-    // among the children. Its debris ground waits for the wreck effects.
+    // The pools and showroom floor are not built yet; the road takes its place among the
+    // children. Debris falls on the road's pads and ramps.
+    wreck = add<art::Wreck>();
+    wreck->ground_at = [this](engine::Vec2 at) { return road ? float(road->debris_ground(at)) : 0.0f; };
     road = add<Valley>();
     road->build(0, std::make_shared<::scenery::Props>(_assets_dir));
 
@@ -118,11 +122,15 @@ void View::resize(int width, int height) {
 
 void View::prepare_combat_effects() {
     if (!camera || _warm_holder) return;
-    // The streak's material is drawn once, tiny, in front of the camera; the smoke and shade meshes
-    // are not built yet. The holder stands under the camera for one frame and goes.
+    // The streak's material and the wreck smoke and debris shade are drawn once, in front of the
+    // camera, so the first shot and the first wreck find them ready. The holder stands under the
+    // camera for one frame and goes.
     _warm_holder = camera->add<engine::Node>("EffectWarmUp");
     auto* streak = _warm_holder->add<engine::MeshNode>("Streak", figures::Tracers::_streak());
     streak->transform = {engine::Basis::from_scale({0.001f, 0.001f, 0.001f}), {0, 0, -0.5f}};
+    const auto& fx = art::wreck_form::effects();
+    for (const auto& mesh : {fx.plume, fx.shade})
+        _warm_holder->add<engine::MeshNode>("Warm", mesh)->transform.origin = {0, 0, -3};
 }
 
 void View::_apply_scale() {
@@ -209,6 +217,8 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     showroom = state.showroom;
     if (!garage) inspect_cabin = false;
 
+    // Debris and explosions age before the vehicles hand in this frame's damage.
+    if (wreck) wreck->advance(float(dt), garage, lite);
     _lod_pass(state, dt, garage, age, walking);
 
     if (!garage) {

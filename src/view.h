@@ -43,6 +43,10 @@ struct TownSync {
     bool unchanged = false;
 };
 
+namespace art {
+class Wreck;
+}
+
 class View : public engine::Node, public CameraRigs, public VehicleActors {
 public:
     // renderer: the one the client draws the stage with (its sky, fog and render scale are the
@@ -76,6 +80,7 @@ public:
     Valley* road = nullptr;  // made and built on entering the scene
     art::Scenery* scenery = nullptr;  // made with the stage, in the scene from entering it
     TownSync town_sync;
+    art::Wreck* wreck = nullptr;  // the wreck effects, made on entering the scene
     engine::Camera* camera = nullptr;
     engine::MeshNode* door_ring = nullptr;
     std::optional<sim::Vec2> door_position;
