@@ -122,15 +122,15 @@ void View::resize(int width, int height) {
 
 void View::prepare_combat_effects() {
     if (!camera || _warm_holder) return;
-    // The streak's material and the wreck smoke and debris shade are drawn once, in front of the
-    // camera, so the first shot and the first wreck find them ready. The holder stands under the
-    // camera for one frame and goes.
+    // The wreck smoke, debris shade and tracer streak are drawn once under the holder, in front of
+    // the camera, so the first wreck and shot find their materials ready. The holder stands under
+    // the camera for one frame and goes.
     _warm_holder = camera->add<engine::Node>("EffectWarmUp");
-    auto* streak = _warm_holder->add<engine::MeshNode>("Streak", figures::Tracers::_streak());
-    streak->transform = {engine::Basis::from_scale({0.001f, 0.001f, 0.001f}), {0, 0, -0.5f}};
     const auto& fx = art::wreck_form::effects();
     for (const auto& mesh : {fx.plume, fx.shade})
         _warm_holder->add<engine::MeshNode>("Warm", mesh)->transform.origin = {0, 0, -3};
+    auto* streak = _warm_holder->add<engine::MeshNode>("Streak", figures::Tracers::_streak());
+    streak->transform = {engine::Basis::from_scale({0.001f, 0.001f, 0.001f}), {0, 0, -0.5f}};
 }
 
 void View::_apply_scale() {

@@ -78,9 +78,9 @@ public:
     void resize(int width, int height);
 
     Valley* road = nullptr;  // made and built on entering the scene
+    art::Wreck* wreck = nullptr;  // the wreck effects, made on entering the scene
     art::Scenery* scenery = nullptr;  // made with the stage, in the scene from entering it
     TownSync town_sync;
-    art::Wreck* wreck = nullptr;  // the wreck effects, made on entering the scene
     engine::Camera* camera = nullptr;
     engine::MeshNode* door_ring = nullptr;
     std::optional<sim::Vec2> door_position;
