@@ -133,6 +133,12 @@ TEST_F(RenderRun, StripsHold24FramesWithClearBordersAndTheWeaponAtRestAtBothEnds
         EXPECT_NEAR(first.y, last.y, 2) << slug;
         EXPECT_NEAR(first.width, last.width, 3) << slug;
         EXPECT_NEAR(first.height, last.height, 3) << slug;
+        if (std::string(slug) == "foot_burst") continue;
+        // ... and where the still, taken before any tick, shows it (a frame is 0.8 of a still).
+        const auto still = engine::image_ops::visible_box(picture_check::read_webp(file(std::string(slug) + ".webp")));
+        EXPECT_NEAR(first.x + first.width / 2.0, 0.8 * (still.x + still.width / 2.0), 4) << slug;
+        EXPECT_NEAR(first.y + first.height / 2.0, 0.8 * (still.y + still.height / 2.0), 4) << slug;
+        EXPECT_NEAR(first.width, 0.8 * still.width, 4) << slug;
     }
 }
 
