@@ -35,7 +35,12 @@ constexpr float PAGE_QUALITY = 93.0f;
 // (about its scale factor), so the small tiles get no dark fringe.
 constexpr int BLEED = 4;
 
-double round_to(double v, double step) { return std::round(v / step) * step; }
+// Rounded to that many decimals; dividing by the power of ten gives the double nearest the
+// decimal (multiplying by 0.01 would leave 1.3900000000000001 in the page).
+double round_to(double v, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(v * scale) / scale;
+}
 
 bool remote(int code) { return code == mod::TURRET || code == mod::ROCKET; }
 
@@ -52,16 +57,16 @@ nlohmann::json step(const Cell& c, int id) {
     s["class"] = weapon_class(c);
     if (c.code == mod::TURRET) s["sidearm"] = mod::title(c.kind, c.seat, 2);
     if (c.code == mod::ROCKET) s["sidearm"] = mod::title(c.kind, c.seat, 1);
-    s["power"] = round_to(mod::impact(c.kind, c.seat, c.tier), 0.01);
+    s["power"] = round_to(mod::impact(c.kind, c.seat, c.tier), 2);
     s["code"] = c.code;
-    s["gap"] = round_to(mod::cadence(c.kind, c.seat, c.tier, 0, false), 0.0001);
+    s["gap"] = round_to(mod::cadence(c.kind, c.seat, c.tier, 0, false), 4);
     s["cost"] = c.tier == 0 ? 0 : net::Profile::gear_price(c.kind, c.seat, c.tier - 1);
     s["n"] = mod::rounds(c.kind, c.seat, c.tier);
     s["dps"] = nlohmann::json::array();
     s["pause"] = nlohmann::json::array();
     for (int rank = 0; rank < 4; ++rank) {
-        s["dps"].push_back(round_to(mod::sustained(c.kind, c.seat, c.tier, rank), 0.01));
-        s["pause"].push_back(round_to(mod::cadence(c.kind, c.seat, c.tier, rank, true), 0.01));
+        s["dps"].push_back(round_to(mod::sustained(c.kind, c.seat, c.tier, rank), 2));
+        s["pause"].push_back(round_to(mod::cadence(c.kind, c.seat, c.tier, rank, true), 2));
     }
     s["id"] = id;
     return s;

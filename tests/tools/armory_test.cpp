@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <fstream>
 #include <sstream>
 
@@ -103,6 +104,9 @@ TEST(Armory, DataHoldsEveryWeaponsNumbers) {
     }
     EXPECT_EQ(next, 225);
     EXPECT_GT(remote, 0);
+    // Rounded numbers read as rounded in the page: no run of binary noise after the point.
+    const std::string text = models.dump();
+    EXPECT_FALSE(std::regex_search(text, std::regex("[0-9]\\.[0-9]{5,}"))) << text.substr(0, 400);
 }
 
 TEST(Armory, FillReplacesEveryMark) {
