@@ -134,7 +134,8 @@ int run_client(const std::vector<std::string>& args) {
     };
     // An Android career run on the desktop: the cookie in this app's own folder, the address
     // opened by the desktop's browser.
-    if (char* own = SDL_GetPrefPath("vantorix", "dorvant")) {
+    char* own = client_build_tags().android ? SDL_GetPrefPath("vantorix", "dorvant") : nullptr;
+    if (own) {
         host.android.cookie_file = std::string(own) + std::string(net::AndroidGuest::STORE);
         SDL_free(own);
     }

@@ -163,6 +163,7 @@ void AndroidAccount::_send(const std::string& op) {
     // The password leaves the field as it is sent.
     std::string secret = std::move(password.text);
     wipe(password.text);
+    focused = -1;  // the fields are read-only until the answer
     _hide_keyboard();
     const std::string address = email.text;
     _fit(true);
@@ -361,6 +362,7 @@ void AndroidAccount::draw(engine::Canvas& canvas, int width, int height) {
     if (!visible) return;
     set_window_size(width, height);
     _canvas = &canvas;
+    canvas.save();
     _reset_draw();
     _box({0, 0, bounds.x, bounds.y}, BACKDROP, 0);
     _box(panel, PANEL, 22, EDGE, 10);
@@ -407,6 +409,7 @@ void AndroidAccount::draw(engine::Canvas& canvas, int width, int height) {
     button(submit, LIME, INK);
     button(switch_button, SOFT, PAPER);
     button(close_button, SOFT, PAPER);
+    canvas.restore();
     _canvas = nullptr;
 }
 
