@@ -74,8 +74,14 @@ void View::enter() {
     if (garage::root() != _assets_dir) garage::set_root(_assets_dir);
     // The pools and showroom floor are not built yet; the road takes its place among the
     // children. Debris falls on the road's pads and ramps.
+    // The wreck effects (`wreck`, inherited from the vehicle actors) lie in the stage's frame.
     wreck = add<art::Wreck>();
     wreck->ground_at = [this](engine::Vec2 at) { return road ? float(road->debris_ground(at)) : 0.0f; };
+    // Muzzles come from the actors' kits unless the maker set its own.
+    if (!vehicle_flash)
+        vehicle_flash = [this](int owner, int seat, bool second, int pulse) {
+            return _vehicle_flash(owner, seat, second, pulse);
+        };
     road = add<Valley>();
     road->build(0, std::make_shared<::scenery::Props>(_assets_dir));
 
@@ -248,9 +254,9 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     }
 }
 
-// The level-of-detail pass over the car records: vehicle actors, proxies and contact shadows, then
-// the figures on foot and the thrown riders. The wreck effects, cabin view and knocked-down walkers
-// it also drives are not built yet.
+// The level-of-detail pass over the car records: vehicle actors with their kits and wreck effects,
+// proxies and contact shadows, then the figures on foot and the thrown riders. The cabin view and
+// knocked-down walkers it also drives are not built yet.
 void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking) {
     LodFrame f;
     f.dt = dt;
@@ -262,6 +268,7 @@ void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, doubl
     f.lite = lite;
     f.emergency = quality.emergency;
     f.minimal = quality.minimal;
+    f.inspect = inspect_cabin;
     f.camera = camera;
     f.frustum = !garage && (view_mode == 0 || view_mode == 3);
     f.aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;

@@ -43,10 +43,6 @@ struct TownSync {
     bool unchanged = false;
 };
 
-namespace art {
-class Wreck;
-}
-
 class View : public engine::Node, public CameraRigs, public VehicleActors {
 public:
     // renderer: the one the client draws the stage with (its sky, fog and render scale are the
@@ -78,7 +74,6 @@ public:
     void resize(int width, int height);
 
     Valley* road = nullptr;  // made and built on entering the scene
-    art::Wreck* wreck = nullptr;  // the wreck effects, made on entering the scene
     art::Scenery* scenery = nullptr;  // made with the stage, in the scene from entering it
     TownSync town_sync;
     engine::Camera* camera = nullptr;
@@ -116,7 +111,7 @@ public:
     };
     std::map<int, Occupancy> occupancy;
     // The drawn vehicle kit's muzzle point of a seat's shot (owner slot, seat, second, pulse id); the
-    // zero vector for none. The vehicle kits are not built yet: until they are, none.
+    // zero vector for none. The stage sets it to its actors' kits on entering the scene.
     std::function<engine::Vec3(int, int, bool, int)> vehicle_flash;
     // The muzzle origin map of the last frame.
     figures::Tracers::Origins origins;
