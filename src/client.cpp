@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/canvas.h"
 #include "engine/clip.h"
 #include "engine/mixer.h"
 #include "engine/page.h"
@@ -99,6 +100,8 @@ void Client::start() {
     drop = s.drop;
     if (s.hud_page >= 0) hud.page = s.hud_page;
 
+    // The browser shows the stage from the first world frame on.
+    if (tags.web) stage.visible = false;
     // Preferences: missing or malformed files give the defaults.
     prefs = client::prefs::load(client::prefs::path(), career);
     quality = prefs.quality;
@@ -152,6 +155,8 @@ void Client::start() {
         token = t.token;
         if (t.store) engine::page::set_identity_entry(token);
         if (s.page_id) page_id = client::random_hex();
+        feed = std::make_unique<net::CareerFeed>();
+        hud.vuda = feed.get();
         _connect_server();
         return;
     }
@@ -206,6 +211,21 @@ void Client::_save_local() {
 void Client::_quit() {
     if (quitting) return;
     quitting = true;
+    // A hunt scene lets its last sounds end: nothing steps, nothing sounds, then it quits.
+    if (experiment >= 0 && !tags.web && sound_available) {
+        hud.set_input_enabled(false);
+        volley.reset();
+        for (auto& [name, voice] : _sounds)
+            if (voice) voice->stop();
+        if (_engine_loop) _engine_loop->stop();
+        _closing = 0.12;
+        return;
+    }
+    _finish_quit();
+}
+
+void Client::_finish_quit() {
+    _closing = -1.0;
     if (!test_drive) _save_local();
     if (ws) ws->close(1000, "bye");
     ws.reset();
@@ -245,10 +265,24 @@ void Client::_capture_next() {
 }
 
 void Client::drawn() {
+    if (_first_frame_due) {
+        _first_frame_due = false;
+        _first_frame();
+    }
     if (_capture_due) {
         _capture_due = false;
         _capture_next();
     }
+}
+
+void Client::draw_layer(engine::Canvas& canvas, int width, int height) {
+    if (hud.visible) hud.draw(canvas, width, height);
+    if (!banner_visible || banner.empty() || !canvas.font()) return;
+    constexpr float SIZE = 32.0f, OUTLINE = 10.0f;
+    const float w = canvas.measure(banner, SIZE);
+    const float baseline = float(height) / 2 + (canvas.ascent(SIZE) - canvas.descent(SIZE)) / 2;
+    canvas.text(banner, {(float(width) - w) / 2, baseline}, SIZE, engine::Color{1, 1, 1, 1}, OUTLINE,
+                engine::Color{0.05f, 0.07f, 0.1f, 0.85f});
 }
 
 void Client::focus(bool gained) {

@@ -24,6 +24,7 @@
 #include "client_link.h"
 #include "client_mode.h"
 #include "hud_port.h"
+#include "net/career_feed.h"
 #include "net/frame_stats.h"
 #include "net/profile.h"
 #include "net/socket.h"
@@ -35,6 +36,7 @@
 
 class View;
 namespace engine {
+class Canvas;
 class Mixer;
 class Voice;
 }  // namespace engine
@@ -93,6 +95,8 @@ public:
     void fixed_step();
     // The window's focus changed.
     void focus(bool gained);
+    // The 2D layer over the stage: the HUD, and above it the connecting banner.
+    void draw_layer(engine::Canvas& canvas, int width, int height);
 
     // -- Run modes and start-up (client.cpp) ------------------------------------------------------
     void _quit();
@@ -108,6 +112,13 @@ public:
     void _start_hunt(int scene);
     void _new_test_drive();
     void _sync();
+    // The page's account dialog (or the Android form) opened or closed.
+    void _profile_vis(bool open);
+    // The Android account glue, built with the Android client (not built yet: they do nothing).
+    void _account_show(bool occupied = false);
+    void _account_closed();
+    void _account_label();
+    void _account_request(std::string_view op, std::string_view mail, std::string_view password);
 
     // -- Input and actions (client_input.cpp) -----------------------------------------------------
     sim::Input _controls();
@@ -119,6 +130,16 @@ public:
     void _hud(const net::wire::CarView& c, double dt);
     void _toast(std::string text, double life = 2.0);
     net::wire::FrameState& _preview_state(const net::wire::CarView& c);
+    // Browser: once after the first world frame was drawn.
+    void _first_frame();
+    // A shooting-range demo the page asks for: "shooter kind,seat,target kind,tier[,rank]".
+    void _show_demo(std::string_view text);
+    // The demo's numbers, or nothing when the text breaks any rule.
+    static std::optional<std::vector<int>> demo_values(std::string_view text);
+    // The shooting-range screen (not built yet: it never opens).
+    void _open_range(const std::vector<int>& demo = {});
+    void _close_range() {}
+    bool range_open() const { return false; }
 
     // -- Fields fixed at start-up -----------------------------------------------------------------
     client::Tags tags;
@@ -158,6 +179,13 @@ public:
     int _connected_drivers = -1;
     bool _vuda_live = false;
     int _bot_count = 30;
+    int _reported_playing = -1;
+    bool _switching = false;
+    bool _profile_active = false;
+    bool _garage_before_profile = false;
+    bool _auto_back = true;
+    // The career feed: the bulletins mirrored for the HUD (career runs only).
+    std::unique_ptr<net::CareerFeed> feed;
     std::unique_ptr<sim::Room> world;
     std::unique_ptr<net::Profile> local_profile;
     int airborne_frames = 0;
@@ -209,22 +237,29 @@ public:
     std::string banner;
     bool banner_visible = true;
     bool quitting = false;
+    double _closing = -1.0;  // a hunt scene's last sounds: seconds left before the program quits
 
     // The HUD, the mixer and the stage the client drives.
     HudPort& hud;
     VolleyPort& volley;
     View& stage;
 
+    // Clears the last-frame memory: the next frame shows no toast and plays no sound for changes.
+    void _forget_last_frame();
+    // The extrapolation age last handed to the stage.
+    double prediction = 0.0;
+
 private:
     void _apply(const client::Effects& e);
     void _take_message(const net::Message& m);
-    void _forget_last_frame();
     void _garage_command(const std::string& op, int index);
     void _site_events(sim::Vec2 focus);
     void _task_hint(const net::wire::CarView& c, HudView& v);
+    void _foot_hint(const net::wire::CarView& c, HudView& v, const std::vector<sim::Site>& sites);
     void _build_view(const net::wire::CarView& c);
     void _capture_next();
     void _save_local();
+    void _finish_quit();
 
     std::vector<std::string> _args;
     client::Page _page;
@@ -240,7 +275,7 @@ private:
     int _capture_step = -1;
     double _capture_wait = 0.0;
     bool _capture_due = false;
-    bool _capture_pending = false;
+    bool _first_frame_due = false;
 };
 
 // The build's feature tags (CMake options KORVETH_TAG_*; "web" in the browser build).

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "client.h"
@@ -61,10 +62,23 @@ int save_back_buffer(const std::string& path, int width, int height) {
     return engine::image_write::write_png(path, image) ? 0 : 1;
 }
 
+// Whether a desktop session is there to open a window on; without one the video drivers are not
+// even loaded (they leave memory behind that nothing can name).
+bool display_present() {
+#if defined(__linux__)
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 int run_client(const std::vector<std::string>& args) {
-    std::unique_ptr<engine::Window> window = engine::Window::open("Korveth", WIDTH, HEIGHT);
+    std::unique_ptr<engine::Window> window =
+        display_present() ? engine::Window::open("Korveth", WIDTH, HEIGHT) : nullptr;
     std::unique_ptr<engine::GlRenderer> gl;
     if (window) {
         gl = std::make_unique<engine::GlRenderer>();
@@ -72,6 +86,12 @@ int run_client(const std::vector<std::string>& args) {
             std::fprintf(stderr, "GL renderer failed: %s\n", gl->error().c_str());
             gl.reset();
         }
+    }
+    // The 2D layer: the HUD and the connecting banner, in the game's font.
+    std::unique_ptr<engine::CanvasGl> canvas;
+    if (gl) {
+        canvas = std::make_unique<engine::CanvasGl>();
+        canvas->set_font(engine::Font::load_ui(KORVETH_ASSETS));
     }
     engine::Renderer null_renderer;
     engine::Renderer& renderer = gl ? static_cast<engine::Renderer&>(*gl) : null_renderer;
@@ -87,7 +107,6 @@ int run_client(const std::vector<std::string>& args) {
     ui::Hud hud;
     hud.set_font(engine::Font::load_ui(KORVETH_ASSETS));
     hud.set_window_size(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
-    engine::CanvasGl screen;
     BasicVolley volley;
 
     ClientHost host;
@@ -136,10 +155,9 @@ int run_client(const std::vector<std::string>& args) {
         if (loop.quitting()) return;
         const int width = window ? window->width() : WIDTH, height = window ? window->height() : HEIGHT;
         if (stage.camera) renderer.render(stage, *stage.camera, width, height);
-        // The HUD's retained layer over the frame.
-        if (gl && screen.begin(width, height)) {
-            hud.draw(screen, width, height);
-            screen.end();
+        if (canvas && canvas->begin(width, height)) {
+            client.draw_layer(*canvas, width, height);
+            canvas->end();
         }
         client.drawn();
     });

@@ -13,6 +13,7 @@
 #include "sim/map.h"
 #include "sim/modules.h"
 #include "sim/paratrooper.h"
+#include "sim/range_trial.h"
 #include "sim/road_run.h"
 #include "sim/seats.h"
 #include "sim/section.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double DUCK_DB = -16.0;
 constexpr double DUCK_RATE = 75.0;  // dB per second
 constexpr double MAX_PREDICTION = 0.09;
@@ -60,10 +60,15 @@ void Client::_toast(std::string text, double life) {
 }
 
 void Client::frame(double dt) {
-    if (quitting) return;
     if (!std::isfinite(dt) || dt < 0.0) dt = 0.0;
+    if (_closing >= 0.0) {
+        _closing -= dt;
+        if (_closing < 0.0) _finish_quit();
+        return;
+    }
+    if (quitting) return;
     // Ducking: the career garage plays quietly under the menu.
-    const bool quiet = career && !trial && garage;
+    const bool quiet = career && !trial && (garage || _profile_active);
     const double goal = quiet ? DUCK_DB : 0.0;
     const double step = std::clamp(goal - _duck_db, -DUCK_RATE * dt, DUCK_RATE * dt);
     if (step != 0.0) {
@@ -78,7 +83,7 @@ void Client::frame(double dt) {
     if (career && _foreground) {
         const int64_t now_ms = int64_t(engine::Loop::clock() * 1000.0);
         const std::vector<uint8_t> report =
-            frame_stats.sample(now_ms, _vuda_live && !garage, _received, has_state ? &state : nullptr);
+            frame_stats.sample(now_ms, _vuda_live && feed && feed->running && !garage, _received, has_state ? &state : nullptr);
         if (!report.empty() && ws && ws->state() == net::LinkState::open) ws->send_binary(report);
     }
     if (!has_state) return;
@@ -87,6 +92,7 @@ void Client::frame(double dt) {
         engine::page::stage(engine::page::Stage::world);
         stage.prepare_combat_effects();
         link.world_frame_shown();
+        _first_frame_due = true;
     }
     banner_visible = false;
     if (drop && airborne_frames < 5) ++airborne_frames;
@@ -104,7 +110,7 @@ void Client::frame(double dt) {
         }
     }
     stage.inspect_cabin = garage && hud.cabin;
-    const double prediction = career && !_vuda_live ? 0.0 : std::min(age, MAX_PREDICTION);
+    prediction = career && !_vuda_live ? 0.0 : std::min(age, MAX_PREDICTION);
     stage.draw_state(_preview_state(c), std::min(dt, MAX_STAGE_DT), garage, prediction, target_id);
     volley.minimal = stage.minimal_render();
     volley.sync(state, dt, garage, sound, stage.camera, quiet);
@@ -291,7 +297,7 @@ void Client::_build_view(const net::wire::CarView& c) {
     if (!c.walk)
         for (int seat = 1; seat <= c.crew && seat < 4; ++seat) {
             const int code = sim::modules::type_for(c.kind, seat, c.loadout[size_t(seat)]);
-            if (code == 3 || code == 4) pod = code;  // TURRET, ROCKET
+            if (code == sim::modules::TURRET || code == sim::modules::ROCKET) pod = code;
         }
     v.pod_code = pod;
     v.pod_damage = c.pod_damage;
@@ -339,8 +345,9 @@ void Client::_build_view(const net::wire::CarView& c) {
     v.mission = c.mission;
     v.progress = c.progress;
     v.active = c.road_ticks > 0 && c.off_ticks == 0;
-    v.grace = std::max(sim::road_run::GRACE - c.off_ticks, 0) / 30.0;
-    v.impact_pause = false;
+    const int impact = career && feed ? feed->impact : 0;
+    v.grace = std::max(sim::road_run::GRACE - c.off_ticks, impact) / 30.0;
+    v.impact_pause = career && impact > 0;
     v.bonus = sim::road_run::bonus(c);
     v.terrain = std::fabs(c.x) <= 8.2 || sim::Map::paved(c.pos) ? "Асфальт" : "Трава";
     v.walk = drop && !garage;
@@ -362,20 +369,7 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
     const std::vector<sim::Site>& sites = state.houses ? *state.houses : no_sites;
     std::optional<sim::Vec2> point;
     if (drop) {
-        // On foot: the nearest door of a standing building (the rest of the on-foot rules need
-        // the town's doors and floors, which the figures bring).
-        target_id = -1;
-        const sim::Vec2 focus = c.foot;
-        const sim::Vec2 f = forward(sight.yaw);
-        if (std::hypot(focus.x, focus.y) > 196.0) {
-            v.hint = "Край долины";
-            v.bearing = bearing_to(f, focus, {0, 0});
-        }
-        if (c.z > 0.02 || c.out > 0.0) {
-            v.bearing = 99.0;
-            v.hint.clear();
-            v.walls = -1;
-        }
+        _foot_hint(c, v, sites);
         return;
     }
     const sim::Vec2 f = forward(c.yaw);
@@ -410,6 +404,23 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
             }
         }
         v.hint = point ? with_number("Самолёт  ·  %lld м", std::llround(dist(c.pos, *point))) : "Ищем самолёт";
+    } else if (c.mission == 4) {
+        target_id = -1;
+        double best = 1e18;
+        const std::vector<Track::Star> no_stars;
+        const std::vector<Track::Star>& stars = stage.road ? stage.road->stars : no_stars;
+        for (size_t j = 0; j < stars.size() && j < 31; ++j) {
+            if ((c.stars >> j & 1) != 0) continue;
+            const sim::Vec2 p = sim::Map::at(stars[j].d, stars[j].x);
+            double cost = dist(c.pos, p);
+            if (f.x * (p.x - c.pos.x) + f.y * (p.y - c.pos.y) < -1.0) cost += 32.0;
+            if (cost < best) {
+                best = cost;
+                point = p;
+            }
+        }
+        v.hint = point ? with_number("Звезда  ·  %lld м", std::llround(dist(c.pos, *point)))
+                       : "Звёзды вернутся после езды по трассе";
     } else if (c.mission == 5) {
         double best = 1e18;
         int pick = -1;
@@ -492,6 +503,67 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
     }
 }
 
+void Client::_foot_hint(const net::wire::CarView& c, HudView& v, const std::vector<sim::Site>& sites) {
+    target_id = -1;
+    const sim::Vec2 focus = c.foot;
+    const sim::Vec2 f = forward(sight.yaw);
+    int chosen = -1;
+    bool inside = false;
+    std::optional<sim::Vec2> door;
+    double nearest = 1e18;
+    bool any = false;
+    for (size_t i = 0; i < sites.size() && int(i) < sim::Map::buildings; ++i) {
+        const sim::Site& s = sites[i];
+        if (!s.built) continue;
+        any = true;
+        if (sim::section::inside(s, focus)) {
+            chosen = int(i);
+            inside = true;
+            door.reset();
+            v.inside = std::string(sim::Map::label(s.kind));
+            break;
+        }
+        const sim::Vec2 d = sim::section::door(s, focus);
+        const double dd = dist(focus, d);
+        if (dd < nearest) {
+            nearest = dd;
+            door = d;
+            chosen = int(i);
+        }
+    }
+    if (chosen >= 0) {
+        const sim::Site& s = sites[size_t(chosen)];
+        if (inside || dist(focus, s.pos) <= s.radius + 6.0) {
+            const double y = sim::section::person_y(c);
+            const bool two = sim::section::upstairs(s);
+            const bool up = two && y >= sim::section::WALL_HEIGHT - 0.05;
+            v.walls = 8 - sim::section::supports_lost(up ? s.upper.value_or(0) : s.sections);
+            if (inside && two) v.inside = up ? "Второй этаж" : y > 0.05 ? "Лестница" : "Первый этаж";
+        }
+    }
+    if (!inside && door) {
+        v.target_xz = door;
+        v.bearing = bearing_to(f, focus, *door);
+        const sim::Site& s = sites[size_t(chosen)];
+        if (sim::section::upstairs(s)) v.hint = with_number("Два этажа  ·  вход %lld м", std::llround(nearest));
+        else if (nearest < 1.1) v.hint = "Вход открыт";
+        else v.hint = std::string(sim::Map::label(s.kind)) + with_number("  ·  вход %lld м", std::llround(nearest));
+    } else if (!any) {
+        v.hint = "Все здания разрушены";
+    }
+    if (std::hypot(focus.x, focus.y) > 196.0) {
+        v.hint = "Край долины";
+        v.bearing = bearing_to(f, focus, {0, 0});
+    }
+    if (c.z > 0.02 || c.out > 0.0) {
+        v.bearing = 99.0;
+        v.target_xz.reset();
+        v.hint.clear();
+        v.inside.clear();
+        v.walls = -1;
+    }
+}
+
 void Client::_site_events(sim::Vec2 focus) {
     if (!state.houses) return;
     const std::vector<sim::Site>& sites = *state.houses;
@@ -529,10 +601,11 @@ net::wire::FrameState& Client::_preview_state(const net::wire::CarView& c) {
     car.kind = hud.catalogue_id();
     const int capacity = sim::seats::capacity(car.kind);
     if (hud.show_tuned) {
-        car.crew = capacity - 1;
-        car.levels = {3, 3, 3, sim::seats::limit(car.kind, 0)};
+        // A kind without seats (an aircraft) shows stock.
+        car.crew = std::max(0, capacity - 1);
+        car.levels = {3, 3, 3, std::max(0, sim::seats::limit(car.kind, 0))};
         for (int seat = 0; seat < 4; ++seat)
-            car.loadout[size_t(seat)] = seat <= car.crew ? sim::seats::limit(car.kind, seat) : 0;
+            car.loadout[size_t(seat)] = seat <= car.crew ? std::max(0, sim::seats::limit(car.kind, seat)) : 0;
     } else if (car.kind != c.kind) {
         car.crew = 0;
         car.levels = {};
@@ -555,4 +628,58 @@ net::wire::FrameState& Client::_preview_state(const net::wire::CarView& c) {
     _preview.cars[size_t(state.id)] = car;
     _preview.showroom = true;
     return _preview;
+}
+
+std::optional<std::vector<int>> Client::demo_values(std::string_view text) {
+    std::vector<int> values;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string_view part = text.substr(start, comma == std::string_view::npos ? text.size() - start : comma - start);
+        if (part.empty() || part.size() > 2) return std::nullopt;
+        int n = 0;
+        for (const char ch : part) {
+            if (ch < '0' || ch > '9') return std::nullopt;
+            n = n * 10 + (ch - '0');
+        }
+        values.push_back(n);
+        if (values.size() > 5) return std::nullopt;
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (values.size() < 4) return std::nullopt;
+    auto model = [](int kind) {
+        const auto& models = sim::RangeTrial::MODELS;
+        return std::find(models.begin(), models.end(), kind) != models.end();
+    };
+    const int shooter = values[0], seat = values[1], target = values[2], tier = values[3];
+    if (!model(shooter) || !model(target)) return std::nullopt;
+    if (seat >= sim::seats::capacity(shooter)) return std::nullopt;
+    if (tier > sim::seats::limit(shooter, seat)) return std::nullopt;
+    if (values.size() == 5 && values[4] > 3) return std::nullopt;
+    return values;
+}
+
+void Client::_show_demo(std::string_view text) {
+    if (drop || !has_state || range_open()) return;
+    const std::optional<std::vector<int>> values = demo_values(text);
+    if (!values) return;
+    garage = true;
+    _open_range(*values);
+}
+
+void Client::_open_range(const std::vector<int>& /*demo*/) {
+    // The shooting-range screen and its stage are not built yet: nothing opens.
+}
+
+void Client::_first_frame() {
+    const double startup = engine::page::finish();
+    if (startup != 0.0) {
+        hud.startup_ms = int64_t(startup);
+        hud.download_ms = int64_t(engine::page::loaded());
+        hud.startup_until = int64_t(engine::Loop::clock() * 1000.0) + 6500;
+    }
+    if (drop || test_drive || career) return;
+    if (const std::optional<std::string> demo = engine::page::param(engine::page::Param::demo); demo && !demo->empty())
+        _show_demo(*demo);
 }

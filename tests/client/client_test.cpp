@@ -9,50 +9,17 @@
 
 #include "client.h"
 #include "client_ports.h"
+#include "scripted_link.h"
+#include "engine/canvas_recorder.h"
+#include "engine/font.h"
 #include "engine/renderer.h"
 #include "net/wire.h"
+#include "sim/seats.h"
 #include "view.h"
 
 namespace {
 
 constexpr double FRAME = 1.0 / 60.0;
-
-// A socket the test drives by hand: its state, what the server sent, what the client sent.
-struct FakeLink : net::Link {
-    net::LinkState st = net::LinkState::open;
-    std::deque<net::Message> inbox;
-    std::vector<net::Message> sent;
-    int code = 0;
-
-    void poll() override {}
-    net::LinkState state() const override { return st; }
-    bool receive(net::Message& out) override {
-        if (inbox.empty()) return false;
-        out = std::move(inbox.front());
-        inbox.pop_front();
-        return true;
-    }
-    bool send(bool text, std::span<const uint8_t> data) override {
-        if (st != net::LinkState::open) return false;
-        sent.push_back({text, {data.begin(), data.end()}});
-        return true;
-    }
-    void close(int, std::string_view) override { st = net::LinkState::closed; }
-    size_t queued_bytes() const override { return 0; }
-    std::string requested_path() const override { return "/"; }
-    std::string peer_address() const override { return "127.0.0.1"; }
-    int close_code() const override { return code; }
-    std::string close_reason() const override { return {}; }
-
-    void push_binary(std::vector<uint8_t> b) { inbox.push_back({false, std::move(b)}); }
-    void push_text(const std::string& s) { inbox.push_back({true, {s.begin(), s.end()}}); }
-    // Binary messages the client sent of this size (input packets are 3, 5 or 7 bytes).
-    int binary_of(size_t size) const {
-        int n = 0;
-        for (const auto& m : sent) n += !m.text && m.data.size() == size;
-        return n;
-    }
-};
 
 struct FakeHud : BasicHud {
     HudControls next;
@@ -100,9 +67,9 @@ protected:
         client = std::make_unique<Client>(tags, std::move(args), client::Page{}, std::move(host), hud, volley, *stage);
         return *client;
     }
-    FakeLink* offer() {
-        auto l = std::make_unique<FakeLink>();
-        FakeLink* raw = l.get();
+    ScriptedLink* offer() {
+        auto l = std::make_unique<ScriptedLink>();
+        ScriptedLink* raw = l.get();
         links.push_back(std::move(l));
         return raw;
     }
@@ -114,11 +81,22 @@ protected:
     std::filesystem::path dir;
     engine::Renderer renderer;
     std::unique_ptr<View> stage;
+    // A client of these options that took its first snapshot from `room`; its socket.
+    ScriptedLink* joined(std::vector<std::string> args) {
+        ScriptedLink* link = offer();
+        make(std::move(args)).start();
+        link->push_binary(snapshot(room, 1));
+        client->frame(FRAME);
+        EXPECT_TRUE(client->link.online());
+        return link;
+    }
+
+    sim::Room room;
     FakeHud hud;
     BasicVolley volley;
     std::unique_ptr<Client> client;
-    std::deque<std::unique_ptr<FakeLink>> links;
-    FakeLink* last = nullptr;
+    std::deque<std::unique_ptr<ScriptedLink>> links;
+    ScriptedLink* last = nullptr;
     std::vector<std::string> urls;
     std::vector<std::string> out;
 };
@@ -160,8 +138,7 @@ TEST_F(ClientTest, StartUpByRunMode) {
 }
 
 TEST_F(ClientTest, TwoSnapshotsInOneFrameDecodeOnlyTheLater) {
-    sim::Room room;
-    FakeLink* link = offer();
+    ScriptedLink* link = offer();
     Client& cl = make({"--url=ws://127.0.0.1:1"});
     cl.start();
     ASSERT_EQ(urls, std::vector<std::string>{"ws://127.0.0.1:1"});
@@ -198,16 +175,11 @@ TEST_F(ClientTest, TwoSnapshotsInOneFrameDecodeOnlyTheLater) {
 }
 
 TEST_F(ClientTest, InputPacketsOnChangeOrEverySixthStep) {
-    sim::Room room;
-    FakeLink* link = offer();
-    Client& cl = make({});
-    cl.start();
-    link->push_binary(snapshot(room, 1));
-    cl.frame(FRAME);
-    ASSERT_TRUE(cl.link.online());
+    ScriptedLink* link = joined({});
+    Client& cl = *client;
     const size_t before = link->sent.size();
-    // Unchanged controls: steps 1, 7 and 13 send; the gas on step 4 goes out at once, and its
-    // release on step 5 too; then six more steps pass before the next.
+    // The first step sends; the gas on step 4 goes out at once, and its release on step 5 too;
+    // unchanged controls then wait six steps.
     std::vector<int> sent_on;
     for (int step = 1; step <= 13; ++step) {
         hud.next.gas = step == 4;
@@ -254,21 +226,16 @@ TEST_F(ClientTest, FallsBackToPracticeWithTheRightToast) {
     }
     // Online, then the server goes: two more attempts, then practice with the other toast.
     {
-        sim::Room room;
         out.clear();
         urls.clear();
-        FakeLink* link = offer();
-        Client& cl = make({});
-        cl.start();
-        link->push_binary(snapshot(room, 1));
-        cl.frame(FRAME);
-        ASSERT_TRUE(cl.link.online());
+        ScriptedLink* link = joined({});
+        Client& cl = *client;
         link->st = net::LinkState::closed;
         offer()->st = net::LinkState::closed;
-        FakeLink* silent = offer();  // open, but never a snapshot: dropped after 4.5 s
+        const std::shared_ptr<int> silent_hello = offer()->texts_sent;  // open, never a snapshot
         for (int i = 0; i < 60 * 10 && cl.world == nullptr; ++i) cl.frame(FRAME);
         EXPECT_EQ(urls.size(), 3u);
-        EXPECT_FALSE(silent->sent.empty());  // it got its hello
+        EXPECT_EQ(*silent_hello, 1);  // it got its hello, and was dropped after 4.5 s of silence
         EXPECT_EQ(printed("TRAINING"), 1);
         EXPECT_EQ(cl.notice, "Связь прервалась · тренировка");
     }
@@ -325,6 +292,210 @@ TEST_F(ClientTest, OnFootAndTestDriveGuards) {
     drive._action("hire", 0);  // ignored in a test drive
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().rfind("pilot_", 0), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The HUD feed on a practice client: each row changes the own car record (and the coins) from a
+// common first frame and says what the toast and the view record show afterwards.
+TEST_F(ClientTest, HudFeedToastsAndHints) {
+    Client& cl = make({"--solo"});
+    cl.start();
+    ASSERT_TRUE(cl.world);
+    const net::wire::CarView base = cl.state.cars[0];
+
+    struct Step {
+        double dt;
+        std::function<void(net::wire::CarView&, Client&)> change;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::string toast;
+        std::function<void(const Client&)> check;
+    };
+    auto silver = [](int v) { return [v](net::wire::CarView& c, Client&) { c.damage_silver = v; }; };
+    auto coins = [](int v) { return [v](net::wire::CarView&, Client& cl) { cl.state.profile.coins = 100 + v; }; };
+    const Case cases[] = {
+        {"silver gains 0.5 s apart add up",
+         {{0.0, silver(10)}, {0.5, silver(15)}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.silver_delta, 15); }},
+        {"silver gains 0.8 s apart stand alone",
+         {{0.0, silver(10)}, {0.8, silver(15)}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.silver_delta, 5); }},
+        {"a coin gain of 11 shows nothing", {{0.0, coins(11)}}, "", nullptr},
+        {"a coin gain of 12", {{0.0, coins(12)}}, "+12 серебра", nullptr},
+        {"a task pay", {{0.0, coins(25)}}, "Задание   +25 серебра", nullptr},
+        {"a record and a series prize together",
+         {{0.0,
+           [](net::wire::CarView& c, Client&) {
+               c.records += 1;
+               c.road_awards += 1;
+               c.road_pay = 7;
+           }}},
+         "Личный рекорд!  +27 серебра",
+         nullptr},
+        {"a rival's part while another toast shows is dropped",
+         {{0.0,
+           [](net::wire::CarView& c, Client& cl) {
+               cl._toast("другое", 2.0);
+               c.confirm += 1;
+           }}},
+         "другое",
+         nullptr},
+        {"a rival's wheel",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.confirm += 1; }}},
+         "У соперника сорвало колесо",
+         nullptr},
+        {"a new kind shows no crew or upgrade toast",
+         {{0.0,
+           [](net::wire::CarView& c, Client&) {
+               c.kind = c.kind == 12 ? 19 : 12;
+               c.crew += 1;
+               c.levels[0] += 1;
+           }}},
+         "",
+         nullptr},
+        {"the same kind's crew grew",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.crew = 1; }}},
+         "Чувак в машине  ·  2 из " + std::to_string(sim::seats::capacity(base.kind)),
+         nullptr},
+        {"both planes down",
+         {{0.0,
+           [](net::wire::CarView& c, Client& cl) {
+               c.mission = 1;
+               cl.state.cars[42].mask = 1;
+               cl.state.cars[43].mask = 1;
+           }}},
+         "",
+         [](const Client& cl) {
+             EXPECT_EQ(cl.view.hint, "Ищем самолёт");
+             EXPECT_EQ(cl.view.bearing, 99.0);
+             EXPECT_FALSE(cl.view.target_xz);
+         }},
+        {"on foot at the valley's edge facing away",
+         {{0.0,
+           [](net::wire::CarView& c, Client& cl) {
+               cl.drop = true;
+               c.walk = true;
+               c.foot = {197.0, 0.0};
+               c.z = 0.0;
+               cl.sight.yaw = -1.5707963267948966;  // facing +x, away from the centre
+           }}},
+         "",
+         [](const Client& cl) {
+             EXPECT_EQ(cl.view.hint, "Край долины");
+             EXPECT_NEAR(std::fabs(cl.view.bearing), 3.14159265358979, 1e-9);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // A fresh first frame: the memory takes the base record.
+        cl.drop = false;
+        cl.state.cars[0] = base;
+        cl.state.cars[42].mask = cl.state.cars[43].mask = 0;
+        cl.state.profile.coins = 100;
+        cl.notice.clear();
+        cl.ttl = 0.0;
+        cl.silver_time = 0.0;
+        cl.silver_delta = 0;
+        cl.feedback_cooldown = 0.0;
+        cl._forget_last_frame();
+        cl._hud(cl.state.cars[0], 0.0);
+        ASSERT_EQ(cl.view.toast, "");
+        for (const Step& s : k.steps) {
+            net::wire::CarView c = cl.state.cars[0];
+            s.change(c, cl);
+            cl.state.cars[0] = c;
+            cl._hud(c, s.dt);
+        }
+        EXPECT_EQ(cl.view.toast, k.toast);
+        if (k.check) k.check(cl);
+    }
+}
+
+TEST_F(ClientTest, BannerStandsUntilTheFirstWorldFrame) {
+    ScriptedLink* link = offer();
+    Client& cl = make({"--drop"});
+    cl.start();
+    engine::CanvasRecorder canvas;
+    canvas.set_font(engine::Font::load_ui(KORVETH_ASSET_DIR));
+    ASSERT_TRUE(canvas.font());
+    cl.frame(FRAME);
+    cl.draw_layer(canvas, 1280, 720);
+    const engine::CanvasCommand* banner = canvas.find_text("ДОРВАНТ   ·   Готовим высадку…");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->size, 32.0f);
+    EXPECT_EQ(banner->outline, 10.0f);
+    link->push_binary(snapshot(room, 1));
+    cl.frame(FRAME);
+    engine::CanvasRecorder after;
+    after.set_font(canvas.font());
+    cl.draw_layer(after, 1280, 720);
+    EXPECT_TRUE(after.texts().empty());
+}
+
+TEST_F(ClientTest, StageExtrapolatesAtMostAShortWhile) {
+    for (const bool career : {false, true}) {
+        SCOPED_TRACE(career ? "career room not live" : "free game");
+        joined(career ? std::vector<std::string>{"--career"} : std::vector<std::string>{});
+        Client& cl = *client;
+        frames(20);  // a third of a second without a snapshot
+        EXPECT_DOUBLE_EQ(cl.prediction, career ? 0.0 : 0.09);
+        client.reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClientDemo, RangeDemoTextRules) {
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"4,0,4,2", true},   {"4,0,4,0", true},     {"4,0,4,2,3", true},  {"4,0,4,9", false},  // tier above the limit
+        {"4,0,4", false},    {"4,0,4,2,3,1", false}, {"4,0,4,2,4", false}, {"4,9,4,2", false},  // no such seat
+        {"1,0,4,2", false},  {"4,0,4,-1", false},    {"4,,4,2", false},    {"004,0,4,2", false},
+        {"4,0,4,2,", false}, {"", false},            {"4 ,0,4,2", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Client::demo_values(c.text).has_value(), c.valid) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientTest, ResetRestartsAHuntSceneOncePerPress) {
+    for (const char* slug : {"series", "free"}) {
+        SCOPED_TRACE(slug);
+        out.clear();
+        Client& cl = make({std::string("--hunt=") + slug});
+        cl.start();
+        const bool restarts = std::string(slug) != "free";
+        const sim::Room* first = cl.world.get();
+        hud.next.reset = true;
+        for (int i = 0; i < 10; ++i) cl.fixed_step();  // held: one restart at most
+        EXPECT_EQ(printed(std::string("HUNT ") + slug), restarts ? 2 : 1);
+        EXPECT_EQ(cl.world.get() != first, restarts);
+        hud.next.reset = false;
+        cl.fixed_step();
+        hud.next.reset = true;
+        cl.fixed_step();  // a new press
+        EXPECT_EQ(printed(std::string("HUNT ") + slug), restarts ? 3 : 1);
+        hud.next.reset = false;
+        // Garage ops do nothing in a hunt scene; "scene" moves on to the next one.
+        cl._action("mission", 2);
+        EXPECT_EQ(cl.world->cars[0].mission, 0);
+        cl._action("scene", 0);
+        EXPECT_EQ(cl.experiment, restarts ? 1 : 0);
+        client.reset();
+    }
 }
 
 }  // namespace
