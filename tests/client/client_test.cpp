@@ -265,6 +265,20 @@ TEST_F(ClientTest, ActionsWriteThePreferences) {
     cl._action("sound", -1);
     EXPECT_EQ(cl.notice, "Браузер не поддерживает звук");
     EXPECT_FALSE(cl.sound);
+    client.reset();
+
+    // A career run reads the chase zoom (clamped) into the stage and the HUD, and saves it.
+    std::ofstream(dir / "video.cfg") << "[video]\nquality=9\nchase_zoom=-3\n";
+    Client& career = make({"--career"});
+    career.start();
+    EXPECT_EQ(career.quality, 4);
+    EXPECT_EQ(stage->chase_zoom, -1.0);
+    EXPECT_EQ(hud.chase_zoom, -1.0);
+    stage->chase_zoom = 0.5;
+    career._save_options();
+    std::stringstream again;
+    again << std::ifstream(dir / "video.cfg").rdbuf();
+    EXPECT_EQ(client::prefs::parse(again.str(), true).chase_zoom, 0.5);
 }
 
 TEST_F(ClientTest, OnFootAndTestDriveGuards) {
