@@ -285,6 +285,8 @@ public:
     void _voices_button();
     void _coin(const Rect& r);
     void _pad(std::string_view key, std::string_view label, std::string_view hotkey);
+    // The driving pads, the jump pad and the replay button, where laid out.
+    void _driving_pads();
     void _vuda_clock();
     void _objective();
     void _speedometer(Vec2 centre);

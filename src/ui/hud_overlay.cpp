@@ -425,6 +425,13 @@ void Hud::_driving() {
         return;
     }
     _crew_button();
+    _driving_pads();
+    const Vec2 centre = _speed_box().centre();
+    _speedometer(centre);
+    _toast(centre);
+}
+
+void Hud::_driving_pads() {
     _pad("left", "Влево", "A");
     _pad("right", "Вправо", "D");
     _pad("brake", "Тормоз", "S  Тормоз");
@@ -437,9 +444,6 @@ void Hud::_driving() {
         _center("Повтор", c, 20, PAPER);
         if (!_mobile) _shortcut("R", {r->x + r->w - 24, c.y}, false);
     }
-    const Vec2 centre = _speed_box().centre();
-    _speedometer(centre);
-    _toast(centre);
 }
 
 }  // namespace ui

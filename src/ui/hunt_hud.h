@@ -72,7 +72,7 @@ public:
 
     // -- The layer ---------------------------------------------------------------------------
     // The race source's state; `cars` null when no source is set.
-    Race race() const;
+    virtual Race race() const;
     std::string _car_name(int slot) const;
     virtual float _board_top() const;
     virtual float _spacing(int count) const;
