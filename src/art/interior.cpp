@@ -64,16 +64,23 @@ const Interior::Model& Interior::model(int kind) {
     return models.emplace(kind, std::move(built)).first->second;
 }
 
-bool Interior::_alive() const {
-    if (!_kit || !_stage) return false;
-    for (const auto& c : _stage->children())
-        if (c.get() == _kit) return true;
+namespace {
+
+// Whether node is (still) a direct child of parent; compares addresses only, never reads node.
+bool child_of(const engine::Node& parent, const engine::Node* node) {
+    for (const auto& c : parent.children())
+        if (c.get() == node) return true;
     return false;
 }
 
+}  // namespace
+
+bool Interior::_alive() const { return _kit && _stage && child_of(*_stage, _kit); }
+
 void Interior::inspect(engine::Node* car, int kind) {
     if (!car) return;
-    if (car != _kit || !_alive()) {
+    // A replaced car may come back at the old one's address: without its cabin node it is new.
+    if (car != _kit || !_alive() || !_panel || !child_of(*car, _panel)) {
         rest();
         _kit = car;
         _stage = car->parent();
@@ -94,11 +101,9 @@ void Interior::inspect(engine::Node* car, int kind) {
 
 void Interior::rest() {
     if (_alive()) {
-        if (_panel) _panel->visible = false;
-        for (engine::Node* n : _hidden) {
-            for (const auto& c : _kit->children())
-                if (c.get() == n) n->visible = true;
-        }
+        if (_panel && child_of(*_kit, _panel)) _panel->visible = false;
+        for (engine::Node* n : _hidden)
+            if (child_of(*_kit, n)) n->visible = true;
     }
     _hidden.clear();
     _kit = nullptr;
