@@ -245,7 +245,7 @@ void Hud::_crew_button() {
     // Title row.
     const bool hurt = current >= 0;
     _icon("crew", {x + 9, y}, 18, hurt ? CORAL : TEAL);
-    _text(_data.title, {x + 24, y}, 19, PAPER, end - 90);
+    _text(_data.title, {x + 24, y}, 19, PAPER, end - 64);
     const std::string count = hurt ? std::to_string(_active_seats()) + "/" + std::to_string(_occupancy())
                                    : std::to_string(_occupancy()) + "/" + std::to_string(_capacity());
     _text(count, {x + end, y}, 19, PAPER, 0, 1.0f);
