@@ -47,6 +47,19 @@ float nearest(const Image& image, Rect r, Color want) {
     return best;
 }
 
+// The view record of the own car `me` driving in `state`: its kind, speed, place and the others.
+ui::ViewRecord driving(const sim::Car& me, const net::wire::FrameState& state, double series) {
+    ui::ViewRecord record;
+    record.kind = me.kind;
+    record.series = series;
+    record.active = true;
+    record.v = me.v;
+    record.world_xz = me.pos;
+    record.heading = me.yaw;
+    for (const auto& c : state.cars) record.others.push_back(ui::OtherCar::of(c));
+    return record;
+}
+
 // The stage's picture of `state` in a w x h window with the HUD's layer (painted from `record`)
 // composited over it. `prepare` sets the HUD up while the stage exists (its camera, say).
 Image over_stage(engine::GlRenderer& renderer, const net::wire::FrameState& state, int w, int h, ui::Hud& hud,
@@ -93,23 +106,16 @@ TEST(HudRender, OverlayOverTheStageAtTwoWindowSizes) {
     ASSERT_TRUE(state.has_value());
     const sim::Car& me = room.cars[0];
 
-    ui::ViewRecord record;
+    ui::ViewRecord record = driving(me, *state, 0.9);
     record.online = true;
     record.room = 1;
     record.humans = 1;
     record.bots = 30;
-    record.kind = me.kind;
     record.coins = 1234;
-    record.series = 0.9;
-    record.active = true;
-    record.v = me.v;
-    record.world_xz = me.pos;
-    record.heading = me.yaw;
     record.mission = 1;
     record.target_xz = sim::Vec2{150, -60};
     record.bearing = 0.6;
     record.hint = "Самолёт  ·  120 м";
-    for (const auto& c : state->cars) record.others.push_back(ui::OtherCar::of(c));
 
     const std::string dir = KORVETH_TEST_OUTPUT_DIR;
     std::filesystem::create_directories(dir);
@@ -171,18 +177,11 @@ TEST(HudRender, HuntLayerOverTheChaseScene) {
 
     ui::HuntHud hud;
     hud.vuda = static_cast<sim::Hunt*>(&room);
-    ui::ViewRecord record;
+    ui::ViewRecord record = driving(me, *state, 2.5);
     record.test_drive = true;
-    record.kind = me.kind;
     record.title = "Машина";
     record.capacity = 2;
     record.crew = 1;
-    record.series = 2.5;
-    record.active = true;
-    record.v = me.v;
-    record.world_xz = me.pos;
-    record.heading = me.yaw;
-    for (const auto& c : state->cars) record.others.push_back(ui::OtherCar::of(c));
     const Image image = over_stage(renderer, *state, W, H, hud, record, [&](View& stage) {
         hud.project = [&stage](sim::Vec3 p) -> std::optional<Vec2> {
             const engine::Vec3 at{float(p.x), float(p.y), float(p.z)};
