@@ -40,6 +40,41 @@ protected:
     }
 };
 
+TEST_F(GarageTest, FrameHeadingTabsAndGoLabel) {
+    struct Case {
+        const char* what;
+        bool test_drive, career, rescue;
+        std::vector<std::string> shown, hidden;
+        std::vector<std::string> areas, absent;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, {"Гараж", "Прокачка", "Задания", "Автопарк", "Чуваки", "Продолжить  ·  Тест", "Авто  ·  Ультра"},
+         {"Продолжить заезд"}, {"tab0", "tab1", "tab2", "tab3", "equip0", "quit"}, {"back_to_fleet"}},
+        {"test drive", true, false, false, {"Задания", "Продолжить заезд"}, {"Гараж", "Прокачка", "Автопарк"},
+         {"back_to_fleet", "mission0"}, {"tab0", "equip0", "range"}},
+        {"career", false, true, false, {"Машина", "Чуваки", "Магазин"}, {"Прокачка", "Автопарк"},
+         {"tab0", "tab3", "tab2"}, {"tab1"}},
+        {"rescue", false, false, true, {"Авто  ·  Мини"}, {"Авто  ·  Ультра"}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        record.test_drive = c.test_drive;
+        record.career = c.career;
+        record.mobile_rescue = c.rescue;
+        open(0);
+        const auto texts = draw().texts();
+        for (const auto& s : c.shown) EXPECT_TRUE(has(texts, s)) << c.what << ": " << s;
+        for (const auto& s : c.hidden) EXPECT_FALSE(has(texts, s)) << c.what << ": " << s;
+        for (const auto& a : c.areas) EXPECT_TRUE(hud.area(a)) << c.what << ": " << a;
+        for (const auto& a : c.absent) EXPECT_FALSE(hud.area(a)) << c.what << ": " << a;
+    }
+    // The career's tabs stand in the order Машина, Чуваки, Магазин.
+    record.test_drive = false;
+    record.career = true;
+    open(0);
+    EXPECT_LT(hud.area("tab0")->x, hud.area("tab3")->x);
+    EXPECT_LT(hud.area("tab3")->x, hud.area("tab2")->x);
+}
+
 TEST_F(GarageTest, UpgradePriceTagsShowAffordableShortAndTopped) {
     record.kind = fleet_kind_with(2);
     ASSERT_GE(record.kind, 0);
