@@ -19,6 +19,14 @@ bool has(const std::vector<std::string>& texts, const std::string& s) {
     return std::find(texts.begin(), texts.end(), s) != texts.end();
 }
 
+// Each of `shown` is drawn, none of `hidden`.
+void expect_texts(const CanvasRecorder& rec, const std::vector<std::string>& shown,
+                  const std::vector<std::string>& hidden, const char* what) {
+    const auto texts = rec.texts();
+    for (const auto& s : shown) EXPECT_TRUE(has(texts, s)) << what << ": " << s;
+    for (const auto& s : hidden) EXPECT_FALSE(has(texts, s)) << what << ": " << s;
+}
+
 // The first fleet car with this many seats.
 int fleet_kind_with(int seats) {
     for (int kind : sim::fleet::IDS)
@@ -61,9 +69,7 @@ TEST_F(GarageTest, FrameHeadingTabsAndGoLabel) {
         record.career = c.career;
         record.mobile_rescue = c.rescue;
         open(0);
-        const auto texts = draw().texts();
-        for (const auto& s : c.shown) EXPECT_TRUE(has(texts, s)) << c.what << ": " << s;
-        for (const auto& s : c.hidden) EXPECT_FALSE(has(texts, s)) << c.what << ": " << s;
+        expect_texts(draw(), c.shown, c.hidden, c.what);
         for (const auto& a : c.areas) EXPECT_TRUE(hud.area(a)) << c.what << ": " << a;
         for (const auto& a : c.absent) EXPECT_FALSE(hud.area(a)) << c.what << ": " << a;
     }
@@ -235,9 +241,7 @@ TEST_F(GarageTest, MissionRowsLockedPaidAndTestDrive) {
         record.job_paid = c.paid;
         record.test_drive = c.test_drive;
         open(1);
-        const auto texts = draw().texts();
-        for (const auto& s : c.shown) EXPECT_TRUE(has(texts, s)) << c.what << ": " << s;
-        for (const auto& s : c.hidden) EXPECT_FALSE(has(texts, s)) << c.what << ": " << s;
+        expect_texts(draw(), c.shown, c.hidden, c.what);
         hud._press("mission" + std::to_string(c.press));
         EXPECT_EQ(ops, c.ops) << c.what;
         if (!c.note.empty()) EXPECT_EQ(hud.note(), c.note) << c.what;
