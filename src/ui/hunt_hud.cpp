@@ -418,10 +418,10 @@ std::string HuntHud::notice_line(const Race& r, const sim::Car& me, bool& lime) 
             break;
         }
     }
+    // The wanted notice (priority 5) is not repeated here: the rules below speak instead, lime.
     if (live) {
         lime = true;
         if (live->priority != 5) return live->text;
-        return {};
     }
     if (personal(r) >= 0) {
         if (_grace() > 0) return "До сброса серии  " + _time_left();

@@ -125,6 +125,45 @@ TEST_F(HuntTest, HintPriorities) {
     }
 }
 
+TEST_F(HuntTest, NoticeLine) {
+    sim::Notice wanted{"Тебя разыскивают", 5.0, 5}, crash{"Громила разбит", 5.0, 2}, old{"Старое", -1.0, 2};
+    struct Case {
+        const char* what;
+        std::vector<const sim::Notice*> notices;
+        std::vector<int> leads;
+        double grace;
+        int ejected;
+        bool running;
+        std::string line;
+        bool lime;
+    };
+    const Case cases[] = {
+        {"a live notice", {&crash}, {-1, -1, -1}, 0, 0, true, "Громила разбит", true},
+        {"an old notice", {&old}, {-1, -1, -1}, 0, 0, true, "", false},
+        {"the wanted notice is not repeated", {&wanted}, {0, -1, -1}, 0, 0, true, "Ещё 30 с по трассе   ·   +30", true},
+        {"leading", {}, {0, -1, -1}, 0, 0, true, "Ещё 30 с по трассе   ·   +30", false},
+        {"leading, driver thrown out", {}, {0, -1, -1}, 0, 1, true, "Водитель вылетел  ·  Розыск остаётся", false},
+        {"leading, grace", {}, {0, -1, -1}, 1.25, 1, true, "До сброса серии  1,3 с", false},  // a held series
+        {"before the start", {}, {-1, -1, -1}, 0, 0, false, "W или газ   •   Все задания уже идут", false},
+        {"nothing", {}, {-1, -1, -1}, 0, 0, true, "", false},
+    };
+    for (const Case& c : cases) {
+        ui::Race r = script(0);
+        r.notices = c.notices;
+        r.leads = c.leads;
+        r.running = c.running;
+        sim::Car me = cars[0];
+        me.ejected = c.ejected;
+        record.grace = c.grace;
+        record.series = c.grace > 0 ? 12.0 : 0.0;  // a series broken off, held for its grace
+        record.active = false;
+        feed();
+        bool lime = false;
+        EXPECT_EQ(hud.notice_line(r, me, lime), c.line) << c.what;
+        EXPECT_EQ(lime, c.lime) << c.what;
+    }
+}
+
 TEST_F(HuntTest, StatementKeysAndPresses) {
     feed();
     EXPECT_EQ(name_of(engine::Key::Tab), "statement");
