@@ -116,7 +116,7 @@ public:
     };
     std::map<int, Occupancy> occupancy;
     // The drawn vehicle kit's muzzle point of a seat's shot (owner slot, seat, second, pulse id); the
-    // zero vector for none. The vehicle kits are not built yet: until they are, none.
+    // zero vector for none. The stage sets it to its actors' kits on entering the scene.
     std::function<engine::Vec3(int, int, bool, int)> vehicle_flash;
     // The muzzle origin map of the last frame.
     figures::Tracers::Origins origins;
