@@ -59,6 +59,7 @@ public:
     const engine::Voice& voice(int i) const { return *_voices[size_t(i)]; }
     const engine::Voice& overlap(int i) const { return *_overlaps[size_t(i)]; }
     const engine::Voice& preview_player(int i) const { return *_previews[size_t(i)]; }
+    engine::Voice& preview_player(int i) { return *_previews[size_t(i)]; }
     const engine::Voice& hum() const { return *_hum; }
     // How many shots `sync` has started so far, and the last one's voice (0..9 positional,
     // 10..17 overlap) and clip name.

@@ -10,6 +10,7 @@
 #include "sim/fleet.h"
 #include "sim/math.h"
 #include "sim/modules.h"
+#include "sim/range_trial.h"
 #include "sim/seats.h"
 
 using namespace audio_test;
@@ -387,6 +388,49 @@ TEST(VolleyClips, AMissingOrDamagedClipIsReportedOnceAndStaysSilent) {
     EXPECT_EQ(lines, bank.failed().size()) << err;
     EXPECT_EQ(bank.get("../escape.wav"), nullptr);
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The range screen: two lanes stepped side by side, voiced while previews are allowed.
+TEST(VolleyRange, TheLanesSoundHitsWrecksAndBlastsAlreadyInFlight) {
+    Rig rig(0.2);
+    audio::Volley volley(rig.mixer, rig.bank);
+    sim::RangeTrial a, b;
+    a.start(4, 4, 1, 0, sim::RangeTrial::UNTIL_WRECK);
+    b.start(4, 4, 1, 0, sim::RangeTrial::UNTIL_WRECK);
+    const std::array<sim::RangeTrial*, 2> trials{&a, &b};
+    net::wire::FrameState s = frame(2);
+    // Not in the garage: the range stays silent.
+    volley.sync(s, 0.03, false, true, &rig.camera);
+    sim::Pulse blast = pulse(77, 0);
+    a.impacts.push_back(blast);
+    volley.range_mix(trials, 0.03);
+    EXPECT_FALSE(volley._reactions._fx[audio::Reactions::BOOM]->playing());
+    // In the garage: a blast already in flight sounds on the first frame.
+    volley.sync(s, 0.03, true, true, &rig.camera);
+    volley.range_mix(trials, 0.03);
+    EXPECT_TRUE(volley._reactions._fx[audio::Reactions::BOOM]->playing());
+    a.impacts.clear();
+    bool hit = false, crash = false;
+    for (int k = 0; k < 2000 && a.target.core != 3; ++k) {
+        a.step_trial();
+        b.step_trial();
+        volley.sync(s, 1.0 / 30.0, true, true, &rig.camera);
+        volley.range_mix(trials, 1.0 / 30.0);
+        hit = hit || volley._reactions._fx[audio::Reactions::HIT]->playing();
+        rig.sink.render(1600);
+    }
+    volley.range_mix(trials, 1.0 / 30.0);
+    crash = volley._reactions.fx_clip[audio::Reactions::CRASH] == "collapse.wav";
+    EXPECT_EQ(a.target.core, 3);
+    EXPECT_TRUE(hit);
+    EXPECT_TRUE(crash);
+    volley.range_end();
+    EXPECT_FALSE(volley._reactions._voice.playing());
+    EXPECT_FALSE(volley.hum().playing());
 }
 
 }  // namespace
