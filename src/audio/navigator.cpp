@@ -32,7 +32,7 @@ const Navigator::Hint* Navigator::hint(std::string_view key) {
 }
 
 void Navigator::update(const sim::Car& c, std::span<const sim::Site> houses, const engine::Camera* camera,
-                       net::CareerFeed& feed, Reactions* player, bool trial, int64_t wallet, sim::Vec2 viewport) {
+                       net::CareerFeed& feed, VoicePlayer* player, bool trial, int64_t wallet, sim::Vec2 viewport) {
     net::CareerNavigator& nav = feed.nav;
     const double played = feed.played;
     if (!feed.running || !(played < WINDOW) || played < std::max(nav.scan, nav.next)) return;

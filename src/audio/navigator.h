@@ -12,6 +12,7 @@
 #include "net/career_feed.h"
 #include "sim/map.h"
 #include "sim/room.h"
+#include "volley_port.h"
 
 namespace engine {
 class Camera;
@@ -19,7 +20,6 @@ class Camera;
 
 namespace audio {
 
-class Reactions;
 
 class Navigator {
 public:
@@ -34,7 +34,7 @@ public:
     // One scan at most every 0.18 s of play; the chosen hint is spoken and shown for 2.7 s.
     // viewport: the visible size in pixels the camera draws into.
     static void update(const sim::Car& c, std::span<const sim::Site> houses, const engine::Camera* camera,
-                       net::CareerFeed& feed, Reactions* player, bool trial, int64_t wallet,
+                       net::CareerFeed& feed, VoicePlayer* player, bool trial, int64_t wallet,
                        sim::Vec2 viewport = {1280, 720});
     // The key to speak, or "".
     static std::string pick(net::CareerNavigator& nav, const sim::Car& c, std::span<const sim::Site> houses,

@@ -20,6 +20,7 @@
 #include "net/wire.h"
 #include "sim/map.h"
 #include "sim/room.h"
+#include "volley_port.h"
 
 namespace engine {
 class Camera;
@@ -32,7 +33,7 @@ namespace audio {
 
 using Clips = std::vector<std::string_view>;
 
-class Reactions {
+class Reactions : public VoicePlayer {
 public:
     static constexpr int HIT = 0, BOOM = 1, CRASH = 2, PASS = 3;
     static constexpr std::array<double, 4> QUIET{0.17, 0.094, 0.36, 0.225};
@@ -61,7 +62,7 @@ public:
     void clear();
     // Plays a clip on the crew voice; false (nothing played) while voices are off, the voice
     // talks, talk is gated or a rival answer is pending.
-    bool prompt(std::string_view clip);
+    bool prompt(std::string_view clip) override;
 
     bool voices_enabled() const { return _voices_enabled; }
     void set_voices_enabled(bool on);
