@@ -1,6 +1,7 @@
 // Drives the gunfire mixer's page in headless chromium with the autoplay rule in force: the
 // audio context stays suspended and nothing is mixed before the first gesture; after a click the
-// context runs and the Web Audio graph carries the mixer's shots and hum (non-silent output).
+// context runs and the Web Audio graph carries the mixer's shots and hum and the engine loop
+// (non-silent output).
 // Usage: node audio_page_test.mjs <folder with index.html, audio_page.js, audio_page.wasm>
 
 import { resolve } from "node:path";
@@ -38,8 +39,10 @@ try {
   check((await page.evaluate(() => _ap_shots())) > 0, "the page fires while waiting");
   check((await page.evaluate(() => Module.korvethAudio.ctx.state)) === "suspended", "suspended before the gesture");
   const before = await page.evaluate(() => _ap_hum_position());
+  const engineBefore = await page.evaluate(() => _ap_engine_position());
   await sleep(400);
   check((await page.evaluate(() => _ap_hum_position())) === before, "nothing mixed before the gesture");
+  check((await page.evaluate(() => _ap_engine_position())) === engineBefore, "the engine loop waits for the gesture");
   check((await page.evaluate(() => window.peak())) === 0, "silent output before the gesture");
 
   // The first gesture wakes the context; the mixer then sounds.
@@ -53,6 +56,7 @@ try {
   check(running, "the context runs after the gesture");
   check(loud > 0.01, `non-silent output after the gesture (peak ${loud})`);
   check((await page.evaluate(() => _ap_hum_position())) !== before, "the hum plays on");
+  check((await page.evaluate(() => _ap_engine_position())) !== engineBefore, "the engine loop plays on");
 } finally {
   await browser.close();
   server.close();
