@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "audio/volley.h"
@@ -61,8 +62,12 @@ void full_fire_fight(benchmark::State& state) {
     s.cars[3].beam_end = sim::Vec3{};
     std::vector<float> out(48000 * 2);
     int64_t tick = 0;
+    const std::string lane_clip(audio::Volley::clip_name(3, M::RAPID, 0));
     const auto keep_busy = [&] {
-        // Voices the shots leave silent: previews, the crew and the crowd, as loud as in play.
+        // Voices the shots leave silent: previews, the crew and the crowd, as loud as in play; and
+        // the overlap lanes of seats no fleet kind gives a layered gun.
+        for (int i = 0; i < audio::Volley::OWN * audio::Volley::TAILS; ++i)
+            if (engine::Voice& v = volley.overlap(i); !v.playing()) v.set_clip(bank.get(lane_clip)), v.set_gain(0.25f), v.play();
         for (int i = 0; i < 3; ++i)
             if (engine::Voice& v = volley.preview_player(i); !v.playing()) v.set_clip(bank.get("cue20.wav")), v.play();
         auto& r = volley._reactions;
@@ -72,7 +77,7 @@ void full_fire_fight(benchmark::State& state) {
         for (engine::Voice* v : r._fx)
             if (!v->playing()) v->set_clip(bank.get("pop.wav")), v->play();
     };
-    double busy = 0.0, frames = 0.0;
+    double busy = 0.0, pool = 0.0, lanes = 0.0, hum = 0.0, frames = 0.0;
     for (auto _ : state) {
         for (int frame = 0; frame < 60; ++frame) {
             s.tick = ++tick;
@@ -80,10 +85,16 @@ void full_fire_fight(benchmark::State& state) {
                 c.fired = (c.fired + 1) & 255;
                 c.seat = int(tick % 4);
             }
+            // The own crew fires from every seat each tick, so its layered guns fill their lanes.
+            s.cars[0].fired = (s.cars[0].fired + 3) & 255;
+            s.cars[0].firing_mask = 15;
             volley.sync(s, 1.0 / 60.0, false, true, &camera);
             keep_busy();
             mixer.render(out.data(), 800);
             busy += mixer.playing_count();
+            for (int i = 0; i < audio::Volley::LIMIT; ++i) pool += volley.voice(i).playing();
+            for (int i = 0; i < audio::Volley::OWN * audio::Volley::TAILS; ++i) lanes += volley.overlap(i).playing();
+            hum += volley.hum().playing();
             frames += 1.0;
         }
         benchmark::DoNotOptimize(out.data());
@@ -91,6 +102,9 @@ void full_fire_fight(benchmark::State& state) {
     }
     state.counters["busy_voices"] = frames > 0 ? busy / frames : 0.0;
     state.counters["voice_count"] = double(mixer.voice_count());
+    state.counters["pool_busy"] = frames > 0 ? pool / frames : 0.0;
+    state.counters["overlap_busy"] = frames > 0 ? lanes / frames : 0.0;
+    state.counters["hum_busy"] = frames > 0 ? hum / frames : 0.0;
 }
 BENCHMARK(full_fire_fight)->Unit(benchmark::kMillisecond);
 

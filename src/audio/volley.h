@@ -58,6 +58,7 @@ public:
     // -- Players and state, readable by tests ---------------------------------------------------
     const engine::Voice& voice(int i) const { return *_voices[size_t(i)]; }
     const engine::Voice& overlap(int i) const { return *_overlaps[size_t(i)]; }
+    engine::Voice& overlap(int i) { return *_overlaps[size_t(i)]; }
     const engine::Voice& preview_player(int i) const { return *_previews[size_t(i)]; }
     engine::Voice& preview_player(int i) { return *_previews[size_t(i)]; }
     const engine::Voice& hum() const { return *_hum; }
