@@ -84,6 +84,45 @@ TEST_F(VolleyTest, NewShotsComeFromCounterStepsOncePerTick) {
     EXPECT_TRUE(volley.tick_shots.empty());
 }
 
+// Side fire: a change of a car's side counter plays one pistol shot per crewed rocket seat, once.
+TEST_F(VolleyTest, SideFireCountsOncePerChangeForRocketSeats) {
+    const Gun rocket = find_gun(M::ROCKET);
+    ASSERT_GE(rocket.kind, 0);
+    for (const int slot : {2, 0}) {  // another car, then our own
+        SCOPED_TRACE(slot);
+        auto& c = state.cars[size_t(slot)];
+        c.kind = rocket.kind;
+        c.crew = 3;
+        c.loadout = {0, 0, 0, 0};
+        c.loadout[size_t(rocket.seat)] = rocket.tier;
+        c.side_fired = 3;
+        step();  // first sight: registered, silent
+        const int before = volley.shots_played;
+        step();  // unchanged: silent
+        EXPECT_EQ(volley.shots_played, before);
+        c.side_fired = 4;
+        step();
+        ASSERT_EQ(volley.tick_shots.size(), 1u);
+        EXPECT_EQ(volley.tick_shots[0][0], slot);
+        EXPECT_EQ(volley.tick_shots[0][1], rocket.seat);
+        if (slot == 0) EXPECT_EQ(volley.tick_shots[0][2], audio::Volley::LIMIT + 2 * rocket.seat) << "own side fire: its seat's lane";
+        EXPECT_EQ(volley.last_clip, audio::Volley::clip_name(1, M::BASIC, volley.tick_shots[0][3]));
+        volley.sync(state, 1.0 / 60.0, false, true, &rig.camera);  // the same tick, another frame
+        EXPECT_EQ(volley.shots_played, before + 1);
+        c.side_fired = 4 + 16;  // only the low four bits count
+        step();
+        EXPECT_TRUE(volley.tick_shots.empty());
+        c.walk = true;  // on foot: no side fire
+        c.side_fired = 5;
+        step();
+        EXPECT_TRUE(volley.tick_shots.empty());
+        c = state.cars[7];
+        c.slot = slot;
+        c.pos = {10.0 * slot, 0.0};
+        step();
+    }
+}
+
 TEST_F(VolleyTest, ExtraShotsGoToNewPulseSeatsThenTheFiringMask) {
     struct Case {
         std::vector<int> pulse_seats;
