@@ -44,7 +44,6 @@ constexpr CaptureStep CAPTURE[] = {
 };
 constexpr double CAPTURE_SETTLE = 0.7;
 
-
 }  // namespace
 
 void Sight::turn(sim::Vec2 delta, double screen_height) {

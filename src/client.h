@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/own_sounds.h"
 #include "client_link.h"
 #include "client_mode.h"
-#include "audio/own_sounds.h"
 #include "hud_port.h"
 #include "net/career_feed.h"
 #include "net/frame_stats.h"

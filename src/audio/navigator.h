@@ -20,7 +20,6 @@ class Camera;
 
 namespace audio {
 
-
 class Navigator {
 public:
     static constexpr double WINDOW = 240.0;

@@ -105,7 +105,9 @@ TEST_F(VolleyTest, SideFireCountsOncePerChangeForRocketSeats) {
         ASSERT_EQ(volley.tick_shots.size(), 1u);
         EXPECT_EQ(volley.tick_shots[0][0], slot);
         EXPECT_EQ(volley.tick_shots[0][1], rocket.seat);
-        if (slot == 0) EXPECT_EQ(volley.tick_shots[0][2], audio::Volley::LIMIT + 2 * rocket.seat) << "own side fire: its seat's lane";
+        if (slot == 0) {
+            EXPECT_EQ(volley.tick_shots[0][2], audio::Volley::LIMIT + 2 * rocket.seat) << "own side fire: its seat's lane";
+        }
         EXPECT_EQ(volley.last_clip, audio::Volley::clip_name(1, M::BASIC, volley.tick_shots[0][3]));
         volley.sync(state, 1.0 / 60.0, false, true, &rig.camera);  // the same tick, another frame
         EXPECT_EQ(volley.shots_played, before + 1);
