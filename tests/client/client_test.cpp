@@ -602,3 +602,34 @@ TEST_F(ClientTest, TheGunfireMixerIsTheClientsPort) {
     EXPECT_EQ(shots, 1);
     EXPECT_TRUE(mixed.clips().failed().empty());
 }
+
+// A live career run: the navigator's hint goes out through the bound mixer's crew voice, only
+// while voices are on.
+TEST_F(ClientTest, TheCareerNavigatorSpeaksThroughTheCrewVoice) {
+    engine::Mixer m(48000);
+    engine::AudioNullSink sink;
+    sink.open(m);
+    MixerVolley mixed(m, KORVETH_ASSET_DIR "/audio");
+    port = &mixed;
+    joined({"--career"});
+    Client& cl = *client;
+    ASSERT_TRUE(cl.feed);
+    for (const bool voices : {false, true}) {
+        SCOPED_TRACE(voices);
+        cl.voices = voices;
+        cl.sound = true;
+        cl.garage = false;
+        cl.feed->running = true;
+        cl.feed->played = 10.0;
+        cl.feed->nav = {};
+        cl.feed->nav.next = 0.0;
+        auto& c = cl.state.cars[size_t(cl.state.id)];
+        c.v = 10.0;
+        c.z = 0.0;
+        c.road_ticks = 100;  // a road series under way
+        cl.age = 0.0;
+        cl.frame(FRAME);
+        EXPECT_EQ(cl.feed->nav.heard.count("road"), voices ? 1u : 0u);
+        EXPECT_EQ(cl.feed->nav.line, voices ? "Ещё немного  ·  За 30 с на трассе от 30" : "");
+    }
+}
