@@ -523,13 +523,19 @@ TEST_F(ClientTest, ResetRestartsAHuntSceneOncePerPress) {
 
 }  // namespace
 
+// The engine's mixer on the null sink, and the gunfire mixer on it with the generated clips.
+struct Sound {
+    engine::Mixer mixer{48000};
+    engine::AudioNullSink sink;
+    MixerVolley volley{mixer, KORVETH_ASSET_DIR "/audio"};
+    Sound() { sink.open(mixer); }
+};
+
 // The own sounds on the engine's mixer (null sink): each change of the car record plays its
 // sound while sound is on, and the engine loop follows the car.
 TEST_F(ClientTest, OwnSoundsFollowTheCarRecord) {
-    engine::Mixer m(48000);
-    engine::AudioNullSink sink;
-    sink.open(m);
-    mixer = &m;
+    Sound sound;
+    mixer = &sound.mixer;
     Client& cl = make({"--solo"});
     cl.start();
     ASSERT_TRUE(cl.own_sounds());
@@ -579,15 +585,14 @@ TEST_F(ClientTest, OwnSoundsFollowTheCarRecord) {
     cl._hud(c, FRAME);
     EXPECT_TRUE(cl.own_sounds()->engine_loop().playing());
     EXPECT_NEAR(cl.own_sounds()->engine_loop().rate(), 0.68 + 0.026 * 20.0, 1e-5);
+    client.reset();  // before the mixer it plays on
 }
 
 // The gunfire mixer bound as the client's port: voices follow the preferences, the career
 // navigator gets the crew voice, and a shot of the player on foot reaches the HUD.
 TEST_F(ClientTest, TheGunfireMixerIsTheClientsPort) {
-    engine::Mixer m(48000);
-    engine::AudioNullSink sink;
-    sink.open(m);
-    MixerVolley mixed(m, KORVETH_ASSET_DIR "/audio");
+    Sound sound;
+    MixerVolley& mixed = sound.volley;
     port = &mixed;
     Client& cl = make({"--solo"});
     cl.start();
@@ -601,16 +606,14 @@ TEST_F(ClientTest, TheGunfireMixerIsTheClientsPort) {
     mixed.volley().local_foot_shot();
     EXPECT_EQ(shots, 1);
     EXPECT_TRUE(mixed.clips().failed().empty());
+    client.reset();  // before the mixer it plays on
 }
 
 // A live career run: the navigator's hint goes out through the bound mixer's crew voice, only
 // while voices are on.
 TEST_F(ClientTest, TheCareerNavigatorSpeaksThroughTheCrewVoice) {
-    engine::Mixer m(48000);
-    engine::AudioNullSink sink;
-    sink.open(m);
-    MixerVolley mixed(m, KORVETH_ASSET_DIR "/audio");
-    port = &mixed;
+    Sound sound;
+    port = &sound.volley;
     joined({"--career"});
     Client& cl = *client;
     ASSERT_TRUE(cl.feed);
@@ -632,4 +635,5 @@ TEST_F(ClientTest, TheCareerNavigatorSpeaksThroughTheCrewVoice) {
         EXPECT_EQ(cl.feed->nav.heard.count("road"), voices ? 1u : 0u);
         EXPECT_EQ(cl.feed->nav.line, voices ? "Ещё немного  ·  За 30 с на трассе от 30" : "");
     }
+    client.reset();  // before the mixer it plays on
 }
