@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "client.h"
 #include "client_ports.h"
@@ -41,7 +42,8 @@ class ClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("client_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("client_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "_" + std::to_string(::getpid()));  // parallel runs of the suite stay apart
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         net::Profile::set_storage(dir.string());
