@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "art/range_stage.h"
 #include "client.h"
 #include "client_ports.h"
 #include "engine/audio_sdl_sink.h"
@@ -144,7 +145,7 @@ int run_client(const std::vector<std::string>& args) {
             if (auto ev = engine::input_sdl::normalise(e, input)) {
                 if (ev->type == engine::InputEvent::Type::FocusLost) client.focus(false);
                 if (ev->type == engine::InputEvent::Type::FocusGained) client.focus(true);
-                hud.input(*ev);
+                if (!client.range_input(*ev)) hud.input(*ev);
             }
         });
     }
@@ -154,7 +155,15 @@ int run_client(const std::vector<std::string>& args) {
         client.frame(dt);
         if (loop.quitting()) return;
         const int width = window ? window->width() : WIDTH, height = window ? window->height() : HEIGHT;
-        if (stage.camera) renderer.render(stage, *stage.camera, width, height);
+        if (RangeStage* range = client.range_view()) {
+            // The range brings its own light; the world's comes back with the world stage.
+            const engine::Environment world = renderer.environment;
+            renderer.environment = range->env;
+            renderer.render(*range, *range->eye, width, height);
+            renderer.environment = world;
+        } else if (stage.camera) {
+            renderer.render(stage, *stage.camera, width, height);
+        }
         if (canvas && canvas->begin(width, height)) {
             client.draw_layer(*canvas, width, height);
             canvas->end();

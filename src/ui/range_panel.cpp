@@ -343,8 +343,12 @@ void RangePanel::paint(engine::Canvas& c) {
 
     // Show length.
     const Rect b0 = *box("b0");
-    _text("Показ", {b0.x - 78, b0.y + b0.h / 2 + (touch ? 7.0f : -2.0f)}, 19, PAPER, 70);
-    if (!touch) _text("B", {b0.x - 78, b0.y + b0.h / 2 + 22}, 15, LOW);
+    // Wide: between the rank's right arrow and the first count button; tall: before the buttons'
+    // own row.
+    const float label_x = tall ? b0.x - 84 : box("higher")->x + box("higher")->w + 6;
+    const float label_w = b0.x - 6 - label_x;
+    _text("Показ", {label_x, b0.y + b0.h / 2 + (touch ? 0.0f : -9.0f)}, 19, PAPER, label_w);
+    if (!touch) _text("B", {label_x, b0.y + b0.h / 2 + 15}, 15, LOW, label_w);
 
     // Weapon buttons.
     const int k = kind(), limit = Trial::max_tier(k, seat);
@@ -368,9 +372,8 @@ void RangePanel::paint(engine::Canvas& c) {
                                src);
             _center(label, {r.x + r.w / 2, r.y + r.h - 8}, 16, ink, r.w - 10);
         } else {
-            // Without the atlas the button names the weapon in its place.
-            _center(modules::title(k, seat, i), {r.x + r.w / 2, r.y + r.h / 2 - 4}, 18, ink, r.w - 10);
-            _center(label, {r.x + r.w / 2, r.y + r.h - 10}, 15, chosen ? INK : LOW, r.w - 10);
+            // Without the atlas the button names the weapon in the picture's place.
+            _center(modules::title(k, seat, i), {r.x + r.w / 2, r.y + r.h / 2}, 18, ink, r.w - 10);
         }
     }
     for (int i = 0; i < 4; ++i) {

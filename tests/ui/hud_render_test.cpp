@@ -18,6 +18,7 @@
 #include "engine/gl_renderer.h"
 #include "engine/image_write.h"
 #include "engine/render_target.h"
+#include "pixel_probes.h"
 #include "net/wire.h"
 #include "sim/room.h"
 #include "ui/dash_tile.h"
@@ -31,18 +32,8 @@ using engine::Image;
 using engine::Rect;
 using engine::Vec2;
 
-float distance(Color a, Color b) {
-    return 255.0f * std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
-}
-
-// The pixel of `image` within `r` (pixels) nearest to `want`, and its distance.
-float nearest(const Image& image, Rect r, Color want) {
-    float best = 1e9f;
-    for (int y = int(r.y); y < int(r.y + r.h); ++y) {
-        for (int x = int(r.x); x < int(r.x + r.w); ++x) best = std::min(best, distance(image.pixel(x, y), want));
-    }
-    return best;
-}
+using pixel_probes::distance;
+using pixel_probes::nearest;
 
 TEST(HudRender, OverlayOverTheStageAtTwoWindowSizes) {
     auto gl = engine::GlContext::create_offscreen();
