@@ -154,4 +154,59 @@ TEST_F(PlayE2E, DesktopClientDrivesALapWithRealKeyPresses) {
     EXPECT_GT(sky.b, sky.r + 0.1f) << "sky at the top";
 }
 
+
+// The shooting range from the garage with real key presses: G opens the garage, P the range, whose
+// show runs on its own; Esc leaves it and the world comes back.
+TEST_F(PlayE2E, DesktopClientOpensTheRangeFromTheGarageAndRunsAShow) {
+    start({"--rooms=1"});
+    TempDir client_data;
+    Process client({"--data=" + client_data.path, "--url=ws://127.0.0.1:" + std::to_string(port)});
+    ASSERT_TRUE(client.output_has("JOINED 1 slot=0\n", 30)) << client.out() << client.err();
+    ASSERT_EQ(xdotool("search --sync --name '^Korveth$' windowfocus --sync"), 0) << "the client's window";
+    const auto wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    wait(1.0);
+    const engine::Image world = grab_window("Korveth");
+    ASSERT_FALSE(world.empty());
+    ASSERT_EQ(xdotool("key g"), 0);
+    wait(1.0);
+    ASSERT_EQ(xdotool("key p"), 0);
+    wait(0.5);
+    const engine::Image early = grab_window("Korveth");
+    wait(4.0);
+    const engine::Image later = grab_window("Korveth");
+    ASSERT_FALSE(early.empty());
+    ASSERT_FALSE(later.empty());
+    const std::string dir = std::string(KORVETH_TEST_OUTPUT_DIR) + "/play";
+    fs::create_directories(dir);
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/desktop_range.png", later));
+
+    // The range's top band (INK) stands where the world showed before; the factory lane's card
+    // changes as the show goes on (hits, damage, speed).
+    const float k = std::min(float(later.width) / 1220, float(later.height) / 684);
+    const auto ink = [](engine::Color c) {
+        return std::fabs(c.r - 0x12 / 255.0f) < 0.05f && std::fabs(c.g - 0x14 / 255.0f) < 0.05f &&
+               std::fabs(c.b - 0x1d / 255.0f) < 0.05f;
+    };
+    const int bx = int(600 * k), by = int(165 * k);
+    EXPECT_FALSE(ink(world.pixel(bx, by))) << "the world before";
+    EXPECT_TRUE(ink(later.pixel(bx, by))) << "the range's top band";
+    int changed = 0;
+    const float r = std::clamp(0.3f * later.width / k, 372.0f, 510.0f), x0 = (later.width / k - r - 24) * k;
+    for (int y = int(180 * k); y < int(380 * k); y += 2) {
+        for (int x = int(x0); x < later.width - 4; x += 2) {
+            const engine::Color a = early.pixel(x, y), b = later.pixel(x, y);
+            changed += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.1f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 50) << "the show moved on";
+
+    // Esc leaves the range; the world stage is drawn again.
+    ASSERT_EQ(xdotool("key Escape"), 0);
+    wait(1.0);
+    const engine::Image after = grab_window("Korveth");
+    ASSERT_FALSE(after.empty());
+    EXPECT_FALSE(ink(after.pixel(bx, by))) << "the world after";
+    EXPECT_FALSE(client.wait(0).has_value()) << "still running: " << client.err();
+}
+
 }  // namespace
