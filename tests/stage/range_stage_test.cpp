@@ -118,6 +118,12 @@ TEST_F(RangeStageTest, NewShowStartsClean) {
     const auto& lane = stage.rows[0];
     play([&] { return !lane.wreck->debris.empty(); });
     ASSERT_FALSE(lane.wreck->debris.empty()) << "the wreck sheds parts";
+    // Riders thrown out of the target fly in the lane's pool.
+    play([&] { return trials[0].target.ejected != 0; });
+    if (trials[0].target.ejected != 0) {
+        stage.advance(trials, Trial::STEP);
+        EXPECT_FALSE(lane.tumble->_pool.empty()) << "ejected " << trials[0].target.ejected;
+    }
     show(4, 4, 2, 1, 1);
     EXPECT_TRUE(lane.wreck->debris.empty());
     EXPECT_TRUE(lane.wreck->bursts.empty());
