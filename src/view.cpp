@@ -72,10 +72,11 @@ void View::enter() {
 
     // The vehicle scenes lie in the same assets folder as the prop meshes.
     if (garage::root() != _assets_dir) garage::set_root(_assets_dir);
-    // The pools and showroom floor are not built yet; the road takes its place among the
-    // children. Debris falls on the road's pads and ramps.
+    // The pools are not built yet; the road takes their place among the children. Debris falls
+    // on the road's pads and ramps.
     wreck = add<art::Wreck>();
     wreck->ground_at = [this](engine::Vec2 at) { return road ? float(road->debris_ground(at)) : 0.0f; };
+    paddock = add<art::Paddock>();
     road = add<Valley>();
     road->build(0, std::make_shared<::scenery::Props>(_assets_dir));
 
@@ -318,8 +319,34 @@ void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garag
     f.showroom = showroom;
     f.aspect = aspect;
     f.elapsed = elapsed;
-    floor.inspect = inspect_cabin;
+    _garage_floor(own, p, a, dt, garage, walking);
     _camera(*camera, a, p, f, scenery->arm, houses, floor);
+    if (paddock) paddock->fill->transform.origin = floor.fill;
+}
+
+// The showroom floor under the own car and the cabin view while the garage is shown; both rest
+// outside it.
+void View::_garage_floor(const Actor* own, const sim::Car& p, const RigSubject& a, double dt, bool garage,
+                         bool walking) {
+    if (paddock) {
+        if (garage) {
+            const engine::Transform tr{engine::Basis::rotation({0, 1, 0}, float(a.yaw)),
+                                       {float(a.pos.x), 0.0f, float(a.pos.y)}};
+            paddock->update_pose(tr, p.kind, dt);
+        } else {
+            paddock->rest();
+        }
+        floor.paused = paddock->pause > 0.0;
+        floor.rotation_offset = paddock->rotation_offset;
+    }
+    if (garage && inspect_cabin && !walking && own && own->car) {
+        interior.inspect(own->car, own->kind);
+        floor.cabin_focus = interior.focus;
+        floor.cabin_distance = interior.distance;
+    } else if (interior._kit) {
+        interior.rest();
+    }
+    floor.inspect = interior._kit != nullptr;
 }
 
 // A touch device: in the browser the page's coarse pointer says so (its RuvoVaruda object cannot be
