@@ -28,6 +28,7 @@
 #include "engine/font.h"
 #include "ui/hud.h"
 #include "ui/hunt_hud.h"
+#include "ui/shop_hud.h"
 #include "view.h"
 
 #ifndef KORVETH_ASSETS
@@ -108,12 +109,14 @@ int run_client(const std::vector<std::string>& args) {
     View stage(&renderer, KORVETH_ASSETS);
     stage.resize(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     stage.enter();
-    // A hunt scene chosen at start-up gets the hunt layer over the plain HUD; its tags are placed
-    // with the stage's camera.
+    // The career edition gets the shop HUD and a hunt scene chosen at start-up the hunt layer, both
+    // over the plain HUD; their tags are placed with the stage's camera.
     const client::Start chosen = client::choose(client_build_tags(), args);
     std::unique_ptr<ui::Hud> hud_owner;
-    if (chosen.experiment >= 0 && !chosen.career) {
-        auto hunt_hud = std::make_unique<ui::HuntHud>();
+    if (chosen.career || chosen.experiment >= 0) {
+        std::unique_ptr<ui::HuntHud> hunt_hud;
+        if (chosen.career) hunt_hud = std::make_unique<ui::ShopHud>();
+        else hunt_hud = std::make_unique<ui::HuntHud>();
         const engine::Window* shown = window.get();
         hunt_hud->project = [&stage, shown](sim::Vec3 p) -> std::optional<engine::Vec2> {
             if (!stage.camera || !shown) return std::nullopt;
