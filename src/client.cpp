@@ -6,7 +6,6 @@
 
 #include "art/range_stage.h"
 #include "engine/canvas.h"
-#include "engine/clip.h"
 #include "engine/mixer.h"
 #include "engine/page.h"
 #include "net/entropy.h"
@@ -29,8 +28,8 @@ uint64_t seed_from_system() {
 client::Link::Config link_config(const client::Tags& tags, const std::vector<std::string>& args,
                                  const client::Page& page) {
     const client::Start s = client::choose(tags, args, page);
-    // The Android account glue is built with the Android client: until then no run waits for it.
-    return {s.career, false};
+    // An Android career outside a trial opens the way through the account before every attempt.
+    return {s.career, tags.android && s.career && !s.trial};
 }
 
 // The screenshot tour: each step's action before its picture.
@@ -46,8 +45,6 @@ constexpr CaptureStep CAPTURE[] = {
     {"demolition", "tab1", "mission", 3}, {"outside", nullptr, "toggle", -1},
 };
 constexpr double CAPTURE_SETTLE = 0.7;
-
-constexpr const char* OWN_SOUNDS[] = {"star", "smash", "boost", "change", "fix", "jump"};
 
 }  // namespace
 
@@ -123,21 +120,14 @@ void Client::start() {
         if (stage.paddock) stage.paddock->drag(amount);
     };
     volley.local_foot_shot = [this] { hud.confirm_foot_shot(); };
+    if (tags.android && career) _android_start();
 
     sound_available = tags.web ? engine::page::can_play_sound() : _host.display;
     sound = sound_available;
 
     if (_mixer) {
-        for (const char* key : OWN_SOUNDS) {
-            engine::Voice& v = _mixer->add_voice();
-            v.set_clip(engine::load_clip(_host.assets_dir + "/sfx/" + key + ".wav"));
-            v.set_gain_db(-14.0f);
-            _sounds.emplace_back(key, &v);
-        }
-        _engine_loop = &_mixer->add_voice();
-        if (auto clip = engine::load_clip(_host.assets_dir + "/sfx/engine.wav"))
-            _engine_loop->set_clip(std::make_shared<engine::Clip>(clip->looped(0, clip->frames())));
-        _engine_loop->set_gain_db(float(_engine_db));
+        _sfx = std::make_unique<audio::ClipBank>(_host.assets_dir + "/sfx");
+        _own = std::make_unique<audio::OwnSounds>(*_mixer, *_sfx);
     }
 
     if (trial_mode == "rpg") sight.yaw = -PI / 2 - 0.32;
@@ -195,8 +185,7 @@ void Client::start() {
 
 void Client::_play(std::string_view key) {
     if (!sound) return;
-    for (auto& [name, voice] : _sounds)
-        if (name == key && voice) voice->play();
+    if (_own) _own->play(key);
 }
 
 void Client::_save_options() {
@@ -219,9 +208,7 @@ void Client::_quit() {
     if (experiment >= 0 && !tags.web && sound_available) {
         hud.set_input_enabled(false);
         volley.reset();
-        for (auto& [name, voice] : _sounds)
-            if (voice) voice->stop();
-        if (_engine_loop) _engine_loop->stop();
+        if (_own) _own->stop();
         _closing = 0.12;
         return;
     }
@@ -282,16 +269,22 @@ void Client::drawn() {
 void Client::draw_layer(engine::Canvas& canvas, int width, int height) {
     if (range_panel) range_panel->paint(canvas);
     if (hud.visible) hud.draw(canvas, width, height);
-    if (!banner_visible || banner.empty() || !canvas.font()) return;
-    constexpr float SIZE = 32.0f, OUTLINE = 10.0f;
-    const float w = canvas.measure(banner, SIZE);
-    const float baseline = float(height) / 2 + (canvas.ascent(SIZE) - canvas.descent(SIZE)) / 2;
-    canvas.text(banner, {(float(width) - w) / 2, baseline}, SIZE, engine::Color{1, 1, 1, 1}, OUTLINE,
-                engine::Color{0.05f, 0.07f, 0.1f, 0.85f});
+    if (banner_visible && !banner.empty() && canvas.font()) {
+        constexpr float SIZE = 32.0f, OUTLINE = 10.0f;
+        const float w = canvas.measure(banner, SIZE);
+        const float baseline = float(height) / 2 + (canvas.ascent(SIZE) - canvas.descent(SIZE)) / 2;
+        canvas.text(banner, {(float(width) - w) / 2, baseline}, SIZE, engine::Color{1, 1, 1, 1}, OUTLINE,
+                    engine::Color{0.05f, 0.07f, 0.1f, 0.85f});
+    }
+    if (account_form && account_form->visible) {
+        if (!account_form->font() && canvas.font()) account_form->set_font(canvas.font());
+        account_form->draw(canvas, width, height);
+    }
 }
 
 void Client::focus(bool gained) {
     if (!gained && _save_zoom_in > 0.0) _save_options();
     _foreground = gained;
     frame_stats.reset();
+    if (updater) updater->set_foreground(gained);
 }

@@ -14,6 +14,7 @@
 #include "art/range_stage.h"
 #include "client.h"
 #include "client_ports.h"
+#include "client_volley.h"
 #include "engine/audio_sdl_sink.h"
 #include "engine/canvas_gl.h"
 #include "engine/gl.h"
@@ -131,7 +132,10 @@ int run_client(const std::vector<std::string>& args) {
     ui::Hud& hud = *hud_owner;
     hud.set_font(engine::Font::load_ui(KORVETH_ASSETS));
     hud.set_window_size(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
-    BasicVolley volley;
+    // The gunfire mixer plays only where sound can be heard; otherwise the silent one stands in.
+    BasicVolley silent;
+    std::unique_ptr<MixerVolley> mixed = audio ? std::make_unique<MixerVolley>(mixer, KORVETH_ASSETS "/audio") : nullptr;
+    VolleyPort& volley = mixed ? static_cast<VolleyPort&>(*mixed) : silent;
 
     ClientHost host;
     host.connect = [](const std::string& url) {
@@ -151,6 +155,20 @@ int run_client(const std::vector<std::string>& args) {
         return w ? sim::Vec2{double(w->width()), double(w->height())} : sim::Vec2{WIDTH, HEIGHT};
     };
     host.capture_mouse = [](bool on) { engine::capture_mouse(on); };
+    host.connect_with = [](const std::string& url, const net::HeaderLines& headers) {
+        net::LinkLimits limits;
+        limits.inbound_bytes = 64u << 10;
+        return net::make_client(url, limits, {}, headers);
+    };
+    // An Android career run on the desktop: the cookie in this app's own folder, the address
+    // opened by the desktop's browser.
+    char* own = client_build_tags().android ? SDL_GetPrefPath("vantorix", "dorvant") : nullptr;
+    if (own) {
+        host.android.cookie_file = std::string(own) + std::string(net::AndroidGuest::STORE);
+        SDL_free(own);
+    }
+    host.android.build = KORVETH_ANDROID_BUILD;
+    host.android.open_url = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
     host.display = audio;
     host.assets_dir = KORVETH_ASSETS;
 
@@ -165,10 +183,15 @@ int run_client(const std::vector<std::string>& args) {
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 stage.resize(window->width(), window->height());
             input.window_size = {float(window->width()), float(window->height())};
+            if (e.type == SDL_TEXTINPUT) client.text_input(e.text.text);
+            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+                client.back();
+                return;
+            }
             if (auto ev = engine::input_sdl::normalise(e, input)) {
                 if (ev->type == engine::InputEvent::Type::FocusLost) client.focus(false);
                 if (ev->type == engine::InputEvent::Type::FocusGained) client.focus(true);
-                if (!client.range_input(*ev)) hud.input(*ev);
+                if (!client.range_input(*ev)) client.input(*ev);
             }
         });
     }
@@ -176,6 +199,8 @@ int run_client(const std::vector<std::string>& args) {
     loop.on_tick([&client] { client.fixed_step(); });
     loop.on_frame([&](double dt) {
         client.frame(dt);
+        // The device is fed from this loop (queue mode): top it up every frame.
+        if (audio) sink.pump();
         if (loop.quitting()) return;
         const int width = window ? window->width() : WIDTH, height = window ? window->height() : HEIGHT;
         if (RangeStage* range = client.range_view()) {

@@ -74,9 +74,15 @@ void View::enter() {
     if (garage::root() != _assets_dir) garage::set_root(_assets_dir);
     // The pools are not built yet; the road takes their place among the children. Debris falls
     // on the road's pads and ramps.
+    paddock = add<art::Paddock>();
+    // The wreck effects (`wreck`, inherited from the vehicle actors) lie in the stage's frame.
     wreck = add<art::Wreck>();
     wreck->ground_at = [this](engine::Vec2 at) { return road ? float(road->debris_ground(at)) : 0.0f; };
-    paddock = add<art::Paddock>();
+    // Muzzles come from the actors' kits unless the maker set its own.
+    if (!vehicle_flash)
+        vehicle_flash = [this](int owner, int seat, bool second, int pulse) {
+            return _vehicle_flash(owner, seat, second, pulse);
+        };
     road = add<Valley>();
     road->build(0, std::make_shared<::scenery::Props>(_assets_dir));
 
@@ -123,15 +129,15 @@ void View::resize(int width, int height) {
 
 void View::prepare_combat_effects() {
     if (!camera || _warm_holder) return;
-    // The streak's material and the wreck smoke and debris shade are drawn once, in front of the
-    // camera, so the first shot and the first wreck find them ready. The holder stands under the
-    // camera for one frame and goes.
+    // The wreck smoke, debris shade and tracer streak are drawn once under the holder, in front of
+    // the camera, so the first wreck and shot find their materials ready. The holder stands under
+    // the camera for one frame and goes.
     _warm_holder = camera->add<engine::Node>("EffectWarmUp");
-    auto* streak = _warm_holder->add<engine::MeshNode>("Streak", figures::Tracers::_streak());
-    streak->transform = {engine::Basis::from_scale({0.001f, 0.001f, 0.001f}), {0, 0, -0.5f}};
     const auto& fx = art::wreck_form::effects();
     for (const auto& mesh : {fx.plume, fx.shade})
         _warm_holder->add<engine::MeshNode>("Warm", mesh)->transform.origin = {0, 0, -3};
+    auto* streak = _warm_holder->add<engine::MeshNode>("Streak", figures::Tracers::_streak());
+    streak->transform = {engine::Basis::from_scale({0.001f, 0.001f, 0.001f}), {0, 0, -0.5f}};
 }
 
 void View::_apply_scale() {
@@ -249,9 +255,9 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     }
 }
 
-// The level-of-detail pass over the car records: vehicle actors, proxies and contact shadows, then
-// the figures on foot and the thrown riders. The wreck effects, cabin view and knocked-down walkers
-// it also drives are not built yet.
+// The level-of-detail pass over the car records: vehicle actors with their kits and wreck effects,
+// proxies and contact shadows, then the figures on foot and the thrown riders. The cabin view and
+// knocked-down walkers it also drives are not built yet.
 void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking) {
     LodFrame f;
     f.dt = dt;
@@ -263,6 +269,7 @@ void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, doubl
     f.lite = lite;
     f.emergency = quality.emergency;
     f.minimal = quality.minimal;
+    f.inspect = inspect_cabin;
     f.camera = camera;
     f.frustum = !garage && (view_mode == 0 || view_mode == 3);
     f.aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;

@@ -45,10 +45,6 @@ struct TownSync {
     bool unchanged = false;
 };
 
-namespace art {
-class Wreck;
-}
-
 class View : public engine::Node, public CameraRigs, public VehicleActors {
 public:
     // renderer: the one the client draws the stage with (its sky, fog and render scale are the
@@ -82,7 +78,6 @@ public:
     Valley* road = nullptr;  // made and built on entering the scene
     art::Scenery* scenery = nullptr;  // made with the stage, in the scene from entering it
     TownSync town_sync;
-    art::Wreck* wreck = nullptr;  // the wreck effects, made on entering the scene
     engine::Camera* camera = nullptr;
     engine::MeshNode* door_ring = nullptr;
     std::optional<sim::Vec2> door_position;
@@ -121,7 +116,7 @@ public:
     };
     std::map<int, Occupancy> occupancy;
     // The drawn vehicle kit's muzzle point of a seat's shot (owner slot, seat, second, pulse id); the
-    // zero vector for none. The vehicle kits are not built yet: until they are, none.
+    // zero vector for none. The stage sets it to its actors' kits on entering the scene.
     std::function<engine::Vec3(int, int, bool, int)> vehicle_flash;
     // The muzzle origin map of the last frame.
     figures::Tracers::Origins origins;

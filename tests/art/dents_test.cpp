@@ -6,6 +6,7 @@
 #include <set>
 
 #include "art/dents.h"
+#include "art/motor.h"
 #include "art/seat_layout.h"
 #include "art/wreck_form.h"
 #include "cars/car.h"
@@ -99,6 +100,51 @@ TEST(Dents, SyncSwapsEachBitsPartAndPutsTheSameMeshBack) {
         art::dents::sync(r.car, s, 0, 0);
         EXPECT_EQ(part->mesh, before) << j;
         EXPECT_TRUE(s.clean.empty());
+    }
+}
+
+// Each damage-mask bit of a real fleet car dents its own part: a wheel's bottom comes up and
+// widens, a body corner creases inward and down, never across the centre lines.
+TEST(Dents, EachBitDentsItsPartOfAFleetCar) {
+    art::Motor car;
+    car.assemble(4, {1, 1, 1, 0});
+    ASSERT_EQ(car.wheels.size(), 4u);
+    ASSERT_EQ(car.parts.size(), 4u);
+    art::dents::State s;
+    for (int j = 0; j < 8; ++j) {
+        const bool tyre = j < 4;
+        engine::MeshNode* part = tyre ? car.wheels[size_t(j)] : car.parts[size_t(j - 4)];
+        const MeshPtr before = part->mesh;
+        art::dents::sync(car, s, 1 << j, 0);
+        ASSERT_NE(part->mesh, before) << j;
+        ASSERT_EQ(part->mesh->surface_count(), before->surface_count()) << j;
+        int moved = 0;
+        for (int i = 0; i < before->surface_count(); ++i) {
+            const auto& a = before->surface(i).positions;
+            const auto& b = part->mesh->surface(i).positions;
+            ASSERT_EQ(a.size(), b.size()) << j;
+            for (size_t v = 0; v < a.size(); ++v) {
+                if ((a[v] - b[v]).length() < 1e-6f) continue;
+                ++moved;
+                if (tyre) {
+                    EXPECT_GT(b[v].y, a[v].y) << j;
+                    EXPECT_GE(std::fabs(b[v].x), std::fabs(a[v].x)) << j;
+                    EXPECT_FLOAT_EQ(b[v].z, a[v].z) << j;
+                } else {
+                    EXPECT_LE(std::fabs(b[v].x), std::fabs(a[v].x) + 1e-6f) << j;
+                    EXPECT_GE(b[v].x * a[v].x, 0.0f) << j << ": crossed the centre line";
+                    EXPECT_LE(std::fabs(b[v].z), std::fabs(a[v].z) + 1e-6f) << j;
+                    EXPECT_GE(b[v].z * a[v].z, 0.0f) << j;
+                    EXPECT_LE(b[v].y, a[v].y + 1e-6f) << j;
+                }
+            }
+        }
+        EXPECT_GT(moved, 0) << j;
+        if (tyre) {
+            EXPECT_GT(part->mesh->aabb().min.y, before->aabb().min.y) << j;
+        }
+        art::dents::sync(car, s, 0, 0);
+        EXPECT_EQ(part->mesh, before) << j;
     }
 }
 

@@ -119,7 +119,7 @@ TEST_F(WreckRender, CarThroughItsDamageStates) {
     EXPECT_TRUE(image_write::write_png("damage_states.png", sheet));
 
     // The dents crease the corners and flatten the tyres: part of the picture changes.
-    EXPECT_GT(differing(whole.image, dented.image), 40);
+    EXPECT_GT(differing(whole.image, dented.image), 500);
     // The front-left wheel is gone: where its hub was the picture changed.
     const Color hub_whole = whole.image.pixel(int(whole.wheel.x), int(whole.wheel.y));
     const Color hub_lost = lost.image.pixel(int(lost.wheel.x), int(lost.wheel.y));
