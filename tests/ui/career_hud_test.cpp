@@ -171,7 +171,8 @@ TEST_F(CareerTest, FeedbackBoxAndStatusLine) {
     record.grace = 0;
     record.series = 20;
     career._clock = 100;
-    career.nav = {"Налево к стройке", 60};
+    career.nav.line = "Налево к стройке";
+    career.nav.until = 60;
     career.notices = {{"Громила рядом", 105, 0}};
     feed();
     EXPECT_TRUE(has(texts(), "Громила рядом"));
