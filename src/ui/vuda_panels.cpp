@@ -207,7 +207,6 @@ void VudaDashboard::_leaders(const std::vector<sim::TargetTag>& items, const sim
             line = "Ты  " + mine + "   ·   " + _car_name(who) + "  " + best + "   ·   " + format("%d м", metres);
         }
         _text(gap, {290, upper}, _mobile ? 19 : 17, col, 0, 1.0f);
-        _text(line, {52, lower}, _mobile ? 17 : 15, MUTED, 238);
         std::string bonus;
         if (from_me && k != 3) {
             bonus = "до " + std::to_string(sim::Hunt::PRIZES[size_t(k)] + sim::Hunt::LEAD_EXTRA[size_t(tier)]);
@@ -220,6 +219,9 @@ void VudaDashboard::_leaders(const std::vector<sim::TargetTag>& items, const sim
                 break;
             }
         }
+        // The line gives way to the bonus at the right end.
+        const float room = bonus.empty() ? 238.0f : std::min(238.0f, 305 - _measure_text(bonus, 16) - 8 - 52);
+        _text(line, {52, lower}, _mobile ? 17 : 15, MUTED, room);
         if (!bonus.empty()) _text(bonus, {305, lower}, 16, MARK, 0, 1.0f);
     }
 }

@@ -25,6 +25,7 @@
 #include "ui/dash_tile.h"
 #include "ui/hud.h"
 #include "ui/hunt_hud.h"
+#include "ui/shop_hud.h"
 #include "sim/loaner.h"
 #include "view.h"
 
@@ -208,6 +209,80 @@ TEST(HudRender, DrawingTileIsBlittedWhereItsOwnerSays) {
     const Image image = target.read_pixels();
     EXPECT_LT(distance(image.pixel(40, 20), ui::LIME), 8) << "inside the blitted picture";
     EXPECT_GT(distance(image.pixel(10, 50), ui::LIME), 100) << "outside it";
+}
+
+// The career chain's three screens over the chase scene: the dashboard with its leaders rows
+// unfolded, the bots page and the shop. Probes: the garage button's fill, a roster name, the
+// purchase button's fill.
+TEST(HudRender, CareerDashboardBotsPageAndShop) {
+    auto gl = engine::GlContext::create_offscreen();
+    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    engine::GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    constexpr int W = 1280, H = 720;
+    sim::loaner::HuntScenes room;
+    room.stage_scene(1);
+    auto state = net::wire::decode(net::wire::personal(net::wire::world(room, 0), room.cars[0], {}), nullptr, true);
+    ASSERT_TRUE(state.has_value());
+
+    net::CareerFeed feed;
+    feed.cars = room.cars;
+    feed.running = true;
+    feed.played = 40;
+    feed.leads = {0, 2, -1};
+    feed.ranks = {{300, 450, 150, 240}, {2, 3, 1, 1}, {0, 1, 1, 0}, {}, {1, 2, 1, 0}};
+    for (int i = 0; i < 30; ++i) {
+        sim::RosterRow r;
+        r.slot = i + 1;
+        r.kind = room.cars[size_t(1 + i % 3)].kind;
+        r.total = 7 * i;
+        r.coins = 120 + 11 * i;
+        r.turn = i % 3;
+        r.last = "Мотор 1";
+        r.plan = "Колёса 2";
+        r.cost = 240;
+        feed.roster.push_back(r);
+    }
+    ui::ShopHud hud;
+    hud.vuda = &feed;
+    hud.diagnostics = true;
+    hud.expanded = true;
+    hud.inventory({{room.cars[0].kind, {1, 0, 0, 0}, 0, {}, {}}});
+    ui::ViewRecord record = driving(room.cars[0], *state, 12.0);
+    record.career = true;
+    record.title = "Машина";
+    record.coins = 4200;
+    const std::string dir = KORVETH_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(dir);
+
+    const Image race = over_stage(renderer, *state, W, H, hud, record);
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/career_dashboard.png", race));
+    const Rect toggle = *hud.area("toggle");
+    EXPECT_LT(distance(race.pixel(int(toggle.x + 6), int(toggle.y + toggle.h / 2)), ui::VudaDashboard::MARK), 20)
+        << "the garage button";
+
+    hud._press("online");  // the bots button: tab 1, then the garage opens
+    record.garage = true;
+    const Image bots = over_stage(renderer, *state, W, H, hud, record);
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/career_bots.png", bots));
+    engine::CanvasRecorder rec;
+    hud.paint(rec);
+    const engine::CanvasCommand* title = rec.find_text("Боты");
+    ASSERT_TRUE(title);
+    EXPECT_LT(nearest(bots, title->device_rect(), ui::PAPER), 40) << "the bots page's title";
+
+    // Back in the race, then the garage again (on the car tab), and its shop tab.
+    record.garage = false;
+    hud.update_view(record);
+    hud._press("toggle");
+    record.garage = true;
+    hud.update_view(record);
+    hud._press("tab2");
+    hud._press("model5");
+    const Image shop = over_stage(renderer, *state, W, H, hud, record);
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/career_shop.png", shop));
+    const Rect buy = *hud.area("purchase");
+    EXPECT_LT(distance(shop.pixel(int(buy.x + 8), int(buy.y + buy.h / 2)), ui::LIME), 20) << "an affordable purchase";
 }
 
 }  // namespace
