@@ -149,6 +149,15 @@ TEST(HudRender, OverlayOverTheStageAtTwoWindowSizes) {
     }
 }
 
+// The chase scene after `steps` room steps at full gas, as the player's snapshot decodes it.
+std::optional<net::wire::FrameState> chase_scene(sim::loaner::HuntScenes& room, int steps) {
+    room.stage_scene(1);
+    sim::Input gas;
+    gas.gas = true;
+    for (int i = 0; i < steps; ++i) room.advance(1.0 / 30.0, gas);
+    return net::wire::decode(net::wire::personal(net::wire::world(room, steps), room.cars[0], {}), nullptr, true);
+}
+
 // The chase scene a few seconds in: the wanted board, the hint box and the tags over the leaders,
 // placed with the stage's own camera (`hunt_hud.png`).
 TEST(HudRender, HuntLayerOverTheChaseScene) {
@@ -159,11 +168,7 @@ TEST(HudRender, HuntLayerOverTheChaseScene) {
     constexpr int W = 1280, H = 720;
 
     sim::loaner::HuntScenes room;
-    room.stage_scene(1);
-    sim::Input gas;
-    gas.gas = true;
-    for (int i = 0; i < 90; ++i) room.advance(1.0 / 30.0, gas);
-    auto state = net::wire::decode(net::wire::personal(net::wire::world(room, 90), room.cars[0], {}), nullptr, true);
+    auto state = chase_scene(room, 90);
     ASSERT_TRUE(state.has_value());
     const sim::Car& me = room.cars[0];
 
@@ -221,8 +226,7 @@ TEST(HudRender, CareerDashboardBotsPageAndShop) {
     ASSERT_TRUE(renderer.ok()) << renderer.error();
     constexpr int W = 1280, H = 720;
     sim::loaner::HuntScenes room;
-    room.stage_scene(1);
-    auto state = net::wire::decode(net::wire::personal(net::wire::world(room, 0), room.cars[0], {}), nullptr, true);
+    auto state = chase_scene(room, 0);
     ASSERT_TRUE(state.has_value());
 
     net::CareerFeed feed;
