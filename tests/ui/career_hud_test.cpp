@@ -162,7 +162,9 @@ TEST_F(CareerTest, FeedbackBoxAndStatusLine) {
         feed();
         const auto t = texts();
         EXPECT_TRUE(has(t, c.headline)) << c.headline;
-        if (*c.second) EXPECT_TRUE(has(t, c.second)) << c.second;
+        if (*c.second) {
+            EXPECT_TRUE(has(t, c.second)) << c.second;
+        }
     }
     // A live notice without "+" is the status line when no headline stands; payments never are.
     career.running = true;
