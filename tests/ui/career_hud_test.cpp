@@ -292,6 +292,56 @@ TEST_F(CareerTest, UpdateOfferWaitsAfterFeedback) {
     EXPECT_EQ(ops.size(), 2u);
 }
 
+TEST_F(CareerTest, RoomBadgeDiagnosticsAndPortraitPlacement) {
+    // A shared room: the badge opens the diagnostics panel, a tap on it closes it.
+    hud.diagnostics = true;
+    career.shared = true;
+    record.room = 7;
+    record.humans = 12;
+    record.max_frame_ms = 41;
+    feed();
+    auto t = texts();
+    EXPECT_TRUE(has(t, "Комната №7"));
+    EXPECT_TRUE(has(t, "12 / 36"));
+    const engine::Vec2 badge = px(hud._room_box().centre());
+    down(0, badge);
+    up(0, badge);
+    EXPECT_TRUE(hud.stats_open());
+    t = texts();
+    EXPECT_TRUE(has(t, "Кадр  41 мс"));
+    EXPECT_TRUE(has(t, "Обновления  —"));
+    down(0, badge);
+    up(0, badge);
+    EXPECT_FALSE(hud.stats_open());
+    // A simple HUD never keeps it open.
+    hud._press("room");
+    hud.diagnostics = false;
+    feed();
+    EXPECT_FALSE(hud.stats_open());
+
+    // Landscape keeps the frame rate in its own box; a narrow portrait with a bots button drops
+    // the camera button to a second row and shows the rate in the bots button.
+    hud.diagnostics = true;
+    career.shared = false;
+    feed();
+    const engine::Rect wide = *hud.area("chase");
+    EXPECT_EQ(wide.y, hud.area("voices")->y);
+    size(720, 1280);
+    EXPECT_LT(hud.bounds.x, 920);
+    EXPECT_GT(hud.area("chase")->y, hud.area("voices")->y);
+    // Portrait with the rows unfolded: no feedback box; a receipt stands below the rows.
+    career.running = false;
+    hud.expanded = true;
+    feed();
+    EXPECT_FALSE(has(texts(), "Зажми W"));
+    career.receipt = {{"road", {25, "За трассу", 1}}};
+    const engine::CanvasRecorder rec = draw();
+    const engine::CanvasCommand* label = rec.find_text("За трассу");
+    ASSERT_TRUE(label);
+    const engine::Rect l = *hud.area("leaders");
+    EXPECT_GT(label->rect.y, l.y + l.h + hud._row_height() * float(hud._row_count()));
+}
+
 // -- Bots page ----------------------------------------------------------------------------------
 
 TEST_F(CareerTest, BotsRosterPagesWrapRound) {
