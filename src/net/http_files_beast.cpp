@@ -1,0 +1,100 @@
+// Answers plain HTTP requests with the files of one folder, over Beast on the listener's context.
+// A larger read buffer than Beast's 4 KiB: the client's WebAssembly file is megabytes, and every
+// chunk is one handler of the frame's bounded share.
+#define BOOST_BEAST_FILE_BUFFER_SIZE 65536
+#include "net/http_files_beast.h"
+
+#include <variant>
+
+namespace net::beast_link {
+
+class FileSession : public std::enable_shared_from_this<FileSession> {
+public:
+    FileSession(std::shared_ptr<FileServer> server, tcp::socket socket)
+        : server_(std::move(server)), stream_(std::move(socket)) {
+        ++server_->sessions_;
+    }
+    ~FileSession() { --server_->sessions_; }
+
+    void answer(const http::request<http::empty_body>& req, bool too_many) {
+        const unsigned version = req.version() == 10 ? 10 : 11;
+        const bool head = req.method() == http::verb::head;
+        if (too_many) return plain(http::status::service_unavailable, version, head);
+        if (req.method() != http::verb::get && !head) return plain(http::status::method_not_allowed, version, false);
+        // A GET carries no body; one that says it does is no request of a browser.
+        if (req.has_content_length() || req.chunked()) return plain(http::status::bad_request, version, head);
+        const auto name = http_files::normalise(std::string_view(req.target().data(), req.target().size()));
+        if (!name) return plain(http::status::bad_request, version, head);
+        const auto found = http_files::find(server_->root_, *name, server_->limits_.file_bytes);
+        if (found.found == http_files::Found::forbidden) return plain(http::status::forbidden, version, head);
+        if (found.found != http_files::Found::file) return plain(http::status::not_found, version, head);
+
+        const std::string_view type = http_files::content_type(*name);
+        if (head) {
+            http::response<http::empty_body> res{http::status::ok, version};
+            headers(res, type);
+            res.content_length(found.size);
+            return send(std::move(res));
+        }
+        beast::error_code ec;
+        http::file_body::value_type body;
+        body.open(found.path.c_str(), beast::file_mode::scan, ec);
+        if (ec) return plain(http::status::not_found, version, false);
+        http::response<http::file_body> res{std::piecewise_construct, std::make_tuple(std::move(body)),
+                                            std::make_tuple(http::status::ok, version)};
+        headers(res, type);
+        res.prepare_payload();
+        send(std::move(res));
+    }
+
+private:
+    template <class Res>
+    static void headers(Res& res, std::string_view type) {
+        res.set(http::field::server, "korveth");
+        res.set(http::field::content_type, type);
+        res.set(http::field::cache_control, "no-cache");
+        res.set("X-Content-Type-Options", "nosniff");
+        res.keep_alive(false);
+    }
+
+    void plain(http::status status, unsigned version, bool head) {
+        http::response<http::string_body> res{status, version};
+        headers(res, "text/plain; charset=utf-8");
+        if (status == http::status::method_not_allowed) res.set(http::field::allow, "GET, HEAD");
+        res.body() = std::string(http::obsolete_reason(status)) + "\n";
+        res.prepare_payload();
+        if (head) {
+            http::response<http::empty_body> bare{status, version};
+            for (const auto& f : res) bare.set(f.name_string(), f.value());
+            return send(std::move(bare));
+        }
+        send(std::move(res));
+    }
+
+    template <class Res>
+    void send(Res res) {
+        auto held = std::make_shared<Res>(std::move(res));
+        // The whole answer has one deadline, so a peer that reads slowly cannot hold it.
+        stream_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(server_->limits_.seconds)));
+        auto self = shared_from_this();
+        http::async_write(stream_, *held, [self, held](beast::error_code, size_t) { self->finish(); });
+    }
+
+    void finish() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.close();
+    }
+
+    std::shared_ptr<FileServer> server_;
+    beast::tcp_stream stream_;
+};
+
+void FileServer::serve(tcp::socket socket, http::request<http::empty_body> request) {
+    const bool too_many = sessions_ >= limits_.sessions;
+    auto session = std::make_shared<FileSession>(shared_from_this(), std::move(socket));
+    session->answer(request, too_many);
+}
+
+}  // namespace net::beast_link
