@@ -99,6 +99,8 @@ void Client::start() {
     drop = s.drop;
     if (s.hud_page >= 0) hud.page = s.hud_page;
 
+    // The browser shows the stage from the first world frame on.
+    if (tags.web) stage.visible = false;
     // Preferences: missing or malformed files give the defaults.
     prefs = client::prefs::load(client::prefs::path(), career);
     quality = prefs.quality;
@@ -152,6 +154,8 @@ void Client::start() {
         token = t.token;
         if (t.store) engine::page::set_identity_entry(token);
         if (s.page_id) page_id = client::random_hex();
+        feed = std::make_unique<net::CareerFeed>();
+        hud.vuda = feed.get();
         _connect_server();
         return;
     }
@@ -245,6 +249,10 @@ void Client::_capture_next() {
 }
 
 void Client::drawn() {
+    if (_first_frame_due) {
+        _first_frame_due = false;
+        _first_frame();
+    }
     if (_capture_due) {
         _capture_due = false;
         _capture_next();

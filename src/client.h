@@ -24,6 +24,7 @@
 #include "client_link.h"
 #include "client_mode.h"
 #include "hud_port.h"
+#include "net/career_feed.h"
 #include "net/frame_stats.h"
 #include "net/profile.h"
 #include "net/socket.h"
@@ -119,6 +120,16 @@ public:
     void _hud(const net::wire::CarView& c, double dt);
     void _toast(std::string text, double life = 2.0);
     net::wire::FrameState& _preview_state(const net::wire::CarView& c);
+    // Browser: once after the first world frame was drawn.
+    void _first_frame();
+    // A shooting-range demo the page asks for: "shooter kind,seat,target kind,tier[,rank]".
+    void _show_demo(std::string_view text);
+    // The demo's numbers, or nothing when the text breaks any rule.
+    static std::optional<std::vector<int>> demo_values(std::string_view text);
+    // The shooting-range screen (not built yet: it never opens).
+    void _open_range(const std::vector<int>& demo = {});
+    void _close_range() {}
+    bool range_open() const { return false; }
 
     // -- Fields fixed at start-up -----------------------------------------------------------------
     client::Tags tags;
@@ -158,6 +169,9 @@ public:
     int _connected_drivers = -1;
     bool _vuda_live = false;
     int _bot_count = 30;
+    int _reported_playing = -1;
+    // The career feed: the bulletins mirrored for the HUD (career runs only).
+    std::unique_ptr<net::CareerFeed> feed;
     std::unique_ptr<sim::Room> world;
     std::unique_ptr<net::Profile> local_profile;
     int airborne_frames = 0;
@@ -215,10 +229,14 @@ public:
     VolleyPort& volley;
     View& stage;
 
+    // Clears the last-frame memory: the next frame shows no toast and plays no sound for changes.
+    void _forget_last_frame();
+    // The extrapolation age last handed to the stage.
+    double prediction = 0.0;
+
 private:
     void _apply(const client::Effects& e);
     void _take_message(const net::Message& m);
-    void _forget_last_frame();
     void _garage_command(const std::string& op, int index);
     void _site_events(sim::Vec2 focus);
     void _task_hint(const net::wire::CarView& c, HudView& v);
@@ -240,7 +258,7 @@ private:
     int _capture_step = -1;
     double _capture_wait = 0.0;
     bool _capture_due = false;
-    bool _capture_pending = false;
+    bool _first_frame_due = false;
 };
 
 // The build's feature tags (CMake options KORVETH_TAG_*; "web" in the browser build).

@@ -13,6 +13,7 @@
 #include "sim/map.h"
 #include "sim/modules.h"
 #include "sim/paratrooper.h"
+#include "sim/range_trial.h"
 #include "sim/road_run.h"
 #include "sim/seats.h"
 #include "sim/section.h"
@@ -87,6 +88,7 @@ void Client::frame(double dt) {
         engine::page::stage(engine::page::Stage::world);
         stage.prepare_combat_effects();
         link.world_frame_shown();
+        _first_frame_due = true;
     }
     banner_visible = false;
     if (drop && airborne_frames < 5) ++airborne_frames;
@@ -104,7 +106,7 @@ void Client::frame(double dt) {
         }
     }
     stage.inspect_cabin = garage && hud.cabin;
-    const double prediction = career && !_vuda_live ? 0.0 : std::min(age, MAX_PREDICTION);
+    prediction = career && !_vuda_live ? 0.0 : std::min(age, MAX_PREDICTION);
     stage.draw_state(_preview_state(c), std::min(dt, MAX_STAGE_DT), garage, prediction, target_id);
     volley.minimal = stage.minimal_render();
     volley.sync(state, dt, garage, sound, stage.camera, quiet);
@@ -339,8 +341,9 @@ void Client::_build_view(const net::wire::CarView& c) {
     v.mission = c.mission;
     v.progress = c.progress;
     v.active = c.road_ticks > 0 && c.off_ticks == 0;
-    v.grace = std::max(sim::road_run::GRACE - c.off_ticks, 0) / 30.0;
-    v.impact_pause = false;
+    const int impact = career && feed ? feed->impact : 0;
+    v.grace = std::max(sim::road_run::GRACE - c.off_ticks, impact) / 30.0;
+    v.impact_pause = career && impact > 0;
     v.bonus = sim::road_run::bonus(c);
     v.terrain = std::fabs(c.x) <= 8.2 || sim::Map::paved(c.pos) ? "Асфальт" : "Трава";
     v.walk = drop && !garage;
@@ -555,4 +558,56 @@ net::wire::FrameState& Client::_preview_state(const net::wire::CarView& c) {
     _preview.cars[size_t(state.id)] = car;
     _preview.showroom = true;
     return _preview;
+}
+
+std::optional<std::vector<int>> Client::demo_values(std::string_view text) {
+    std::vector<int> values;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string_view part = text.substr(start, comma == std::string_view::npos ? text.size() - start : comma - start);
+        if (part.empty() || part.size() > 2) return std::nullopt;
+        int n = 0;
+        for (const char ch : part) {
+            if (ch < '0' || ch > '9') return std::nullopt;
+            n = n * 10 + (ch - '0');
+        }
+        values.push_back(n);
+        if (values.size() > 5) return std::nullopt;
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (values.size() < 4) return std::nullopt;
+    const auto& models = sim::RangeTrial::MODELS;
+    auto model = [&models](int kind) { return std::find(models.begin(), models.end(), kind) != models.end(); };
+    const int shooter = values[0], seat = values[1], target = values[2], tier = values[3];
+    if (!model(shooter) || !model(target)) return std::nullopt;
+    if (seat >= sim::seats::capacity(shooter)) return std::nullopt;
+    if (tier > sim::seats::limit(shooter, seat)) return std::nullopt;
+    if (values.size() == 5 && values[4] > 3) return std::nullopt;
+    return values;
+}
+
+void Client::_show_demo(std::string_view text) {
+    if (drop || !has_state || range_open()) return;
+    const std::optional<std::vector<int>> values = demo_values(text);
+    if (!values) return;
+    garage = true;
+    _open_range(*values);
+}
+
+void Client::_open_range(const std::vector<int>& /*demo*/) {
+    // The shooting-range screen and its stage are not built yet: nothing opens.
+}
+
+void Client::_first_frame() {
+    const double startup = engine::page::finish();
+    if (startup != 0.0) {
+        hud.startup_ms = int64_t(startup);
+        hud.download_ms = int64_t(engine::page::loaded());
+        hud.startup_until = int64_t(engine::Loop::clock() * 1000.0) + 6500;
+    }
+    if (drop || test_drive || career) return;
+    if (const std::optional<std::string> demo = engine::page::param(engine::page::Param::demo); demo && !demo->empty())
+        _show_demo(*demo);
 }

@@ -26,6 +26,28 @@ const net::wire::CarView* own_car(const net::wire::FrameState& s) {
     return &s.cars[size_t(s.id)];
 }
 
+// The bulletin's owned cars: rows of [kind, levels, crew, loadout, skills]; malformed rows are
+// left out, missing numbers read 0.
+std::vector<net::InventoryRow> inventory_rows(const nlohmann::json& list) {
+    std::vector<net::InventoryRow> rows;
+    auto number = [](const nlohmann::json& v) { return v.is_number_integer() ? int(v.get<int64_t>()) : 0; };
+    auto row4 = [&number](const nlohmann::json& v, net::Row4& out) {
+        if (!v.is_array()) return;
+        for (size_t i = 0; i < out.size() && i < v.size(); ++i) out[i] = number(v[i]);
+    };
+    for (const nlohmann::json& r : list) {
+        if (!r.is_array() || r.size() != 5) continue;
+        net::InventoryRow row;
+        row.kind = number(r[0]);
+        row4(r[1], row.levels);
+        row.crew = number(r[2]);
+        row4(r[3], row.loadout);
+        row4(r[4], row.skills);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 }  // namespace
 
 void Client::_apply(const client::Effects& e) {
@@ -156,6 +178,10 @@ void Client::_network(double dt) {
             _play("change");
         }
     }
+    if (career && feed) {
+        std::vector<sim::Car> cars(state.cars.begin(), state.cars.end());
+        feed->snapshot(std::move(cars), state.id);
+    }
 }
 
 void Client::_take_message(const net::Message& m) {
@@ -178,9 +204,17 @@ void Client::_take_message(const net::Message& m) {
         return;
     }
     if (career && j.contains("career")) {
+        if (feed) {
+            feed->receive(j);
+            if (tags.web && int(feed->running) != _reported_playing) {
+                _reported_playing = int(feed->running);
+                engine::page::set_playing(feed->running);
+            }
+        }
         _connected_drivers = int_of("humans", -1);
-        _vuda_live = bool_of("live", _vuda_live);
+        _vuda_live = bool_of("live", feed && feed->running);
         _bot_count = int_of("bots", 30);
+        if (const auto it = j.find("inventory"); it != j.end() && it->is_array()) hud.inventory(inventory_rows(*it));
     }
 }
 
