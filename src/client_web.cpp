@@ -91,8 +91,6 @@ int run_client(const std::vector<std::string>& args) {
     a.stage = std::make_unique<View>(a.renderer, ASSETS);
     a.stage->resize(a.width(), a.height());
     a.stage->enter();
-    // The stage stays hidden until the first world frame is shown (the client then tells the page).
-    a.stage->visible = false;
 
     ClientHost host;
     host.connect = [](const std::string& url) {
