@@ -223,9 +223,9 @@ public:
     LinkState state() const { return state_; }
     const std::string& error() const { return error_; }
 
-    // Takes the socket and the request of a connection that asked for no WebSocket; the link
-    // then reads as closed, with nothing to say about it. Server links only.
-    std::function<void(tcp::socket, http::request<http::empty_body>)> plain_request;
+    // Takes the socket, the request and what came after it of a connection that asked for no
+    // WebSocket; the link then reads as closed, with nothing to say about it. Server links only.
+    std::function<void(tcp::socket, http::request<http::empty_body>, beast::flat_buffer)> plain_request;
 
     bool receive(Message& out) {
         if (in_.empty()) return false;
@@ -324,7 +324,7 @@ private:
     void hand_over() {
         auto take = std::move(plain_request);
         plain_request = nullptr;
-        take(std::move(lowest()), parser_->release());
+        take(std::move(lowest()), parser_->release(), std::move(rbuf_));
         fail();
     }
 

@@ -47,8 +47,8 @@ public:
         auto impl = std::make_shared<LinkImpl<tcp::socket>>(std::move(waiting_.front()), limits);
         waiting_.pop_front();
         if (files_)
-            impl->plain_request = [files = files_](tcp::socket s, http::request<http::empty_body> r) {
-                files->serve(std::move(s), std::move(r));
+            impl->plain_request = [files = files_](tcp::socket s, http::request<http::empty_body> r, beast::flat_buffer b) {
+                files->serve(std::move(s), std::move(r), std::move(b));
             };
         impl->start_server();
         return std::make_unique<BeastLink<tcp::socket>>(ctx_, std::move(impl), false);

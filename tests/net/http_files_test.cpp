@@ -116,7 +116,7 @@ protected:
         return answer;
     }
     std::string get(const std::string& target, const std::string& method = "GET") {
-        return fetch(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        return fetch(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     }
     static std::string status(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
     static std::string body(const std::string& answer) {
@@ -173,6 +173,24 @@ TEST_F(HttpServe, PathsMethodsAndTypes) {
     EXPECT_NE(head.find("Content-Length: 8\r\n"), std::string::npos);
     EXPECT_EQ(body(head), "");
     EXPECT_EQ(body(get("/out.txt")).find("outside"), std::string::npos);
+}
+
+TEST_F(HttpServe, AKeptConnectionAnswersItsRequestsInTurn) {
+    // Two requests sent at once: the second waits in what was read with the first.
+    const std::string a = fetch("GET /korveth.js HTTP/1.1\r\nHost: x\r\n\r\n"
+                                "HEAD /missing HTTP/1.1\r\nHost: x\r\n\r\n"
+                                "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const size_t second = a.find("HTTP/1.1 404 Not Found"), third = a.find("HTTP/1.1 200 OK", 1);
+    EXPECT_EQ(a.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << a;
+    ASSERT_NE(second, std::string::npos) << a;
+    ASSERT_NE(third, std::string::npos) << a;
+    EXPECT_LT(second, third);
+    EXPECT_NE(a.find("var Module;HTTP/1.1 404"), std::string::npos) << a;
+    EXPECT_EQ(a.substr(a.size() - 19), "<!doctype html>page");
+    // A refusal ends the connection: what follows it is not read.
+    const std::string b = fetch("PUT / HTTP/1.1\r\nHost: x\r\n\r\nGET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(status(b), "HTTP/1.1 405 Method Not Allowed");
+    EXPECT_EQ(b.find("200 OK"), std::string::npos) << b;
 }
 
 TEST_F(HttpServe, BodiesLongHeadersAndTheWebSocketStillUpgrades) {
