@@ -16,13 +16,20 @@ enum TimeUnit { kNanosecond, kMicrosecond, kMillisecond };
 
 class State {
 public:
-    explicit State(int64_t iterations) : iterations_(iterations) {}
+    // The first `warmup` iterations run untimed: the browser's engine compiles the hot code
+    // again, optimised, once it has run a while.
+    explicit State(int64_t iterations, int64_t warmup = 0) : iterations_(iterations), warmup_(warmup) {}
 
-    struct Value {};
+    // Not trivial, so `for (auto _ : state)` is no unused variable.
+    struct Value {
+        Value() {}
+        ~Value() {}
+    };
     class Iterator {
     public:
         Iterator(State* s, int64_t left) : s_(s), left_(left) {}
         bool operator!=(const Iterator&) {
+            if (left_ == s_->iterations_) s_->start_ = std::chrono::steady_clock::now();
             if (left_ > 0) return true;
             s_->stop();
             return false;
@@ -34,10 +41,7 @@ public:
         State* s_;
         int64_t left_;
     };
-    Iterator begin() {
-        start_ = std::chrono::steady_clock::now();
-        return {this, iterations_};
-    }
+    Iterator begin() { return {this, iterations_ + warmup_}; }
     Iterator end() { return {this, 0}; }
 
     void SkipWithError(const char* why) { error = why; }
@@ -49,7 +53,7 @@ public:
 
 private:
     void stop() { stop_ = std::chrono::steady_clock::now(); }
-    int64_t iterations_;
+    int64_t iterations_, warmup_;
     std::chrono::steady_clock::time_point start_{}, stop_{};
 };
 
