@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: all setup build run run-career test test-native test-asan test-fuzz test-web bench clean web web-career
+.PHONY: all setup build run run-career test test-native test-asan test-fuzz test-web bench tools clean web web-career
 
 JOBS ?= $(shell nproc)
 
@@ -70,6 +70,14 @@ web: setup
 web-career: setup
 	NODE_PATH=/usr/share/nodejs cmake --preset web-tavrik
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web-tavrik -j $(JOBS)
+
+# The offline tools, run into build/tools-out/: the room benchmark's lines (step times and the
+# snapshot digest per scenario) and the guide data of the web guide pages.
+tools: build
+	@mkdir -p build/tools-out
+	./build/tools/bench_room | tee build/tools-out/bench_room.txt
+	./build/tools/guide_data build/tools-out/guide.json
+	@echo "tools: wrote build/tools-out/bench_room.txt and build/tools-out/guide.json"
 
 bench: setup
 	cmake --preset default -DCMAKE_BUILD_TYPE=Release

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/canvas.h"
 #include "engine/clip.h"
 #include "engine/mixer.h"
 #include "engine/page.h"
@@ -210,6 +211,21 @@ void Client::_save_local() {
 void Client::_quit() {
     if (quitting) return;
     quitting = true;
+    // A hunt scene lets its last sounds end: nothing steps, nothing sounds, then it quits.
+    if (experiment >= 0 && !tags.web && sound_available) {
+        hud.set_input_enabled(false);
+        volley.reset();
+        for (auto& [name, voice] : _sounds)
+            if (voice) voice->stop();
+        if (_engine_loop) _engine_loop->stop();
+        _closing = 0.12;
+        return;
+    }
+    _finish_quit();
+}
+
+void Client::_finish_quit() {
+    _closing = -1.0;
     if (!test_drive) _save_local();
     if (ws) ws->close(1000, "bye");
     ws.reset();
@@ -257,6 +273,16 @@ void Client::drawn() {
         _capture_due = false;
         _capture_next();
     }
+}
+
+void Client::draw_layer(engine::Canvas& canvas, int width, int height) {
+    if (hud.visible) hud.draw(canvas, width, height);
+    if (!banner_visible || banner.empty() || !canvas.font()) return;
+    constexpr float SIZE = 32.0f, OUTLINE = 10.0f;
+    const float w = canvas.measure(banner, SIZE);
+    const float baseline = float(height) / 2 + (canvas.ascent(SIZE) - canvas.descent(SIZE)) / 2;
+    canvas.text(banner, {(float(width) - w) / 2, baseline}, SIZE, engine::Color{1, 1, 1, 1}, OUTLINE,
+                engine::Color{0.05f, 0.07f, 0.1f, 0.85f});
 }
 
 void Client::focus(bool gained) {

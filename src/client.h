@@ -36,6 +36,7 @@
 
 class View;
 namespace engine {
+class Canvas;
 class Mixer;
 class Voice;
 }  // namespace engine
@@ -94,6 +95,8 @@ public:
     void fixed_step();
     // The window's focus changed.
     void focus(bool gained);
+    // The 2D layer over the stage: the HUD, and above it the connecting banner.
+    void draw_layer(engine::Canvas& canvas, int width, int height);
 
     // -- Run modes and start-up (client.cpp) ------------------------------------------------------
     void _quit();
@@ -109,6 +112,13 @@ public:
     void _start_hunt(int scene);
     void _new_test_drive();
     void _sync();
+    // The page's account dialog (or the Android form) opened or closed.
+    void _profile_vis(bool open);
+    // The Android account glue, built with the Android client (not built yet: they do nothing).
+    void _account_show(bool occupied = false);
+    void _account_closed();
+    void _account_label();
+    void _account_request(std::string_view op, std::string_view mail, std::string_view password);
 
     // -- Input and actions (client_input.cpp) -----------------------------------------------------
     sim::Input _controls();
@@ -170,6 +180,10 @@ public:
     bool _vuda_live = false;
     int _bot_count = 30;
     int _reported_playing = -1;
+    bool _switching = false;
+    bool _profile_active = false;
+    bool _garage_before_profile = false;
+    bool _auto_back = true;
     // The career feed: the bulletins mirrored for the HUD (career runs only).
     std::unique_ptr<net::CareerFeed> feed;
     std::unique_ptr<sim::Room> world;
@@ -223,6 +237,7 @@ public:
     std::string banner;
     bool banner_visible = true;
     bool quitting = false;
+    double _closing = -1.0;  // a hunt scene's last sounds: seconds left before the program quits
 
     // The HUD, the mixer and the stage the client drives.
     HudPort& hud;
@@ -240,9 +255,11 @@ private:
     void _garage_command(const std::string& op, int index);
     void _site_events(sim::Vec2 focus);
     void _task_hint(const net::wire::CarView& c, HudView& v);
+    void _foot_hint(const net::wire::CarView& c, HudView& v, const std::vector<sim::Site>& sites);
     void _build_view(const net::wire::CarView& c);
     void _capture_next();
     void _save_local();
+    void _finish_quit();
 
     std::vector<std::string> _args;
     client::Page _page;

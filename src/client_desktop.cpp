@@ -6,11 +6,13 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "client.h"
 #include "client_ports.h"
 #include "engine/audio_sdl_sink.h"
+#include "engine/canvas_gl.h"
 #include "engine/gl.h"
 #include "engine/gl_renderer.h"
 #include "engine/image.h"
@@ -20,6 +22,8 @@
 #include "engine/mixer.h"
 #include "engine/window.h"
 #include "net/socket.h"
+#include "engine/font.h"
+#include "ui/hud.h"
 #include "view.h"
 
 #ifndef KORVETH_ASSETS
@@ -44,10 +48,23 @@ int save_back_buffer(const std::string& path, int width, int height) {
     return engine::image_write::write_png(path, image) ? 0 : 1;
 }
 
+// Whether a desktop session is there to open a window on; without one the video drivers are not
+// even loaded (they leave memory behind that nothing can name).
+bool display_present() {
+#if defined(__linux__)
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 int run_client(const std::vector<std::string>& args) {
-    std::unique_ptr<engine::Window> window = engine::Window::open("Korveth", WIDTH, HEIGHT);
+    std::unique_ptr<engine::Window> window =
+        display_present() ? engine::Window::open("Korveth", WIDTH, HEIGHT) : nullptr;
     std::unique_ptr<engine::GlRenderer> gl;
     if (window) {
         gl = std::make_unique<engine::GlRenderer>();
@@ -55,6 +72,12 @@ int run_client(const std::vector<std::string>& args) {
             std::fprintf(stderr, "GL renderer failed: %s\n", gl->error().c_str());
             gl.reset();
         }
+    }
+    // The 2D layer: the HUD and the connecting banner, in the game's font.
+    std::unique_ptr<engine::CanvasGl> canvas;
+    if (gl) {
+        canvas = std::make_unique<engine::CanvasGl>();
+        canvas->set_font(engine::Font::load_ui(KORVETH_ASSETS));
     }
     engine::Renderer null_renderer;
     engine::Renderer& renderer = gl ? static_cast<engine::Renderer&>(*gl) : null_renderer;
@@ -67,7 +90,9 @@ int run_client(const std::vector<std::string>& args) {
     View stage(&renderer, KORVETH_ASSETS);
     stage.resize(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     stage.enter();
-    BasicHud hud;
+    ui::Hud hud;
+    hud.set_font(engine::Font::load_ui(KORVETH_ASSETS));
+    hud.set_window_size(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     BasicVolley volley;
 
     ClientHost host;
@@ -116,6 +141,10 @@ int run_client(const std::vector<std::string>& args) {
         if (loop.quitting()) return;
         const int width = window ? window->width() : WIDTH, height = window ? window->height() : HEIGHT;
         if (stage.camera) renderer.render(stage, *stage.camera, width, height);
+        if (canvas && canvas->begin(width, height)) {
+            client.draw_layer(*canvas, width, height);
+            canvas->end();
+        }
         client.drawn();
     });
     client.start();

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double DUCK_DB = -16.0;
 constexpr double DUCK_RATE = 75.0;  // dB per second
 constexpr double MAX_PREDICTION = 0.09;
@@ -61,10 +60,15 @@ void Client::_toast(std::string text, double life) {
 }
 
 void Client::frame(double dt) {
-    if (quitting) return;
     if (!std::isfinite(dt) || dt < 0.0) dt = 0.0;
+    if (_closing >= 0.0) {
+        _closing -= dt;
+        if (_closing < 0.0) _finish_quit();
+        return;
+    }
+    if (quitting) return;
     // Ducking: the career garage plays quietly under the menu.
-    const bool quiet = career && !trial && garage;
+    const bool quiet = career && !trial && (garage || _profile_active);
     const double goal = quiet ? DUCK_DB : 0.0;
     const double step = std::clamp(goal - _duck_db, -DUCK_RATE * dt, DUCK_RATE * dt);
     if (step != 0.0) {
@@ -79,7 +83,7 @@ void Client::frame(double dt) {
     if (career && _foreground) {
         const int64_t now_ms = int64_t(engine::Loop::clock() * 1000.0);
         const std::vector<uint8_t> report =
-            frame_stats.sample(now_ms, _vuda_live && !garage, _received, has_state ? &state : nullptr);
+            frame_stats.sample(now_ms, _vuda_live && feed && feed->running && !garage, _received, has_state ? &state : nullptr);
         if (!report.empty() && ws && ws->state() == net::LinkState::open) ws->send_binary(report);
     }
     if (!has_state) return;
@@ -293,7 +297,7 @@ void Client::_build_view(const net::wire::CarView& c) {
     if (!c.walk)
         for (int seat = 1; seat <= c.crew && seat < 4; ++seat) {
             const int code = sim::modules::type_for(c.kind, seat, c.loadout[size_t(seat)]);
-            if (code == 3 || code == 4) pod = code;  // TURRET, ROCKET
+            if (code == sim::modules::TURRET || code == sim::modules::ROCKET) pod = code;
         }
     v.pod_code = pod;
     v.pod_damage = c.pod_damage;
@@ -365,20 +369,7 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
     const std::vector<sim::Site>& sites = state.houses ? *state.houses : no_sites;
     std::optional<sim::Vec2> point;
     if (drop) {
-        // On foot: the nearest door of a standing building (the rest of the on-foot rules need
-        // the town's doors and floors, which the figures bring).
-        target_id = -1;
-        const sim::Vec2 focus = c.foot;
-        const sim::Vec2 f = forward(sight.yaw);
-        if (std::hypot(focus.x, focus.y) > 196.0) {
-            v.hint = "Край долины";
-            v.bearing = bearing_to(f, focus, {0, 0});
-        }
-        if (c.z > 0.02 || c.out > 0.0) {
-            v.bearing = 99.0;
-            v.hint.clear();
-            v.walls = -1;
-        }
+        _foot_hint(c, v, sites);
         return;
     }
     const sim::Vec2 f = forward(c.yaw);
@@ -413,6 +404,23 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
             }
         }
         v.hint = point ? with_number("Самолёт  ·  %lld м", std::llround(dist(c.pos, *point))) : "Ищем самолёт";
+    } else if (c.mission == 4) {
+        target_id = -1;
+        double best = 1e18;
+        const std::vector<Track::Star> no_stars;
+        const std::vector<Track::Star>& stars = stage.road ? stage.road->stars : no_stars;
+        for (size_t j = 0; j < stars.size() && j < 31; ++j) {
+            if ((c.stars >> j & 1) != 0) continue;
+            const sim::Vec2 p = sim::Map::at(stars[j].d, stars[j].x);
+            double cost = dist(c.pos, p);
+            if (f.x * (p.x - c.pos.x) + f.y * (p.y - c.pos.y) < -1.0) cost += 32.0;
+            if (cost < best) {
+                best = cost;
+                point = p;
+            }
+        }
+        v.hint = point ? with_number("Звезда  ·  %lld м", std::llround(dist(c.pos, *point)))
+                       : "Звёзды вернутся после езды по трассе";
     } else if (c.mission == 5) {
         double best = 1e18;
         int pick = -1;
@@ -495,6 +503,67 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
     }
 }
 
+void Client::_foot_hint(const net::wire::CarView& c, HudView& v, const std::vector<sim::Site>& sites) {
+    target_id = -1;
+    const sim::Vec2 focus = c.foot;
+    const sim::Vec2 f = forward(sight.yaw);
+    int chosen = -1;
+    bool inside = false;
+    std::optional<sim::Vec2> door;
+    double nearest = 1e18;
+    bool any = false;
+    for (size_t i = 0; i < sites.size() && int(i) < sim::Map::buildings; ++i) {
+        const sim::Site& s = sites[i];
+        if (!s.built) continue;
+        any = true;
+        if (sim::section::inside(s, focus)) {
+            chosen = int(i);
+            inside = true;
+            door.reset();
+            v.inside = std::string(sim::Map::label(s.kind));
+            break;
+        }
+        const sim::Vec2 d = sim::section::door(s, focus);
+        const double dd = dist(focus, d);
+        if (dd < nearest) {
+            nearest = dd;
+            door = d;
+            chosen = int(i);
+        }
+    }
+    if (chosen >= 0) {
+        const sim::Site& s = sites[size_t(chosen)];
+        if (inside || dist(focus, s.pos) <= s.radius + 6.0) {
+            const double y = sim::section::person_y(c);
+            const bool two = sim::section::upstairs(s);
+            const bool up = two && y >= sim::section::WALL_HEIGHT - 0.05;
+            v.walls = 8 - sim::section::supports_lost(up ? s.upper.value_or(0) : s.sections);
+            if (inside && two) v.inside = up ? "Второй этаж" : y > 0.05 ? "Лестница" : "Первый этаж";
+        }
+    }
+    if (!inside && door) {
+        v.target_xz = door;
+        v.bearing = bearing_to(f, focus, *door);
+        const sim::Site& s = sites[size_t(chosen)];
+        if (sim::section::upstairs(s)) v.hint = with_number("Два этажа  ·  вход %lld м", std::llround(nearest));
+        else if (nearest < 1.1) v.hint = "Вход открыт";
+        else v.hint = std::string(sim::Map::label(s.kind)) + with_number("  ·  вход %lld м", std::llround(nearest));
+    } else if (!any) {
+        v.hint = "Все здания разрушены";
+    }
+    if (std::hypot(focus.x, focus.y) > 196.0) {
+        v.hint = "Край долины";
+        v.bearing = bearing_to(f, focus, {0, 0});
+    }
+    if (c.z > 0.02 || c.out > 0.0) {
+        v.bearing = 99.0;
+        v.target_xz.reset();
+        v.hint.clear();
+        v.inside.clear();
+        v.walls = -1;
+    }
+}
+
 void Client::_site_events(sim::Vec2 focus) {
     if (!state.houses) return;
     const std::vector<sim::Site>& sites = *state.houses;
@@ -532,10 +601,11 @@ net::wire::FrameState& Client::_preview_state(const net::wire::CarView& c) {
     car.kind = hud.catalogue_id();
     const int capacity = sim::seats::capacity(car.kind);
     if (hud.show_tuned) {
-        car.crew = capacity - 1;
-        car.levels = {3, 3, 3, sim::seats::limit(car.kind, 0)};
+        // A kind without seats (an aircraft) shows stock.
+        car.crew = std::max(0, capacity - 1);
+        car.levels = {3, 3, 3, std::max(0, sim::seats::limit(car.kind, 0))};
         for (int seat = 0; seat < 4; ++seat)
-            car.loadout[size_t(seat)] = seat <= car.crew ? sim::seats::limit(car.kind, seat) : 0;
+            car.loadout[size_t(seat)] = seat <= car.crew ? std::max(0, sim::seats::limit(car.kind, seat)) : 0;
     } else if (car.kind != c.kind) {
         car.crew = 0;
         car.levels = {};
@@ -578,8 +648,10 @@ std::optional<std::vector<int>> Client::demo_values(std::string_view text) {
         start = comma + 1;
     }
     if (values.size() < 4) return std::nullopt;
-    const auto& models = sim::RangeTrial::MODELS;
-    auto model = [&models](int kind) { return std::find(models.begin(), models.end(), kind) != models.end(); };
+    auto model = [](int kind) {
+        const auto& models = sim::RangeTrial::MODELS;
+        return std::find(models.begin(), models.end(), kind) != models.end();
+    };
     const int shooter = values[0], seat = values[1], target = values[2], tier = values[3];
     if (!model(shooter) || !model(target)) return std::nullopt;
     if (seat >= sim::seats::capacity(shooter)) return std::nullopt;

@@ -28,6 +28,7 @@ bool one_of(const std::string& op, std::initializer_list<const char*> ops) {
 
 sim::Input Client::_controls() {
     HudControls h = hud.controls();
+    if (_profile_active) h = {};  // the account dialog holds every control
     sim::Input in;
     in.steer = std::clamp(h.steer, -1, 1);
     in.gas = h.gas;

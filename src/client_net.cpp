@@ -178,6 +178,7 @@ void Client::_network(double dt) {
             _play("change");
         }
     }
+    if (tags.web && career && !trial && !guest) hud.report_progress(state.profile);
     if (career && feed) {
         std::vector<sim::Car> cars(state.cars.begin(), state.cars.end());
         feed->snapshot(std::move(cars), state.id);
@@ -321,3 +322,17 @@ void Client::_forget_last_frame() {
     last_records = -1;
     last_mission = -1;
 }
+
+void Client::_profile_vis(bool open) {
+    _profile_active = open;
+    if (open) _garage_before_profile = garage;
+    hud._clear_input();
+    hud.set_input_enabled(!open);
+    // The garage shows while the dialog is open; the earlier place comes back after.
+    if ((open || _garage_before_profile) != garage) _action("toggle", -1);
+}
+
+void Client::_account_show(bool /*occupied*/) {}
+void Client::_account_closed() {}
+void Client::_account_label() {}
+void Client::_account_request(std::string_view /*op*/, std::string_view /*mail*/, std::string_view /*password*/) {}

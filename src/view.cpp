@@ -5,9 +5,11 @@
 #include <cmath>
 #include <utility>
 
+#include "art/contact.h"
 #include "engine/material.h"
 #include "engine/page.h"
 #include "engine/primitives.h"
+#include "garage.h"
 
 namespace {
 
@@ -28,22 +30,6 @@ int64_t steady_micros() {
 
 }  // namespace
 
-void StageTown::setup(const std::vector<sim::Site>& /*houses*/, bool /*lite*/, int level) {
-    ++setups;
-    quality = level;
-}
-
-void StageTown::sync(const std::vector<sim::Site>& /*houses*/, double dt_, sim::Vec2 focus_, int target_,
-                     bool walking_, bool repair_target_, bool unchanged_) {
-    ++syncs;
-    dt = dt_;
-    focus = focus_;
-    target = target_;
-    walking = walking_;
-    repair_target = repair_target_;
-    unchanged = unchanged_;
-}
-
 View::View(engine::Renderer* renderer, std::string assets_dir)
     : engine::Node("Stage"), _assets_dir(std::move(assets_dir)) {
     if (!renderer) {
@@ -52,6 +38,9 @@ View::View(engine::Renderer* renderer, std::string assets_dir)
     }
     _renderer = renderer;
     clock = steady_micros;
+    auto town = std::make_unique<art::Scenery>(nullptr, _assets_dir);
+    scenery = town.get();
+    _town = std::move(town);
 }
 
 void View::enter() {
@@ -79,13 +68,19 @@ void View::enter() {
     env.sun_direction = {-travel.x, -travel.y, -travel.z};
     env.sun_color = engine::Color::hex(0xfff4e0);
 
-    // The pools, wreck effects, contact shadows and showroom floor are not built yet; the road
-    // takes its place among the children. Its debris ground waits for the wreck effects.
+    // The vehicle scenes lie in the same assets folder as the prop meshes.
+    if (garage::root() != _assets_dir) garage::set_root(_assets_dir);
+    // The pools, wreck effects and showroom floor are not built yet; the road takes its place
+    // among the children. Its debris ground waits for the wreck effects.
     road = add<Valley>();
-    road->build(0, std::make_shared<scenery::Props>(_assets_dir));
+    road->build(0, std::make_shared<::scenery::Props>(_assets_dir));
 
     camera = add<engine::Camera>("Camera");
     camera->far = FAR;
+    _figures_enter();
+    contact = add<art::Contact>();
+    add_child(std::move(_town));
+    scenery->camera = camera;
 
     quality.touch = _touch_device();
     if (quality.touch) quality.restart();
@@ -123,9 +118,11 @@ void View::resize(int width, int height) {
 
 void View::prepare_combat_effects() {
     if (!camera || _warm_holder) return;
-    // The smoke, shade and streak meshes whose materials this draws once are not built yet: the
-    // holder stands under the camera for one frame and goes.
+    // The streak's material is drawn once, tiny, in front of the camera; the smoke and shade meshes
+    // are not built yet. The holder stands under the camera for one frame and goes.
     _warm_holder = camera->add<engine::Node>("EffectWarmUp");
+    auto* streak = _warm_holder->add<engine::MeshNode>("Streak", figures::Tracers::_streak());
+    streak->transform = {engine::Basis::from_scale({0.001f, 0.001f, 0.001f}), {0, 0, -0.5f}};
 }
 
 void View::_apply_scale() {
@@ -143,10 +140,11 @@ void View::_apply_quality() {
     camera->far = quality.minimal ? MINIMAL_FAR : emergency ? EMERGENCY_FAR : FAR;
     _renderer->environment.fog_enabled = emergency;
     road->compact(emergency);
-    scenery.compact = emergency;
+    scenery->compact = emergency;
     tracers_compact = emergency;
+    if (tracers) tracers->compact = emergency;
     const int level = std::clamp(quality.level, 1, 4);
-    for (scenery::PropNode* flower : road->flowers) {
+    for (::scenery::PropNode* flower : road->flowers) {
         flower->visibility_range_end = emergency ? 30.0f : float(art::Quality::FLOWERS[level - 1]);
         flower->visibility_range_end_margin = emergency ? 4.0f : 15.0f;
     }
@@ -155,7 +153,7 @@ void View::_apply_quality() {
         lite = level <= 2;
         // The sun never casts shadows.
         _renderer->environment.sun_energy = SUN_ENERGY;
-        scenery.set_quality(level);
+        scenery->set_quality(level);
     }
 }
 
@@ -182,7 +180,7 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
         playback.reset();
     }
     if (!populated) {
-        scenery.setup(houses, lite, quality_level());
+        scenery->setup(houses, lite, quality_level());
         populated = true;
     }
     if (garage || !_active) {
@@ -198,7 +196,7 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     drawn_age = age;
 
     road->visible = !garage;
-    scenery.visible = !garage;
+    scenery->visible = !garage;
     focus = walking ? p.foot : p.pos;
 
     door_ring->visible = walking && p.z < 0.03 && p.out <= 0.0 && door_position.has_value();
@@ -223,6 +221,7 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     }
 
     _camera_rig(state, dt, garage, walking);
+    _effects(state, dt, garage, walking);
     camera_offset = (walking || garage) ? 0.0 : KICK * _tracers_kick(p.pos);
 
     _hidden_time += dt;
@@ -230,47 +229,87 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     if (state.sites_changed.has_value()) state.sites_changed = false;
     const bool working = p.push >= 0 || p.build >= 0;
     if ((!garage && (!quality.minimal || walking || working || _hidden_time >= 0.1)) || _hidden_time >= 0.25) {
-        scenery.sync(houses, _hidden_time, focus, garage ? -1 : target_id, walking, p.mission == 2 || p.build >= 0,
-                     !_dirty_sites);
+        town_sync = {town_sync.count + 1, _hidden_time, garage ? -1 : target_id, walking,
+                     p.mission == 2 || p.build >= 0, !_dirty_sites};
+        scenery->sync(houses, town_sync.dt, focus, town_sync.target, walking, town_sync.repair_target,
+                      town_sync.unchanged);
         _dirty_sites = false;
         _hidden_time = 0.0;
     }
 }
 
-// The level-of-detail pass over the car records (vehicle actors, proxies, contact shadows, figures
-// on foot), the thrown riders, the wreck effects, the cabin view and the knocked-down walkers: not
-// built yet, so nothing of them is drawn.
-void View::_lod_pass(net::wire::FrameState& /*state*/, double /*dt*/, bool /*garage*/, double /*age*/,
-                     bool /*walking*/) {}
+// The level-of-detail pass over the car records: vehicle actors, proxies and contact shadows, then
+// the figures on foot and the thrown riders. The wreck effects, cabin view and knocked-down walkers
+// it also drives are not built yet.
+void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking) {
+    LodFrame f;
+    f.dt = dt;
+    f.garage = garage;
+    f.age = age;
+    f.focus = focus;
+    f.walking = walking;
+    f.level = quality.level;
+    f.lite = lite;
+    f.emergency = quality.emergency;
+    f.minimal = quality.minimal;
+    f.camera = camera;
+    f.frustum = !garage && (view_mode == 0 || view_mode == 3);
+    f.aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
+    _rear_interest = _vehicles(state, f, *this, playback, road);
+    _figures_pass(state, dt, garage, age);
+}
 
 // Work view bookkeeping, then the on-foot sight for a figure standing on the ground or one of
-// the camera rigs. The sight rig is not built yet: in its mode the camera stays where it was.
+// the camera rigs.
 void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garage, bool walking) {
     const sim::Car& p = state.cars[size_t(state.id)];
     const std::vector<sim::Site>& houses = state.houses ? *state.houses : _no_houses;
     work_view(p, houses, dt, garage, walking);
     const bool grounded = walking && p.z <= 0.01 && p.out <= 0.0;
-    scenery.overhead = !grounded;
+    scenery->overhead = !grounded;
+    // A window of no size yet counts as square.
+    const double aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
+    auto figure = pilots.find(state.id);
     if (grounded) {
         view_mode = 3;
+        if (figure != pilots.end()) {
+            sight->aspect = aspect;
+            sight->follow(*camera, *figure->second, state.cars[size_t(state.id)], state, dt);
+            _sight_followed = true;
+        }
         return;
     }
     camera->near = 0.05f;
-    // The vehicle actor is not built yet: the rig follows the car where the playback draws it.
+    if (_sight_followed) {
+        _sight_followed = false;
+        sight->reset();
+        if (walking) {
+            sight->yaw = -PI / 2 - (p.trooper ? 0.32 : 0.0);
+            sight->pitch = -0.045;
+        }
+    }
+    // The rig follows the own actor; a car not drawn this frame (on foot) where the playback puts it.
     RigSubject a;
-    a.pos = playback.point(p, drawn_age);
-    a.yaw = playback.heading(p, drawn_age);
-    a.z = p.z;
-    a.crew = p.crew;
+    const Actor* own = size_t(state.id) < cars.size() ? cars[size_t(state.id)].get() : nullptr;
+    if (own && own->car->visible) {
+        a.pos = own->pos;
+        a.yaw = own->yaw;
+        a.z = own->z;
+        a.crew = own->crew;
+    } else {
+        a.pos = playback.point(p, drawn_age);
+        a.yaw = playback.heading(p, drawn_age);
+        a.z = p.z;
+        a.crew = p.crew;
+    }
     RigFrame f;
     f.dt = dt;
     f.garage = garage;
     f.showroom = showroom;
-    // A window of no size yet counts as square.
-    f.aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
+    f.aspect = aspect;
     f.elapsed = elapsed;
     floor.inspect = inspect_cabin;
-    _camera(*camera, a, p, f, scenery.arm, floor);
+    _camera(*camera, a, p, f, scenery->arm, houses, floor);
 }
 
 // A touch device: in the browser the page's coarse pointer says so (its RuvoVaruda object cannot be

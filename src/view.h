@@ -10,46 +10,40 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "actors.h"
 #include "art/playback.h"
 #include "art/quality.h"
+#include "art/scenery.h"
 #include "camera_rigs.h"
 #include "engine/camera.h"
 #include "engine/mesh_node.h"
 #include "engine/renderer.h"
+#include "figures/fallen.h"
+#include "figures/foot_camera.h"
+#include "figures/tracers.h"
+#include "figures/tumble.h"
+#include "figures/walker.h"
 #include "net/wire.h"
 #include "sim/vec.h"
 #include "valley.h"
 
-// The destructible town as the stage drives it. Not built yet: it keeps what it was told and draws
-// nothing.
-struct StageTown {
-    bool visible = true;
-    bool compact = false;
-    int quality = 0;
-    int setups = 0;
-    int syncs = 0;
-    // The last synchronisation's arguments.
+// What the stage last asked of the town, for its own checks.
+struct TownSync {
+    int count = 0;
     double dt = 0.0;
-    sim::Vec2 focus;
     int target = -1;
     bool walking = false;
     bool repair_target = false;
     bool unchanged = false;
-    bool overhead = true;  // the own figure is not standing on the ground
-    CameraArm arm;         // finds nothing in the way
-
-    void setup(const std::vector<sim::Site>& houses, bool lite, int level);
-    void set_quality(int level) { quality = level; }
-    void sync(const std::vector<sim::Site>& houses, double dt, sim::Vec2 focus, int target, bool walking,
-              bool repair_target, bool unchanged);
 };
 
-class View : public engine::Node, public CameraRigs {
+class View : public engine::Node, public CameraRigs, public VehicleActors {
 public:
     // renderer: the one the client draws the stage with (its sky, fog and render scale are the
     // stage's to set); none gives a null renderer of the stage's own. assets_dir holds the prop
@@ -80,7 +74,8 @@ public:
     void resize(int width, int height);
 
     Valley* road = nullptr;  // made and built on entering the scene
-    StageTown scenery;
+    art::Scenery* scenery = nullptr;  // made with the stage, in the scene from entering it
+    TownSync town_sync;
     engine::Camera* camera = nullptr;
     engine::MeshNode* door_ring = nullptr;
     std::optional<sim::Vec2> door_position;
@@ -95,6 +90,31 @@ public:
     bool tracers_compact = false;
     // The garage floor's and cabin view's part of the orbit (not built yet: no drag, no cabin).
     GarageFloor floor;
+
+    // Figures and effects: the on-foot camera (a child of the camera), the tracers, the
+    // knocked-down walkers and the thrown riders, made on entering the scene; the on-foot figures
+    // and far scouts by slot, made on first need.
+    figures::Sight* sight = nullptr;
+    figures::Tracers* tracers = nullptr;
+    figures::Fallen* fallen = nullptr;
+    figures::Tumble* tumble = nullptr;
+    std::map<int, figures::Pilot*> pilots;
+    std::map<int, engine::Node*> _scouts;
+    // What the stage remembers of a drawn vehicle between updates: heading, velocity and the
+    // ejected seats already seen.
+    struct Occupancy {
+        double yaw = 0.0;
+        sim::Vec2 pos;
+        sim::Vec2 velocity;
+        int away = 0;
+        bool seen = false;
+    };
+    std::map<int, Occupancy> occupancy;
+    // The drawn vehicle kit's muzzle point of a seat's shot (owner slot, seat, second, pulse id); the
+    // zero vector for none. The vehicle kits are not built yet: until they are, none.
+    std::function<engine::Vec3(int, int, bool, int)> vehicle_flash;
+    // The muzzle origin map of the last frame.
+    figures::Tracers::Origins origins;
 
     art::Playback playback;
     art::Quality quality;
@@ -118,10 +138,20 @@ private:
     bool _warm_start() const;
     void _tell_page();
 
-    // Steps of later parts of the client (the level-of-detail pass and tracers are not built yet).
+    // Steps of later parts of the client (the tracers are not built yet).
     void _lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking);
+    // The figures' share of the pass: pilots on foot, scouts, thrown riders (view_figures.cpp).
+    void _figures_pass(net::wire::FrameState& state, double dt, bool garage, double age);
     void _camera_rig(const net::wire::FrameState& state, double dt, bool garage, bool walking);
-    double _tracers_kick(sim::Vec2 /*focus*/) const { return 0.0; }
+    double _tracers_kick(sim::Vec2 focus) const { return tracers ? tracers->kick(focus) : 0.0; }
+    void _figures_enter();
+    void _pilot(int i, int me, const net::wire::CarView& c, double dt, sim::Vec2 focus, bool garage, double age);
+    // snap: the vehicle jumped since the last update (a respawn, a teleport, a snapshot that does
+    // not follow on).
+    void _occupants(const net::wire::CarView& c, bool snap, const std::vector<sim::Pulse>& impacts);
+    void _origins(const net::wire::FrameState& state);
+    void _effects(const net::wire::FrameState& state, double dt, bool garage, bool walking);
+    bool _sight_followed = false;
 
     engine::Renderer* _renderer = nullptr;
     std::string _assets_dir;
@@ -132,4 +162,5 @@ private:
     int _width = 0;
     int _height = 0;
     std::vector<sim::Site> _no_houses;
+    std::unique_ptr<engine::Node> _town;  // the town until it enters the scene
 };

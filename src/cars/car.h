@@ -72,8 +72,11 @@ public:
     int kind() const { return _kind; }
     float body_roll() const { return _body_roll; }
 
-private:
+protected:
+    // Frees what a previous build made (pieces, wheels, frame and extras).
     void _clear();
+
+private:
     int _kind = -1;
     float _body_roll = 0.0f;
 };

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/digest.h"
+#include "net/chance.h"
 #include "net/entropy.h"
 #include "net/files.h"
 #include "net/log.h"
@@ -382,11 +383,7 @@ std::string Profile::reward_for(std::string_view token) {
 
 ProfileRecord Profile::fresh() {
     ProfileRecord r;
-    std::uint8_t b[4] = {};
-    std::uint32_t draw = entropy::fill(b, sizeof b) ? std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
-                                                          std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24
-                                                    : 0;
-    r.starter = sim::fleet::IDS[draw % sim::fleet::IDS.size()];
+    r.starter = sim::fleet::IDS[chance::next_u32() % sim::fleet::IDS.size()];
     r.selected = r.starter;
     return r;
 }

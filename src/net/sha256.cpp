@@ -1,6 +1,7 @@
 // SHA-256 (FIPS 180-4) of our own: the browser build has no OpenSSL. Built natively too, where
 // the tests hold it against OpenSSL's digests.
 
+#include <algorithm>
 #include <cstring>
 
 #include "net/digest.h"
@@ -49,25 +50,52 @@ void block(uint32_t h[8], const uint8_t* p) {
 
 }  // namespace
 
-Sha256 own_sha256(std::string_view bytes) {
-    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+void Sha256Stream::reset() {
+    static constexpr uint32_t START[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::memcpy(h_, START, sizeof h_);
+    count_ = 0;
+    total_ = 0;
+}
+
+void Sha256Stream::add(std::string_view bytes) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t at = 0;
-    for (; n - at >= 64; at += 64) block(h, p + at);
+    size_t n = bytes.size();
+    if (n == 0) return;  // an empty view may carry no pointer at all
+    total_ += n;
+    if (count_) {
+        const size_t take = std::min(n, sizeof held_ - count_);
+        std::memcpy(held_ + count_, p, take);
+        count_ += take, p += take, n -= take;
+        if (count_ < sizeof held_) return;
+        block(h_, held_);
+        count_ = 0;
+    }
+    for (; n >= 64; p += 64, n -= 64) block(h_, p);
+    if (n) std::memcpy(held_, p, n);
+    count_ = n;
+}
+
+Sha256 Sha256Stream::finish() {
     // The last bytes, the 1 bit, zeros and the length in bits, over one or two blocks.
     uint8_t last[128] = {};
-    const size_t rest = n - at;
-    if (rest) std::memcpy(last, p + at, rest);
-    last[rest] = 0x80;
-    const size_t blocks = rest < 56 ? 1 : 2;
-    const uint64_t bits = uint64_t(n) * 8;
+    if (count_) std::memcpy(last, held_, count_);
+    last[count_] = 0x80;
+    const size_t blocks = count_ < 56 ? 1 : 2;
+    const uint64_t bits = total_ * 8;
     for (int i = 0; i < 8; ++i) last[blocks * 64 - 1 - i] = uint8_t(bits >> (8 * i));
-    for (size_t i = 0; i < blocks; ++i) block(h, last + 64 * i);
+    for (size_t i = 0; i < blocks; ++i) block(h_, last + 64 * i);
     Sha256 out{};
     for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 4; ++j) out[size_t(4 * i + j)] = uint8_t(h[i] >> (24 - 8 * j));
+        for (int j = 0; j < 4; ++j) out[size_t(4 * i + j)] = uint8_t(h_[i] >> (24 - 8 * j));
+    reset();
     return out;
+}
+
+Sha256 own_sha256(std::string_view bytes) {
+    Sha256Stream s;
+    s.add(bytes);
+    return s.finish();
 }
 
 }  // namespace net::digest

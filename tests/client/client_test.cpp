@@ -10,6 +10,8 @@
 #include "client.h"
 #include "client_ports.h"
 #include "scripted_link.h"
+#include "engine/canvas_recorder.h"
+#include "engine/font.h"
 #include "engine/renderer.h"
 #include "net/wire.h"
 #include "sim/seats.h"
@@ -79,6 +81,17 @@ protected:
     std::filesystem::path dir;
     engine::Renderer renderer;
     std::unique_ptr<View> stage;
+    // A client of these options that took its first snapshot from `room`; its socket.
+    ScriptedLink* joined(std::vector<std::string> args) {
+        ScriptedLink* link = offer();
+        make(std::move(args)).start();
+        link->push_binary(snapshot(room, 1));
+        client->frame(FRAME);
+        EXPECT_TRUE(client->link.online());
+        return link;
+    }
+
+    sim::Room room;
     FakeHud hud;
     BasicVolley volley;
     std::unique_ptr<Client> client;
@@ -125,7 +138,6 @@ TEST_F(ClientTest, StartUpByRunMode) {
 }
 
 TEST_F(ClientTest, TwoSnapshotsInOneFrameDecodeOnlyTheLater) {
-    sim::Room room;
     ScriptedLink* link = offer();
     Client& cl = make({"--url=ws://127.0.0.1:1"});
     cl.start();
@@ -163,16 +175,11 @@ TEST_F(ClientTest, TwoSnapshotsInOneFrameDecodeOnlyTheLater) {
 }
 
 TEST_F(ClientTest, InputPacketsOnChangeOrEverySixthStep) {
-    sim::Room room;
-    ScriptedLink* link = offer();
-    Client& cl = make({});
-    cl.start();
-    link->push_binary(snapshot(room, 1));
-    cl.frame(FRAME);
-    ASSERT_TRUE(cl.link.online());
+    ScriptedLink* link = joined({});
+    Client& cl = *client;
     const size_t before = link->sent.size();
-    // Unchanged controls: steps 1, 7 and 13 send; the gas on step 4 goes out at once, and its
-    // release on step 5 too; then six more steps pass before the next.
+    // The first step sends; the gas on step 4 goes out at once, and its release on step 5 too;
+    // unchanged controls then wait six steps.
     std::vector<int> sent_on;
     for (int step = 1; step <= 13; ++step) {
         hud.next.gas = step == 4;
@@ -219,21 +226,16 @@ TEST_F(ClientTest, FallsBackToPracticeWithTheRightToast) {
     }
     // Online, then the server goes: two more attempts, then practice with the other toast.
     {
-        sim::Room room;
         out.clear();
         urls.clear();
-        ScriptedLink* link = offer();
-        Client& cl = make({});
-        cl.start();
-        link->push_binary(snapshot(room, 1));
-        cl.frame(FRAME);
-        ASSERT_TRUE(cl.link.online());
+        ScriptedLink* link = joined({});
+        Client& cl = *client;
         link->st = net::LinkState::closed;
         offer()->st = net::LinkState::closed;
-        ScriptedLink* silent = offer();  // open, but never a snapshot: dropped after 4.5 s
+        const std::shared_ptr<int> silent_hello = offer()->texts_sent;  // open, never a snapshot
         for (int i = 0; i < 60 * 10 && cl.world == nullptr; ++i) cl.frame(FRAME);
         EXPECT_EQ(urls.size(), 3u);
-        EXPECT_FALSE(silent->sent.empty());  // it got its hello
+        EXPECT_EQ(*silent_hello, 1);  // it got its hello, and was dropped after 4.5 s of silence
         EXPECT_EQ(printed("TRAINING"), 1);
         EXPECT_EQ(cl.notice, "Связь прервалась · тренировка");
     }
@@ -263,6 +265,20 @@ TEST_F(ClientTest, ActionsWriteThePreferences) {
     cl._action("sound", -1);
     EXPECT_EQ(cl.notice, "Браузер не поддерживает звук");
     EXPECT_FALSE(cl.sound);
+    client.reset();
+
+    // A career run reads the chase zoom (clamped) into the stage and the HUD, and saves it.
+    std::ofstream(dir / "video.cfg") << "[video]\nquality=9\nchase_zoom=-3\n";
+    Client& career = make({"--career"});
+    career.start();
+    EXPECT_EQ(career.quality, 4);
+    EXPECT_EQ(stage->chase_zoom, -1.0);
+    EXPECT_EQ(hud.chase_zoom, -1.0);
+    stage->chase_zoom = 0.5;
+    career._save_options();
+    std::stringstream again;
+    again << std::ifstream(dir / "video.cfg").rdbuf();
+    EXPECT_EQ(client::prefs::parse(again.str(), true).chase_zoom, 0.5);
 }
 
 TEST_F(ClientTest, OnFootAndTestDriveGuards) {
@@ -416,16 +432,32 @@ TEST_F(ClientTest, HudFeedToastsAndHints) {
     }
 }
 
+TEST_F(ClientTest, BannerStandsUntilTheFirstWorldFrame) {
+    ScriptedLink* link = offer();
+    Client& cl = make({"--drop"});
+    cl.start();
+    engine::CanvasRecorder canvas;
+    canvas.set_font(engine::Font::load_ui(KORVETH_ASSET_DIR));
+    ASSERT_TRUE(canvas.font());
+    cl.frame(FRAME);
+    cl.draw_layer(canvas, 1280, 720);
+    const engine::CanvasCommand* banner = canvas.find_text("ДОРВАНТ   ·   Готовим высадку…");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->size, 32.0f);
+    EXPECT_EQ(banner->outline, 10.0f);
+    link->push_binary(snapshot(room, 1));
+    cl.frame(FRAME);
+    engine::CanvasRecorder after;
+    after.set_font(canvas.font());
+    cl.draw_layer(after, 1280, 720);
+    EXPECT_TRUE(after.texts().empty());
+}
+
 TEST_F(ClientTest, StageExtrapolatesAtMostAShortWhile) {
     for (const bool career : {false, true}) {
         SCOPED_TRACE(career ? "career room not live" : "free game");
-        sim::Room room;
-        ScriptedLink* link = offer();
-        Client& cl = make(career ? std::vector<std::string>{"--career"} : std::vector<std::string>{});
-        cl.start();
-        link->push_binary(snapshot(room, 1));
-        cl.frame(FRAME);
-        ASSERT_TRUE(cl.link.online());
+        joined(career ? std::vector<std::string>{"--career"} : std::vector<std::string>{});
+        Client& cl = *client;
         frames(20);  // a third of a second without a snapshot
         EXPECT_DOUBLE_EQ(cl.prediction, career ? 0.0 : 0.09);
         client.reset();
@@ -447,6 +479,37 @@ TEST(ClientDemo, RangeDemoTextRules) {
         {"4,0,4,2,", false}, {"", false},            {"4 ,0,4,2", false},
     };
     for (const auto& c : cases) EXPECT_EQ(Client::demo_values(c.text).has_value(), c.valid) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientTest, ResetRestartsAHuntSceneOncePerPress) {
+    for (const char* slug : {"series", "free"}) {
+        SCOPED_TRACE(slug);
+        out.clear();
+        Client& cl = make({std::string("--hunt=") + slug});
+        cl.start();
+        const bool restarts = std::string(slug) != "free";
+        const sim::Room* first = cl.world.get();
+        hud.next.reset = true;
+        for (int i = 0; i < 10; ++i) cl.fixed_step();  // held: one restart at most
+        EXPECT_EQ(printed(std::string("HUNT ") + slug), restarts ? 2 : 1);
+        EXPECT_EQ(cl.world.get() != first, restarts);
+        hud.next.reset = false;
+        cl.fixed_step();
+        hud.next.reset = true;
+        cl.fixed_step();  // a new press
+        EXPECT_EQ(printed(std::string("HUNT ") + slug), restarts ? 3 : 1);
+        hud.next.reset = false;
+        // Garage ops do nothing in a hunt scene; "scene" moves on to the next one.
+        cl._action("mission", 2);
+        EXPECT_EQ(cl.world->cars[0].mission, 0);
+        cl._action("scene", 0);
+        EXPECT_EQ(cl.experiment, restarts ? 1 : 0);
+        client.reset();
+    }
 }
 
 }  // namespace

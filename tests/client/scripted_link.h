@@ -3,6 +3,7 @@
 // client sent. No network, so it builds for the browser too.
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "net/socket.h"
@@ -13,6 +14,8 @@ struct ScriptedLink : net::Link {
     std::deque<net::Message> inbox;
     std::vector<net::Message> sent;
     int code = 0;
+    // Text messages sent, kept by whoever needs it after the client dropped the link.
+    std::shared_ptr<int> texts_sent = std::make_shared<int>(0);
 
     void poll() override {}
     net::LinkState state() const override { return st; }
@@ -25,6 +28,7 @@ struct ScriptedLink : net::Link {
     bool send(bool text, std::span<const uint8_t> data) override {
         if (st != net::LinkState::open) return false;
         sent.push_back({text, {data.begin(), data.end()}});
+        *texts_sent += text;
         return true;
     }
     void close(int, std::string_view) override { st = net::LinkState::closed; }

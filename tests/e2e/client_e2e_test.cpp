@@ -41,6 +41,23 @@ TEST_F(ServerE2E, DesktopClientJoinsDrawsAndSavesTheTour) {
     EXPECT_FALSE(fs::exists(client_data / "solo_"));
 }
 
+TEST_F(ServerE2E, DesktopCareerClientJoinsItsWorld) {
+    start({"--career"});
+    TempDir client_data;
+    Process client({"--data=" + client_data.path, "--career", "--url=ws://127.0.0.1:" + std::to_string(port)});
+    ASSERT_TRUE(client.output_has("JOINED ", 30)) << client.out() << client.err();
+    EXPECT_EQ(client.out().find("TRAINING"), std::string::npos);
+    // The career presents the installation's identity, never printed.
+    std::ifstream key(client_data / "driver.key");
+    std::string token;
+    key >> token;
+    ASSERT_EQ(token.size(), 32u);
+    client.read();
+    EXPECT_EQ(client.out().find(token), std::string::npos);
+    EXPECT_EQ(client.err().find(token), std::string::npos);
+    EXPECT_EQ(server->out().find(token), std::string::npos);
+}
+
 // A listener that takes connections and closes them at once, counting them.
 struct Refuser {
     int fd = -1;

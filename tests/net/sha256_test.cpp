@@ -27,3 +27,25 @@ TEST(Sha256, OwnMatchesOpenSsl) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fed in uneven pieces (empty ones too) the stream gives the one-shot digest, and it starts
+// over after finishing.
+TEST(Sha256, StreamInPiecesMatchesOneShot) {
+    sim::Rng r(9);
+    std::string all(5000, '\0');
+    for (auto& c : all) c = char(r.range(0, 255));
+    for (size_t piece : {size_t(1), size_t(7), size_t(55), size_t(63), size_t(64), size_t(65), size_t(1000)}) {
+        digest::Sha256Stream s;
+        for (size_t at = 0; at < all.size(); at += piece) {
+            s.add({});
+            s.add(std::string_view(all).substr(at, piece));
+        }
+        EXPECT_EQ(s.finish(), digest::sha256(all)) << piece;
+        s.add("abc");
+        EXPECT_EQ(s.finish(), digest::sha256("abc")) << piece;
+    }
+}
+
+}  // namespace

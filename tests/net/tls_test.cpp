@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "http_test_server.h"
 #include "net/http_client.h"
 #include "net/socket.h"
 
@@ -111,10 +112,7 @@ public:
     TlsServer(const Issued& leaf, const std::string& chain_pem, Mode mode) : tls_(ssl::context::tls_server), mode_(mode) {
         tls_.use_certificate_chain(asio::buffer(leaf.cert_pem() + chain_pem));
         tls_.use_private_key(asio::buffer(leaf.key_pem()), ssl::context::pem);
-        acceptor_.open(tcp::v4());
-        acceptor_.set_option(asio::socket_base::reuse_address(true));
-        acceptor_.bind({asio::ip::make_address("127.0.0.1"), 0});
-        acceptor_.listen();
+        net::testing::listen_on_loopback(acceptor_);
         accept();
     }
     uint16_t port() const { return acceptor_.local_endpoint().port(); }
@@ -184,16 +182,7 @@ private:
     Mode mode_;
 };
 
-// Polls everything until done() holds or five seconds pass.
-bool pump(const std::function<void()>& poll, const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < until) {
-        poll();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
+using net::testing::pump;
 
 struct Pki {
     Issued ca = issue("Test Root", nullptr, nullptr, true);

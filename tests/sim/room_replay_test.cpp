@@ -152,7 +152,9 @@ TEST(RoomSoak, BotsKeepTheRoomSound) {
             ASSERT_LE(c.pressure, 16.0) << i;
             ASSERT_EQ(workshop::dents(c) & c.mask, 0) << i;
             ASSERT_EQ(c.ejected & ~15, 0) << i;
-            if (!c.air) ASSERT_EQ(c.core == 3, c.mask == 255 && c.rebuilding && c.core == 3) << i;
+            if (!c.air) {
+                ASSERT_EQ(c.core == 3, c.mask == 255 && c.rebuilding && c.core == 3) << i;
+            }
             for (double w : c.wounds) ASSERT_TRUE(w >= 0.0 && w <= Room::SEAT_RECOVERY) << i;
             if (!c.air && !c.walk) {
                 damaged += c.mask != 0;

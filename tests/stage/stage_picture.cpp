@@ -39,6 +39,11 @@ std::unique_ptr<Picture> build(engine::Renderer& renderer, const std::string& as
                                    true);
     p->decoded = state.has_value();
     if (state) p->state = std::move(*state);
+    // This picture checks the valley: the room's other cars, bunched near the start, stand on the
+    // road in front of the pad, so they are parked out of the frame (the vehicles have pictures
+    // of their own).
+    for (net::wire::CarView& c : p->state.cars)
+        if (c.slot != p->state.id) c.park = true;
 
     p->stage = std::make_unique<View>(&renderer, assets_dir);
     p->stage->resize(WIDTH, HEIGHT);

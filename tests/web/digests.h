@@ -15,3 +15,6 @@ inline constexpr uint64_t WIRE_DIGEST = 0xcc515360266ede96ull;
 // The scripted career room of career_replay.cpp; it moves whenever the room's, the hunt's or the
 // career's rules do.
 inline constexpr uint64_t CAREER_DIGEST = 0x133a39e1851c9e6aull;
+// The room benchmark's "fresh" scenario with 60 measured steps (its snapshots' SHA-256, first 16
+// hex digits); it moves whenever the career room's rules or the snapshot codec do.
+inline constexpr const char* BENCH_FRESH_DIGEST = "4804b8ad9f329cd1";

@@ -1,0 +1,22 @@
+#pragma once
+// The guide data: a JSON file for the game's web guide pages with the cars for sale (speeds,
+// prices, weapons), the road, the career ramps and the side-street exit.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tools::guide_data {
+
+// The guide data record.
+nlohmann::json guide();
+
+// Its file text: a tab per level of indentation, keys sorted, one newline at the end.
+std::string text();
+
+// The program: one argument, the output path. Errors to err; the exit code.
+int run(const std::vector<std::string>& args, std::ostream& err);
+
+}  // namespace tools::guide_data
