@@ -12,6 +12,8 @@
 #include "client.h"
 #include "client_ports.h"
 #include "engine/audio_web_sink.h"
+#include "engine/canvas_gl.h"
+#include "engine/font.h"
 #include "engine/gl_renderer.h"
 #include "engine/input_page.h"
 #include "engine/loop.h"
@@ -21,6 +23,7 @@
 #include "engine/window.h"
 #include "net/profile.h"
 #include "net/socket.h"
+#include "ui/hud.h"
 #include "view.h"
 
 namespace {
@@ -51,6 +54,7 @@ client::Page page_of_browser() {
 struct WebClient {
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::GlRenderer> gl;
+    std::unique_ptr<engine::CanvasGl> canvas;  // the 2D layer: the HUD and the connecting banner
     engine::Renderer null_renderer;
     engine::Renderer* renderer = &null_renderer;
     engine::Mixer mixer;
@@ -58,7 +62,7 @@ struct WebClient {
     engine::InputPage input;
     engine::Loop loop;
     std::unique_ptr<View> stage;
-    BasicHud hud;
+    ui::Hud hud;
     BasicVolley volley;
     std::unique_ptr<Client> client;
     bool started = false;
@@ -80,8 +84,13 @@ int run_client(const std::vector<std::string>& args) {
     a.window = engine::Window::open("Korveth", 0, 0);
     if (a.window) {
         a.gl = std::make_unique<engine::GlRenderer>();
-        if (a.gl->ok()) a.renderer = a.gl.get();
-        else std::fprintf(stderr, "GL renderer failed: %s\n", a.gl->error().c_str());
+        if (a.gl->ok()) {
+            a.renderer = a.gl.get();
+            a.canvas = std::make_unique<engine::CanvasGl>();
+            a.canvas->set_font(engine::Font::load_ui(ASSETS));
+        } else {
+            std::fprintf(stderr, "GL renderer failed: %s\n", a.gl->error().c_str());
+        }
     } else {
         std::fprintf(stderr, "No WebGL2 context: the world cannot be drawn\n");
     }
@@ -91,6 +100,8 @@ int run_client(const std::vector<std::string>& args) {
     a.stage = std::make_unique<View>(a.renderer, ASSETS);
     a.stage->resize(a.width(), a.height());
     a.stage->enter();
+    a.hud.set_font(engine::Font::load_ui(ASSETS));
+    a.hud.set_window_size(a.width(), a.height());
 
     ClientHost host;
     host.connect = [](const std::string& url) {
@@ -123,12 +134,17 @@ int run_client(const std::vector<std::string>& args) {
         }
         if (width != w.shown_width || height != w.shown_height) {
             w.stage->resize(width, height);
+            w.hud.set_window_size(width, height);
             w.shown_width = width;
             w.shown_height = height;
         }
         w.client->frame(dt);
         if (w.loop.quitting()) return;
         if (w.stage->camera) w.renderer->render(*w.stage, *w.stage->camera, width, height);
+        if (w.canvas && w.canvas->begin(width, height)) {
+            w.client->draw_layer(*w.canvas, width, height);
+            w.canvas->end();
+        }
         w.client->drawn();
     });
     // The identity, profile and preferences are read only once the lasting storage has loaded

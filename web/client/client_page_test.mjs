@@ -3,7 +3,10 @@
 // address rule, draws the first world frame (probed on a screenshot of the canvas), and the
 // server's log shows the player joined.
 //
-// node client_page_test.mjs <server program> <client folder> <screenshot> [server options...]
+// node client_page_test.mjs <server program> <client folder> <screenshot> [--watch=PROGRAM] [server options...]
+//
+// With --watch= (the native road_watch), a parked watcher shares the page's room, and the page is
+// driven by the keyboard: the page's car must move along the road in the watcher's snapshots.
 //
 // The address rule fixes the port (9687), so the server listens on a loopback address of its own
 // (127.0.0.N): runs side by side, and a server someone has on 127.0.0.1, do not collide.
@@ -15,11 +18,16 @@ import { join } from "node:path";
 import { inflateSync } from "node:zlib";
 import { launchChromium, Tally } from "../page_harness.mjs";
 
-const [server, folder, shot, ...serverArgs] = process.argv.slice(2);
+const [server, folder, shot, ...rest] = process.argv.slice(2);
+const watcher = rest.find((a) => a.startsWith("--watch="))?.slice(8);
+const serverArgs = rest.filter((a) => !a.startsWith("--watch="));
+if (watcher) serverArgs.push("--rooms=1");
 const SKIP = 77;
-if (!server || !existsSync(server)) {
-  console.log(`SKIP no native server program at ${server} (build the default preset first)`);
-  process.exit(SKIP);
+for (const program of [server, watcher]) {
+  if (program !== watcher ? !program || !existsSync(program) : program !== undefined && !existsSync(program)) {
+    console.log(`SKIP no native program at ${program} (build the default preset first)`);
+    process.exit(SKIP);
+  }
 }
 
 // -- A PNG decoder for the screenshot (8-bit RGB or RGBA, not interlaced: what chromium writes).
@@ -101,6 +109,31 @@ if (!srv) {
   process.exit(1);
 }
 
+// The watcher's lines: the cars of the other players by snapshot.
+function startWatcher() {
+  const child = spawn(watcher, [host, "9687", "60"], { stdio: ["ignore", "pipe", "pipe"] });
+  const w = { child, out: "", exited: null };
+  child.stdout.on("data", (d) => { w.out += d; });
+  child.on("exit", (code) => { w.exited = code ?? -1; });
+  return w;
+}
+function carLines(w) {
+  const cars = [];
+  for (const m of w.out.matchAll(/^CAR tick=(\d+) slot=(\d+) park=(\d) d=(-?[\d.]+) x=(-?[\d.]+) speed=([\d.]+)$/gm))
+    cars.push({ tick: +m[1], slot: +m[2], park: m[3] === "1", d: +m[4], x: +m[5], speed: +m[6] });
+  return cars;
+}
+
+// The road's half width, the snapshots' tick rate, the test driver's speed (m/s), and the keys that steer toward either side of it.
+const ROAD_HALF = 8.2, TICK_HZ = 30, CRUISE = 16;
+const STEER_TO_LOWER_X = "ArrowLeft", STEER_TO_HIGHER_X = "ArrowRight";
+
+let watch = null;
+if (watcher) {
+  watch = startWatcher();
+  await until(() => watch.out.includes("JOINED") || watch.exited !== null, 10000);
+}
+
 const browser = await launchChromium();
 const logs = [];
 try {
@@ -148,15 +181,71 @@ try {
   t.check(/JOIN room=\d+/.test(srv.out), "the server's log shows the player joined");
   const identity = await page.evaluate(() => window.localStorage.getItem("ksd.tavrik"));
   if (serverArgs.includes("--career")) t.check(/^[0-9a-f]{32}$/.test(identity ?? ""), "the career keeps its identity in ksd.tavrik");
+
+  if (watch) {
+    // The keyboard on the page: the gas held for a few seconds, the car seen from the watcher.
+    t.check(watch.exited === null && watch.out.includes("JOINED"), "the watcher shares the room");
+    await page.locator("#canvas").click();
+    await until(() => carLines(watch).length > 0, 5000);
+    const before = carLines(watch);
+    const start = before.length ? before[before.length - 1] : null;
+    t.check(start !== null, "the watcher sees the page's car");
+    // The gas held up to a cruising speed; the arrow keys steer back toward the road's middle by
+    // the offset the watcher last saw, as a player keeps to the road.
+    let held = null, gas = false, offRoad = 0;
+    const driveEnd = Date.now() + 4000;
+    while (Date.now() < driveEnd) {
+      const cars = carLines(watch).filter((c) => c.slot === start?.slot);
+      const last = cars[cars.length - 1], prev = cars[cars.length - 2];
+      const x = last ? last.x : 0;
+      if (Math.abs(x) > 1.5 * ROAD_HALF) offRoad++;
+      // Where the car will be in a moment: the offset plus its drift, so the steering does not
+      // swing past the middle.
+      const drift = last && prev && last.tick > prev.tick ? ((last.x - prev.x) * TICK_HZ) / (last.tick - prev.tick) : 0;
+      const ahead = x + 1.6 * drift;
+      const want = ahead > 0.8 ? STEER_TO_LOWER_X : ahead < -0.8 ? STEER_TO_HIGHER_X : null;
+      const push = !last || last.speed < CRUISE;
+      if (push !== gas) {
+        await (push ? page.keyboard.down("ArrowUp") : page.keyboard.up("ArrowUp"));
+        gas = push;
+      }
+      if (want !== held) {
+        if (held) await page.keyboard.up(held);
+        if (want) await page.keyboard.down(want);
+        held = want;
+      }
+      await page.waitForTimeout(60);
+    }
+    const shotDrive = shot.replace(/\.png$/, "_drive.png");
+    writeFileSync(shotDrive, await page.locator("#canvas").screenshot());
+    if (held) await page.keyboard.up(held);
+    if (gas) await page.keyboard.up("ArrowUp");
+    const after = carLines(watch).filter((c) => start && c.slot === start.slot && c.tick > start.tick);
+    const end = after.length ? after[after.length - 1] : null;
+    const gained = start && end ? end.d - start.d : 0;
+    const fastest = Math.max(0, ...after.map((c) => c.speed));
+    t.check(gained > 20, `the gas moves the page's car along the road (${gained.toFixed(1)} m)`);
+    t.check(fastest > 10, `the car picks up speed (${fastest.toFixed(1)} m/s at most)`);
+    // Both steering keys reach the car: it is brought across the road's middle and back again,
+    // and kept near the road (the verge beside it included), the snapshots' lag allowing.
+    let crossings = 0;
+    for (let i = 1; i < after.length; i++) if (Math.sign(after[i].x) !== Math.sign(after[i - 1].x)) crossings++;
+    t.check(crossings >= 2, `the car is steered across the middle both ways (${crossings} crossings)`);
+    t.check(offRoad === 0, `the steered car keeps near the road (${offRoad} looks farther)`);
+    console.log(`drive: ${after.length} snapshots, ${gained.toFixed(1)} m along the road, ${fastest.toFixed(1)} m/s at most`);
+  }
 } catch (e) {
   t.check(false, String(e));
 } finally {
   await browser.close();
+  if (watch && watch.exited === null) watch.child.kill();
   writeFileSync(join(data, "server.stop"), "");
   await until(() => srv.exited !== null, 5000);
   if (srv.exited === null) srv.child.kill();
   t.check(!/[0-9a-f]{32}/.test(srv.out + srv.err), "no identity in the server's lines");
   if (t.failed) console.log(`server:\n${srv.out}${srv.err}\npage:\n${logs.join("\n")}`);
+  if (process.env.KORVETH_WATCH_DUMP && watch) writeFileSync(process.env.KORVETH_WATCH_DUMP, watch.out);
+  if (t.failed && watch) console.log(`watcher (last lines):\n${watch.out.split("\n").slice(-20).join("\n")}`);
   rmSync(data, { recursive: true, force: true });
 }
 t.finish();
