@@ -130,7 +130,7 @@ int run_client(const std::vector<std::string>& args) {
         for (const engine::InputEvent& e : w.input.take()) {
             if (e.type == engine::InputEvent::Type::FocusLost) w.client->focus(false);
             if (e.type == engine::InputEvent::Type::FocusGained) w.client->focus(true);
-            w.hud.input(e);
+            w.client->input(e);
         }
         if (width != w.shown_width || height != w.shown_height) {
             w.stage->resize(width, height);

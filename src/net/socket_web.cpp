@@ -163,8 +163,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Link> make_client(std::string_view url, const LinkLimits& limits, const TlsTrust&) {
-    if (!usable_url(url)) return nullptr;
+std::unique_ptr<Link> make_client(std::string_view url, const LinkLimits& limits, const TlsTrust&,
+                                  const HeaderLines& headers) {
+    // A page's WebSocket cannot add lines to its handshake: rather no link than one without them.
+    if (!usable_url(url) || !headers.empty()) return nullptr;
     return std::make_unique<WebLink>(url, limits);
 }
 
