@@ -128,7 +128,8 @@ void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frus
     if (!node.visible) return;
     Transform world = parent * node.transform;
 
-    if (auto* mn = dynamic_cast<MeshNode*>(&node)) {
+    if (node.kind() == Node::Kind::mesh) {
+        auto* mn = static_cast<MeshNode*>(&node);
         if (mn->mesh && mn->mesh->surface_count() > 0 && node.update_range(camera.origin, world.origin)) {
             const Aabb& local = node.custom_aabb.empty ? mn->mesh->aabb() : node.custom_aabb;
             Aabb bounds = grown(local.transformed(world), node.extra_cull_margin);
@@ -142,7 +143,8 @@ void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frus
                 ++culled;
             }
         }
-    } else if (auto* mm = dynamic_cast<MultiMeshNode*>(&node)) {
+    } else if (node.kind() == Node::Kind::multi_mesh) {
+        auto* mm = static_cast<MultiMeshNode*>(&node);
         const MultiMesh* multi = mm->multimesh.get();
         if (multi && multi->mesh && multi->drawn_count() > 0 && node.update_range(camera.origin, world.origin)) {
             // Fixed bounds spare the walk over every instance as well as widening the cull test.
@@ -159,7 +161,8 @@ void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frus
                 ++culled;
             }
         }
-    } else if (auto* light = dynamic_cast<OmniLight*>(&node)) {
+    } else if (node.kind() == Node::Kind::omni_light) {
+        auto* light = static_cast<OmniLight*>(&node);
         if (light->range > 0 && light->energy > 0)
             lights.push_back({world.origin, light->color, light->energy, light->range});
     }
