@@ -63,6 +63,33 @@ std::map<std::pair<int, int>, std::shared_ptr<engine::Mesh>>& Motor::_rims() {
     return cache;
 }
 
+Motor::Skin Motor::_joined(Skin pieces) {
+    Shapes whole;
+    for (const auto& mesh : pieces)
+        if (mesh) whole.append(*mesh);
+    pieces.resize(WHOLE);
+    pieces.push_back(whole.finish());
+    return pieces;
+}
+
+std::shared_ptr<engine::Mesh> Motor::piece(int i) const {
+    return i >= 0 && i < int(WHOLE) && size_t(i) < _skin.size() ? _skin[size_t(i)] : nullptr;
+}
+
+void Motor::_settle() {
+    auto* cab = dynamic_cast<engine::MeshNode*>(_body);
+    if (!cab || _skin.size() <= WHOLE) return;
+    bool whole = true;
+    for (const engine::MeshNode* p : parts) {
+        const engine::Transform& t = p->transform;
+        whole = whole && p->visible && t.origin.is_zero() && t.basis == Basis{};
+    }
+    if (whole == _whole && cab->mesh) return;
+    _whole = whole;
+    cab->mesh = whole ? _skin[WHOLE] : _skin[0];
+    for (size_t i = 0; i < parts.size(); ++i) parts[i]->mesh = whole ? nullptr : piece(int(i) + 1);
+}
+
 Motor::Motor(std::string name) : cars::Car(std::move(name)) {}
 
 float Motor::track(const sim::fleet::FleetSpec& spec) { return MotorBody::tyre_half(spec.style, float(spec.wheel)); }
@@ -119,14 +146,11 @@ void Motor::assemble(int kind, const sim::fleet::Levels& levels) {
     _levels = lv;
 
     _clear();
-    const Skin skin =
-        _skins().fetch({kind, lv[0], lv[2]}, [&] { return MotorBody(spec).skin(lv[0], lv[2]); });
-    engine::MeshNode* cab = Shapes::mount(*this, skin.empty() ? nullptr : skin[0], "Cab", 0);
+    _skin = _skins().fetch({kind, lv[0], lv[2]}, [&] { return _joined(MotorBody(spec).skin(lv[0], lv[2])); });
+    _whole = false;
+    engine::MeshNode* cab = Shapes::mount(*this, piece(0), "Cab", 0);
     _body = cab;
-    for (int i = 0; i < 4; ++i) {
-        const size_t k = size_t(i) + 1;
-        parts.push_back(Shapes::mount(*cab, k < skin.size() ? skin[k] : nullptr, "Wing" + std::to_string(i), 0));
-    }
+    for (int i = 0; i < 4; ++i) parts.push_back(Shapes::mount(*cab, piece(i + 1), "Wing" + std::to_string(i), 0));
     _frame = add<engine::Node>("Frame");
 
     _radius = float(spec.wheel);
@@ -153,6 +177,7 @@ void Motor::assemble(int kind, const sim::fleet::Levels& levels) {
         wheels.push_back(tyre);
     }
     _damage_mask = -1;
+    _settle();
 }
 
 void Motor::_spring(float dt, Vec3 target) {
@@ -295,6 +320,7 @@ void Motor::drive_pose(double dt, double speed, double steer, bool boost, double
         wheels[i]->transform.origin = home;
     }
     if (_fitting) _slide(fdt);
+    _settle();
 }
 
 }  // namespace art

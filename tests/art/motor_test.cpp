@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+
+#include "engine/camera.h"
+#include "engine/renderer.h"
 
 #include "expect_vec.h"
 
@@ -290,5 +294,57 @@ TEST(Motor, TyrePiecesByTier) {
         EXPECT_NEAR(rubber_x, row.tread && row.tier < 2 ? 1.045f * half : half, 1e-4f);
         // Outer face toward +x: the hub stands out on that side only.
         EXPECT_NEAR(mesh->aabb().min.x, row.tread ? -1.045f * half : -half, 1e-4f);
+    }
+}
+
+// A whole body is one draw: the joined mesh holds every piece's triangles, and the car falls
+// back to its pieces (the joined mesh gone from the cab) while a corner is away or hidden.
+TEST(Motor, WholeBodyDrawsOnceAndSplitsWhileACornerIsAway) {
+    Rig rig(4);
+    Motor& m = *rig.car;
+    auto* cab = dynamic_cast<engine::MeshNode*>(m._body);
+    ASSERT_NE(cab, nullptr);
+    int pieces = 0;
+    for (int i = 0; i < 5; ++i) pieces += m.piece(i)->surface(0).triangle_count();
+    auto draws = [&] {
+        auto* cam = rig.root.add<engine::Camera>("Cam");
+        cam->transform = engine::Transform::looking_at({6, 4, -7}, {0, 0.8f, 0});
+        engine::Renderer renderer;
+        const int n = renderer.render(rig.root, *cam, 320, 240).draw_calls;
+        rig.root.remove_child(cam);
+        return n;
+    };
+    auto pieces_shown = [&] {
+        int n = 0;
+        for (const engine::MeshNode* p : m.parts) n += p->mesh != nullptr;
+        return n;
+    };
+    ASSERT_TRUE(m.whole());
+    EXPECT_EQ(cab->mesh->surface(0).triangle_count(), pieces);
+    EXPECT_EQ(pieces_shown(), 0);
+    EXPECT_EQ(draws(), 2);  // the body, and the four tyres in one batch
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a refitted corner sliding home", [&] { rig.rest(0.03, 16), rig.rest(0.01, 0); }},
+        {"a hidden corner", [&] { m.parts[2]->visible = false, rig.rest(0.01, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.rest(0.03, 0, -1, 0, true);
+        c.act();
+        EXPECT_FALSE(m.whole());
+        EXPECT_EQ(cab->mesh, m.piece(0));
+        EXPECT_EQ(pieces_shown(), 4);
+        EXPECT_EQ(draws(), 2 + (m.parts[2]->visible ? 4 : 3));
+        // Back home and shown: whole again.
+        m.parts[2]->visible = true;
+        for (int i = 0; i < 6; ++i) rig.rest(0.05, 0);
+        EXPECT_TRUE(m.whole());
+        EXPECT_EQ(pieces_shown(), 0);
+        EXPECT_EQ(draws(), 2);
     }
 }
