@@ -155,6 +155,8 @@ const std::shared_ptr<engine::Material>& Shapes::_paint() {
         m->roughness = 0.54f;
         m->metallic = 0.0f;
         m->cull = engine::Cull::Back;
+        // Kit meshes are many and small: the renderer may draw the single ones in one go.
+        m->join = true;
         return m;
     }();
     return paint;

@@ -25,6 +25,7 @@ void Renderer::_build(Node& root, const Camera& camera, int width, int height) {
     _stats.culled = _list.culled;
     _stats.draw_calls = _list.draw_calls();
     _stats.batched = int(_list.batch_transforms.size());
+    _stats.joined = _list.joined_items;
     for (const auto* items : {&_list.opaque, &_list.transparent})
         for (const DrawItem& it : *items) {
             int n = it.instance_count();

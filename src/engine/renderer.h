@@ -18,6 +18,7 @@ struct RenderStats {
     int transparent = 0;
     int culled = 0;
     int batched = 0;            // nodes folded into automatic batches
+    int joined = 0;             // single draws joined into one of their material
     int gl_calls = 0;           // GL calls the draw loop issued (state, uniforms, binds, draws)
     int programs_compiled = 0;  // programs this frame had to compile first
 };

@@ -310,6 +310,7 @@ TEST(Motor, WholeBodyDrawsOnceAndSplitsWhileACornerIsAway) {
         auto* cam = rig.root.add<engine::Camera>("Cam");
         cam->transform = engine::Transform::looking_at({6, 4, -7}, {0, 0.8f, 0});
         engine::Renderer renderer;
+        renderer.auto_batch = false;  // every piece its own draw: the body's share shows
         const int n = renderer.render(rig.root, *cam, 320, 240).draw_calls;
         rig.root.remove_child(cam);
         return n;
@@ -322,7 +323,7 @@ TEST(Motor, WholeBodyDrawsOnceAndSplitsWhileACornerIsAway) {
     ASSERT_TRUE(m.whole());
     EXPECT_EQ(cab->mesh->surface(0).triangle_count(), pieces);
     EXPECT_EQ(pieces_shown(), 0);
-    EXPECT_EQ(draws(), 2);  // the body, and the four tyres in one batch
+    EXPECT_EQ(draws(), 5);  // the body and the four tyres
 
     struct Case {
         const char* what;
@@ -339,12 +340,12 @@ TEST(Motor, WholeBodyDrawsOnceAndSplitsWhileACornerIsAway) {
         EXPECT_FALSE(m.whole());
         EXPECT_EQ(cab->mesh, m.piece(0));
         EXPECT_EQ(pieces_shown(), 4);
-        EXPECT_EQ(draws(), 2 + (m.parts[2]->visible ? 4 : 3));
+        EXPECT_EQ(draws(), 5 + (m.parts[2]->visible ? 4 : 3));
         // Back home and shown: whole again.
         m.parts[2]->visible = true;
         for (int i = 0; i < 6; ++i) rig.rest(0.05, 0);
         EXPECT_TRUE(m.whole());
         EXPECT_EQ(pieces_shown(), 0);
-        EXPECT_EQ(draws(), 2);
+        EXPECT_EQ(draws(), 5);
     }
 }
