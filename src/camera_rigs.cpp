@@ -71,7 +71,7 @@ void CameraRigs::_boom(engine::Camera& camera, const sim::Car& p, const RigFrame
 }
 
 void CameraRigs::_camera(engine::Camera& camera, const RigSubject& a, const sim::Car& p, const RigFrame& frame,
-                         CameraArm& arm, GarageFloor& floor) {
+                         art::CameraArm& arm, const std::vector<sim::Site>& houses, GarageFloor& floor) {
     RigFrame f = frame;
     if (!std::isfinite(f.dt) || f.dt < 0.0) f.dt = 0.0;
     if (!std::isfinite(f.aspect) || f.aspect <= 0.0) f.aspect = 1.0;
@@ -202,7 +202,7 @@ void CameraRigs::_camera(engine::Camera& camera, const RigSubject& a, const sim:
         // Clearance: walls shorten the arm, tree crowns drop the camera beside the car.
         _free_eye = instant ? pos : lerp(_free_eye, pos, rate(26.0, dt));
         const sim::Vec2 reach_arm = flat(_free_eye - anchor);
-        const double allowed = arm.arm_length(a.pos, reach_arm);
+        const double allowed = arm.arm_length(a.pos, reach_arm, houses);
         double blocked = 1.0 - allowed / std::max(0.001, reach_arm.length());
         if (!std::isfinite(blocked)) blocked = 0.0;
         blocked = std::clamp(blocked, 0.0, 1.0);
@@ -223,7 +223,7 @@ void CameraRigs::_camera(engine::Camera& camera, const RigSubject& a, const sim:
         _side = instant ? side : approach(_side, side, rate(8.0, dt));
         if (_under > 0.001) {
             const Vec3 low3 = rot * Vec3{float(6.4 * _side), 0, 7.3f};
-            const sim::Vec2 low = shorten(flat(low3), arm.arm_length(a.pos, flat(low3), true));
+            const sim::Vec2 low = shorten(flat(low3), arm.arm_length(a.pos, flat(low3), houses, true));
             pos = lerp(pos, anchor + ground(low, 2.85 + 0.5 * z), _under);
             target = lerp(target, tr.xform({0, float(1.15 + 0.5 * z), -1.7f}), _under);
         }
@@ -234,7 +234,7 @@ void CameraRigs::_camera(engine::Camera& camera, const RigSubject& a, const sim:
         if (!instant && step.length() > travel) {
             const Vec3 point = from + unit(step, {}) * float(travel);
             const sim::Vec2 offset = flat(point - anchor);
-            const sim::Vec2 kept = shorten(offset, arm.arm_length(a.pos, offset, true, true));
+            const sim::Vec2 kept = shorten(offset, arm.arm_length(a.pos, offset, houses, true, true));
             pos = anchor + ground(kept, point.y);
         }
     }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "art/camera_arm.h"
 #include "engine/camera.h"
 #include "sim/room.h"
 
@@ -14,20 +15,6 @@ struct RigSubject {
     double yaw = 0.0;
     double z = 0.0;
     int crew = 0;
-};
-
-// How far a camera arm may reach before a wall or a tree crown is in the way, and the crown over
-// the car. The town's own test is not built yet: this one finds nothing in the way.
-class CameraArm {
-public:
-    virtual ~CameraArm() = default;
-    // The length of the ground vector `arm` from `origin` that stays clear; low: trees count too;
-    // walls_only: trees never count. Also refreshes `canopy` and `canopy_side`.
-    virtual double arm_length(sim::Vec2 /*origin*/, sim::Vec2 arm, bool /*low*/ = false, bool /*walls_only*/ = false) {
-        return arm.length();
-    }
-    double canopy = 0.0;       // 0..1 cover of a tree crown over the car
-    double canopy_side = 0.0;  // -1..1, the side the crown leaves open
 };
 
 // What the garage floor and the cabin view tell the orbit.
@@ -78,8 +65,9 @@ public:
     void work_view(const sim::Car& p, const std::vector<sim::Site>& houses, double dt, bool garage, bool walking);
     // Places the camera for the chase, on-foot boom and garage rigs. The own figure is not drawn
     // yet, so the boom stands over the record's foot point.
-    void _camera(engine::Camera& camera, const RigSubject& a, const sim::Car& p, const RigFrame& f, CameraArm& arm,
-                 GarageFloor& floor);
+    // arm: the town's wall and tree test over houses, the frame state's sites.
+    void _camera(engine::Camera& camera, const RigSubject& a, const sim::Car& p, const RigFrame& f,
+                 art::CameraArm& arm, const std::vector<sim::Site>& houses, GarageFloor& floor);
 
 private:
     void _boom(engine::Camera& camera, const sim::Car& p, const RigFrame& f);

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <exception>
 
+#include "client.h"
 #include "engine/loop.h"
 #include "net/files.h"
 #include "net/log.h"
@@ -85,6 +86,5 @@ int Launch::run(const std::vector<std::string>& args) {
             return 1;
         }
     }
-    net::log::err("The client is not built yet");
-    return 2;
+    return run_client(args);
 }

@@ -30,22 +30,6 @@ int64_t steady_micros() {
 
 }  // namespace
 
-void StageTown::setup(const std::vector<sim::Site>& /*houses*/, bool /*lite*/, int level) {
-    ++setups;
-    quality = level;
-}
-
-void StageTown::sync(const std::vector<sim::Site>& /*houses*/, double dt_, sim::Vec2 focus_, int target_,
-                     bool walking_, bool repair_target_, bool unchanged_) {
-    ++syncs;
-    dt = dt_;
-    focus = focus_;
-    target = target_;
-    walking = walking_;
-    repair_target = repair_target_;
-    unchanged = unchanged_;
-}
-
 View::View(engine::Renderer* renderer, std::string assets_dir)
     : engine::Node("Stage"), _assets_dir(std::move(assets_dir)) {
     if (!renderer) {
@@ -54,6 +38,9 @@ View::View(engine::Renderer* renderer, std::string assets_dir)
     }
     _renderer = renderer;
     clock = steady_micros;
+    auto town = std::make_unique<art::Scenery>(nullptr, _assets_dir);
+    scenery = town.get();
+    _town = std::move(town);
 }
 
 void View::enter() {
@@ -86,12 +73,14 @@ void View::enter() {
     // The pools, wreck effects and showroom floor are not built yet; the road takes its place
     // among the children. Its debris ground waits for the wreck effects.
     road = add<Valley>();
-    road->build(0, std::make_shared<scenery::Props>(_assets_dir));
+    road->build(0, std::make_shared<::scenery::Props>(_assets_dir));
 
     camera = add<engine::Camera>("Camera");
     camera->far = FAR;
     _figures_enter();
     contact = add<art::Contact>();
+    add_child(std::move(_town));
+    scenery->camera = camera;
 
     quality.touch = _touch_device();
     if (quality.touch) quality.restart();
@@ -151,11 +140,11 @@ void View::_apply_quality() {
     camera->far = quality.minimal ? MINIMAL_FAR : emergency ? EMERGENCY_FAR : FAR;
     _renderer->environment.fog_enabled = emergency;
     road->compact(emergency);
-    scenery.compact = emergency;
+    scenery->compact = emergency;
     tracers_compact = emergency;
     if (tracers) tracers->compact = emergency;
     const int level = std::clamp(quality.level, 1, 4);
-    for (scenery::PropNode* flower : road->flowers) {
+    for (::scenery::PropNode* flower : road->flowers) {
         flower->visibility_range_end = emergency ? 30.0f : float(art::Quality::FLOWERS[level - 1]);
         flower->visibility_range_end_margin = emergency ? 4.0f : 15.0f;
     }
@@ -164,7 +153,7 @@ void View::_apply_quality() {
         lite = level <= 2;
         // The sun never casts shadows.
         _renderer->environment.sun_energy = SUN_ENERGY;
-        scenery.set_quality(level);
+        scenery->set_quality(level);
     }
 }
 
@@ -191,7 +180,7 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
         playback.reset();
     }
     if (!populated) {
-        scenery.setup(houses, lite, quality_level());
+        scenery->setup(houses, lite, quality_level());
         populated = true;
     }
     if (garage || !_active) {
@@ -207,7 +196,7 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     drawn_age = age;
 
     road->visible = !garage;
-    scenery.visible = !garage;
+    scenery->visible = !garage;
     focus = walking ? p.foot : p.pos;
 
     door_ring->visible = walking && p.z < 0.03 && p.out <= 0.0 && door_position.has_value();
@@ -240,8 +229,10 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     if (state.sites_changed.has_value()) state.sites_changed = false;
     const bool working = p.push >= 0 || p.build >= 0;
     if ((!garage && (!quality.minimal || walking || working || _hidden_time >= 0.1)) || _hidden_time >= 0.25) {
-        scenery.sync(houses, _hidden_time, focus, garage ? -1 : target_id, walking, p.mission == 2 || p.build >= 0,
-                     !_dirty_sites);
+        town_sync = {town_sync.count + 1, _hidden_time, garage ? -1 : target_id, walking,
+                     p.mission == 2 || p.build >= 0, !_dirty_sites};
+        scenery->sync(houses, town_sync.dt, focus, town_sync.target, walking, town_sync.repair_target,
+                      town_sync.unchanged);
         _dirty_sites = false;
         _hidden_time = 0.0;
     }
@@ -275,7 +266,7 @@ void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garag
     const std::vector<sim::Site>& houses = state.houses ? *state.houses : _no_houses;
     work_view(p, houses, dt, garage, walking);
     const bool grounded = walking && p.z <= 0.01 && p.out <= 0.0;
-    scenery.overhead = !grounded;
+    scenery->overhead = !grounded;
     // A window of no size yet counts as square.
     const double aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
     auto figure = pilots.find(state.id);
@@ -318,7 +309,7 @@ void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garag
     f.aspect = aspect;
     f.elapsed = elapsed;
     floor.inspect = inspect_cabin;
-    _camera(*camera, a, p, f, scenery.arm, floor);
+    _camera(*camera, a, p, f, scenery->arm, houses, floor);
 }
 
 // A touch device: in the browser the page's coarse pointer says so (its RuvoVaruda object cannot be

@@ -19,6 +19,7 @@
 #include "actors.h"
 #include "art/playback.h"
 #include "art/quality.h"
+#include "art/scenery.h"
 #include "camera_rigs.h"
 #include "engine/camera.h"
 #include "engine/mesh_node.h"
@@ -32,28 +33,14 @@
 #include "sim/vec.h"
 #include "valley.h"
 
-// The destructible town as the stage drives it. Not built yet: it keeps what it was told and draws
-// nothing.
-struct StageTown {
-    bool visible = true;
-    bool compact = false;
-    int quality = 0;
-    int setups = 0;
-    int syncs = 0;
-    // The last synchronisation's arguments.
+// What the stage last asked of the town, for its own checks.
+struct TownSync {
+    int count = 0;
     double dt = 0.0;
-    sim::Vec2 focus;
     int target = -1;
     bool walking = false;
     bool repair_target = false;
     bool unchanged = false;
-    bool overhead = true;  // the own figure is not standing on the ground
-    CameraArm arm;         // finds nothing in the way
-
-    void setup(const std::vector<sim::Site>& houses, bool lite, int level);
-    void set_quality(int level) { quality = level; }
-    void sync(const std::vector<sim::Site>& houses, double dt, sim::Vec2 focus, int target, bool walking,
-              bool repair_target, bool unchanged);
 };
 
 class View : public engine::Node, public CameraRigs, public VehicleActors {
@@ -87,7 +74,8 @@ public:
     void resize(int width, int height);
 
     Valley* road = nullptr;  // made and built on entering the scene
-    StageTown scenery;
+    art::Scenery* scenery = nullptr;  // made with the stage, in the scene from entering it
+    TownSync town_sync;
     engine::Camera* camera = nullptr;
     engine::MeshNode* door_ring = nullptr;
     std::optional<sim::Vec2> door_position;
@@ -174,4 +162,5 @@ private:
     int _width = 0;
     int _height = 0;
     std::vector<sim::Site> _no_houses;
+    std::unique_ptr<engine::Node> _town;  // the town until it enters the scene
 };

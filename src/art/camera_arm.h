@@ -21,6 +21,8 @@ struct ArmSite {
 
 class CameraArm {
 public:
+    virtual ~CameraArm() = default;
+
     double canopy = 0.0;       // 0..1, how far the car stands under a tree crown
     double canopy_side = 0.0;  // -1..1, how strongly and to which side to swing away from a tree
 
@@ -35,8 +37,8 @@ public:
     // The allowed length of the arm from origin (the car's ground point) along arm, between 0 and
     // the arm's length. A low query keeps canopy and canopy_side and sees trees as trunks only; a
     // walls-only query ignores trees. houses is read by index for sites this view knows only.
-    double arm_length(sim::Vec2 origin, sim::Vec2 arm, const std::vector<sim::Site>& houses, bool low = false,
-                      bool walls_only = false);
+    virtual double arm_length(sim::Vec2 origin, sim::Vec2 arm, const std::vector<sim::Site>& houses,
+                              bool low = false, bool walls_only = false);
 
     // Where an arm from o along the unit direction d (both in the box's frame) enters a box of
     // half extents e, eased back to L as the arm's line clears the box by up to 2 m.

@@ -162,19 +162,24 @@ const std::shared_ptr<engine::Material>& Shapes::_paint() {
     return paint;
 }
 
-std::shared_ptr<engine::Mesh> Shapes::finish(Vec3 origin) {
-    const auto& paint = _paint();
-    if (!origin.is_zero())
-        for (Vec3& v : _vertices) v -= origin;
+std::shared_ptr<engine::Mesh> Shapes::_assemble(std::shared_ptr<engine::Material> material,
+                                                std::vector<engine::Vec2> uvs) const {
     engine::Surface s;
     s.positions = _vertices;
     s.normals = _normals;
     s.colors = _colors;
+    s.uvs = std::move(uvs);
     s.indices = _indices;
-    s.material = paint;
+    s.material = std::move(material);
     auto mesh = std::make_shared<engine::Mesh>();
     mesh->add_surface(std::move(s));
     return mesh;
+}
+
+std::shared_ptr<engine::Mesh> Shapes::finish(Vec3 origin) {
+    if (!origin.is_zero())
+        for (Vec3& v : _vertices) v -= origin;
+    return _assemble(_paint());
 }
 
 engine::MeshNode* Shapes::mount(engine::Node& parent, std::shared_ptr<engine::Mesh> mesh, const std::string& label,

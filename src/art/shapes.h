@@ -52,6 +52,9 @@ public:
     // One surface of triangles with the shared material; a non-zero origin first shifts this
     // builder's own vertices by -origin (so a second finish shifts again).
     std::shared_ptr<engine::Mesh> finish(Vec3 origin = {});
+    // One surface of the builder's arrays as they are, with this material (none allowed) and uvs.
+    std::shared_ptr<engine::Mesh> _assemble(std::shared_ptr<engine::Material> material,
+                                            std::vector<engine::Vec2> uvs = {}) const;
     // A new mesh node named label under parent, hidden beyond distance metres (0: never) with a
     // 4 m hysteresis margin. mesh may be null.
     static engine::MeshNode* mount(engine::Node& parent, std::shared_ptr<engine::Mesh> mesh, const std::string& label,

@@ -49,6 +49,9 @@ void connect_stream(tcp::resolver& resolver, Stream& stream, const std::string& 
         asio::async_connect(beast::get_lowest_layer(stream), r,
                             [&stream, host, keep, done](beast::error_code ec2, const tcp::endpoint& ep) {
             if (ec2) return done("cannot connect to " + host + ": " + ec2.message(), ep);
+            // Input packets are a few bytes each: send them at once, not gathered.
+            beast::error_code ignored;
+            beast::get_lowest_layer(stream).set_option(tcp::no_delay(true), ignored);
             if constexpr (std::is_same_v<Stream, tcp::socket>) {
                 done(std::string(), ep);
             } else {

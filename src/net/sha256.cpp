@@ -61,6 +61,7 @@ void Sha256Stream::reset() {
 void Sha256Stream::add(std::string_view bytes) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
     size_t n = bytes.size();
+    if (n == 0) return;  // an empty view may carry no pointer at all
     total_ += n;
     if (count_) {
         const size_t take = std::min(n, sizeof held_ - count_);

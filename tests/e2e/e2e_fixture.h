@@ -42,7 +42,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-std::string token(int n) {
+[[maybe_unused]] std::string token(int n) {
     char buf[33];
     std::snprintf(buf, sizeof buf, "%032x", unsigned(n) * 2654435761u + 17u);
     return buf;

@@ -121,11 +121,15 @@ TEST_F(ServerE2E, SignalEndsThroughTheSameShutdown) {
 
 TEST_F(ServerE2E, LauncherRolesAndListenFailure) {
     {
-        Process client({"--server=1", "--data=" + data.path});
-        auto code = client.wait(10);
-        ASSERT_TRUE(code);
-        EXPECT_EQ(*code, 2);
-        EXPECT_NE(client.err().find("client is not built yet"), std::string::npos) << client.err();
+        // Only the whole argument is the switch: this process is a client (practising, its short
+        // screenshot tour ending the run).
+        Process client({"--server=1", "--data=" + data.path, "--solo", "--capture=" + data / "pictures"});
+        auto code = client.wait(60);
+        ASSERT_TRUE(code) << client.out() << client.err();
+        EXPECT_EQ(*code, 0);
+        EXPECT_NE(client.out().find("TRAINING\n"), std::string::npos) << client.out();
+        EXPECT_NE(client.out().find("SNAP outside "), std::string::npos) << client.out();
+        EXPECT_EQ(client.out().find("KORVETH READY"), std::string::npos);
     }
     // A port taken by another listener.
     int s = ::socket(AF_INET, SOCK_STREAM, 0);

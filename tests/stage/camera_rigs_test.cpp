@@ -16,10 +16,10 @@ constexpr double PI = 3.14159265358979323846;
 constexpr double WIDE = 16.0 / 9.0;
 
 // A wall test that lets the arm reach only `keep` of its length, with a tree crown over the car.
-class Walls : public CameraArm {
+class Walls : public art::CameraArm {
 public:
     double keep = 1.0;
-    double arm_length(sim::Vec2, sim::Vec2 arm, bool low = false, bool = false) override {
+    double arm_length(sim::Vec2, sim::Vec2 arm, const std::vector<sim::Site>&, bool low = false, bool = false) override {
         return low ? arm.length() : keep * arm.length();
     }
 };
@@ -27,20 +27,21 @@ public:
 struct Rig {
     CameraRigs rig;
     engine::Camera camera;
-    CameraArm open;
+    art::CameraArm open;
+    std::vector<sim::Site> houses;
     GarageFloor floor;
     RigSubject a;
     sim::Car p;
     double elapsed = 0.0;
 
-    void frame(double dt, double aspect = WIDE, bool garage = false, CameraArm* arm = nullptr) {
+    void frame(double dt, double aspect = WIDE, bool garage = false, art::CameraArm* arm = nullptr) {
         elapsed += std::isfinite(dt) ? dt : 0.0;
         RigFrame f;
         f.dt = dt;
         f.garage = garage;
         f.aspect = aspect;
         f.elapsed = elapsed;
-        rig._camera(camera, a, p, f, arm ? *arm : open, floor);
+        rig._camera(camera, a, p, f, arm ? *arm : open, houses, floor);
     }
     Vec3 eye() const { return camera.transform.origin; }
     Vec3 look() const { return camera.forward(); }
@@ -246,7 +247,7 @@ TEST(GarageRig, OrbitPoses) {
         f.garage = true;
         f.showroom = c.showroom;
         f.aspect = c.aspect;
-        r.rig._camera(r.camera, r.a, r.p, f, r.open, r.floor);
+        r.rig._camera(r.camera, r.a, r.p, f, r.open, r.houses, r.floor);
         EXPECT_EQ(r.rig.view_mode, 2) << c.name;
         expect_near(r.eye(), c.eye, 2e-3f, c.name);
         EXPECT_FLOAT_EQ(r.camera.fov, c.aspect >= 1.15 ? 43.0f : 63.0f) << c.name;

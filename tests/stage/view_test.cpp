@@ -64,7 +64,7 @@ TEST(ViewStartUp, SkySunRoadCameraRing) {
     EXPECT_FALSE(st.view->door_ring->visible);
     EXPECT_EQ(st.view->quality_level(), 3);
     EXPECT_FALSE(st.view->lite);
-    EXPECT_EQ(st.view->scenery.quality, 3);
+    EXPECT_EQ(st.view->scenery->level, 3);
     // The flowers take the level's range.
     EXPECT_FLOAT_EQ(st.road->flowers[0]->visibility_range_end, 98.0f);
     EXPECT_FLOAT_EQ(st.road->flowers[0]->visibility_range_end_margin, 15.0f);
@@ -105,7 +105,7 @@ TEST(ViewQuality, ApplicationFollowsTheGovernor) {
         EXPECT_EQ(st.renderer.environment.fog_enabled, c.emergency) << c.name;
         EXPECT_EQ(st.road->_compact_track != nullptr && st.road->_compact_track->visible, c.emergency) << c.name;
         EXPECT_EQ(st.road->_full_track.front()->visible, !c.emergency) << c.name;
-        EXPECT_EQ(v.scenery.compact, c.emergency) << c.name;
+        EXPECT_EQ(v.scenery->compact, c.emergency) << c.name;
         EXPECT_EQ(v.tracers_compact, c.emergency) << c.name;
         EXPECT_FLOAT_EQ(st.road->flowers[1]->visibility_range_end, c.flower_end) << c.name;
         EXPECT_FLOAT_EQ(st.road->flowers[1]->visibility_range_end_margin, c.flower_margin) << c.name;
@@ -204,13 +204,13 @@ TEST(ViewFrame, TownSynchronisation) {
         s.cars[0].build = -1;
         s.sites_changed = false;
         st.draw(s, c.dt, c.garage);  // the first frame synchronises the dirty start
-        const int before = v.scenery.syncs;
+        const int before = v.town_sync.count;
         v.quality.minimal = c.minimal;
         for (int i = 0; i < c.frames; ++i) st.draw(s, c.dt, c.garage);
-        EXPECT_EQ(v.scenery.syncs - before, c.syncs) << c.name;
-        EXPECT_NEAR(v.scenery.dt, c.synced_dt, 1e-9) << c.name;
-        EXPECT_TRUE(v.scenery.unchanged) << c.name;
-        EXPECT_EQ(v.scenery.setups, 1) << c.name;
+        EXPECT_EQ(v.town_sync.count - before, c.syncs) << c.name;
+        EXPECT_NEAR(v.town_sync.dt, c.synced_dt, 1e-9) << c.name;
+        EXPECT_TRUE(v.town_sync.unchanged) << c.name;
+        EXPECT_TRUE(v.scenery->set_up) << c.name;
     }
 
     // Without the key every synchronisation is told the sites changed; with it true the stage
@@ -220,20 +220,20 @@ TEST(ViewFrame, TownSynchronisation) {
     s.cars[0].mission = 2;
     for (int i = 0; i < 3; ++i) {
         st.draw(s, 0.016, false, 0.0, 5);
-        EXPECT_FALSE(st.view->scenery.unchanged);
+        EXPECT_FALSE(st.view->town_sync.unchanged);
         EXPECT_FALSE(s.sites_changed.has_value());
     }
-    EXPECT_EQ(st.view->scenery.target, 5);
-    EXPECT_TRUE(st.view->scenery.repair_target);
+    EXPECT_EQ(st.view->town_sync.target, 5);
+    EXPECT_TRUE(st.view->town_sync.repair_target);
     s.sites_changed = true;
     st.draw(s, 0.016);
-    EXPECT_FALSE(st.view->scenery.unchanged);
+    EXPECT_FALSE(st.view->town_sync.unchanged);
     ASSERT_TRUE(s.sites_changed.has_value());
     EXPECT_FALSE(*s.sites_changed);
     st.draw(s, 0.016);
-    EXPECT_TRUE(st.view->scenery.unchanged);
+    EXPECT_TRUE(st.view->town_sync.unchanged);
     st.draw(s, 0.3, true, 0.0, 5);
-    EXPECT_EQ(st.view->scenery.target, -1) << "no task target in the garage";
+    EXPECT_EQ(st.view->town_sync.target, -1) << "no task target in the garage";
 }
 
 TEST(ViewFrame, StarsDoorRingAndGarage) {
@@ -287,7 +287,7 @@ TEST(ViewFrame, StarsDoorRingAndGarage) {
     const engine::Transform resting = st.road->stars[4].obj->transform;
     st.draw(s, 0.016, true);
     EXPECT_FALSE(st.road->visible);
-    EXPECT_FALSE(st.view->scenery.visible);
+    EXPECT_FALSE(st.view->scenery->visible);
     EXPECT_EQ(st.road->stars[4].obj->transform, resting) << "the garage does not animate the road";
     EXPECT_TRUE(st.view->inspect_cabin);
     s.cars[0].walk = true;
@@ -356,7 +356,7 @@ TEST(ViewFrame, CameraModeFollowsTheOwnRecord) {
     v.camera->transform = put;
     st.draw(s, 0.016);
     EXPECT_EQ(v.view_mode, 3);
-    EXPECT_FALSE(v.scenery.overhead);
+    EXPECT_FALSE(v.scenery->overhead);
     // The on-foot camera stands over the shoulder, a few metres from the figure.
     const engine::Vec3 pivot{21.0f, 1.4f, 30.0f};
     EXPECT_NE(v.camera->transform, put);
@@ -366,7 +366,7 @@ TEST(ViewFrame, CameraModeFollowsTheOwnRecord) {
     me.z = 0.5;
     st.draw(s, 0.016);
     EXPECT_EQ(v.view_mode, 1);
-    EXPECT_TRUE(v.scenery.overhead);
+    EXPECT_TRUE(v.scenery->overhead);
     EXPECT_FLOAT_EQ(v.camera->near, 0.05f);
     EXPECT_NEAR(v.camera->transform.origin.x, 21, 1e-4);
 

@@ -1,0 +1,69 @@
+// Client CPU per rendered frame: taking a snapshot off the socket and decoding it, the HUD feed,
+// the stage's frame and the draw list of the null renderer (so no GPU differs between builds).
+// Every frame gets a new snapshot, as when frames and snapshots arrive at the same rate.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "client.h"
+#include "client_ports.h"
+#include "engine/renderer.h"
+#include "net/profile.h"
+#include "scripted_link.h"
+#include "view.h"
+
+namespace {
+
+void BM_ClientFrame(benchmark::State& bench) {
+    const std::string root = (std::filesystem::temp_directory_path() / "bench_client").string();
+    std::filesystem::create_directories(root);
+    net::Profile::set_storage(root);
+
+    // A running room and its snapshots, cut in advance.
+    sim::Room room;
+    room.cars[0].bot = false;
+    room.cars[0].park = false;
+    std::vector<std::vector<uint8_t>> snapshots;
+    for (uint32_t tick = 1; tick <= 64; ++tick) {
+        room.step(1.0 / 30.0, {});
+        snapshots.push_back(net::wire::compact(net::wire::personal(net::wire::world(room, tick), room.cars[0], {})));
+    }
+
+    engine::Renderer renderer;
+    View stage(&renderer, KORVETH_ASSET_DIR);
+    stage.resize(1280, 720);
+    stage.enter();
+    BasicHud hud;
+    BasicVolley volley;
+    ScriptedLink* link = nullptr;
+    ClientHost host;
+    host.connect = [&link](const std::string&) -> std::unique_ptr<net::Link> {
+        auto l = std::make_unique<ScriptedLink>();
+        link = l.get();
+        return l;
+    };
+    host.seed = 7;
+    Client client({}, {}, {}, std::move(host), hud, volley, stage);
+    client.start();
+    if (!link) {
+        bench.SkipWithError("no connection");
+        return;
+    }
+    size_t next = 0;
+    int draws = 0;
+    for (auto _ : bench) {
+        link->push_binary(snapshots[next]);
+        next = (next + 1) % snapshots.size();
+        client.frame(1.0 / 60.0);
+        link->sent.clear();
+        const engine::RenderStats stats = renderer.render(stage, *stage.camera, 1280, 720);
+        draws = stats.draw_calls;
+        benchmark::DoNotOptimize(draws);
+    }
+    bench.counters["decoded"] = double(client._decoded);
+    bench.counters["draw_calls"] = draws;
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_ClientFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

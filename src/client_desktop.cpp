@@ -1,0 +1,169 @@
+// The desktop client: an SDL2 window with a GL ES 3.0 context, the engine's loop and input, the
+// SDL audio device and Beast WebSockets polled on the main loop. Without a display the client
+// still runs, drawing with the null renderer (it then has no sound).
+#ifndef __EMSCRIPTEN__
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "client.h"
+#include "client_ports.h"
+#include "engine/audio_sdl_sink.h"
+#include "engine/canvas_gl.h"
+#include "engine/gl.h"
+#include "engine/gl_renderer.h"
+#include "engine/image.h"
+#include "engine/image_write.h"
+#include "engine/input_sdl.h"
+#include "engine/loop.h"
+#include "engine/mixer.h"
+#include "engine/window.h"
+#include "net/socket.h"
+#include "engine/font.h"
+#include "ui/hud.h"
+#include "view.h"
+
+#ifndef KORVETH_ASSETS
+#define KORVETH_ASSETS "assets"
+#endif
+
+client::Tags client_build_tags() {
+    client::Tags t;
+#ifdef KORVETH_TAG_TAVRIK
+    t.tavrik = true;
+#endif
+#ifdef KORVETH_TAG_HUNT_DEMO
+    t.hunt_demo = true;
+#endif
+#ifdef KORVETH_TAG_ANDROID
+    t.android = true;
+#endif
+    return t;
+}
+
+namespace {
+
+constexpr int WIDTH = 1280, HEIGHT = 720;
+
+// The window's back buffer as PNG (rows read bottom-up by GL, written top-down).
+int save_back_buffer(const std::string& path, int width, int height) {
+    if (width <= 0 || height <= 0) return 2;
+    engine::Image image(width, height);
+    std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const size_t stride = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rows.begin() + std::ptrdiff_t(size_t(height - 1 - y) * stride), stride,
+                    image.rgba.begin() + std::ptrdiff_t(size_t(y) * stride));
+    return engine::image_write::write_png(path, image) ? 0 : 1;
+}
+
+// Whether a desktop session is there to open a window on; without one the video drivers are not
+// even loaded (they leave memory behind that nothing can name).
+bool display_present() {
+#if defined(__linux__)
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+#else
+    return true;
+#endif
+}
+
+}  // namespace
+
+int run_client(const std::vector<std::string>& args) {
+    std::unique_ptr<engine::Window> window =
+        display_present() ? engine::Window::open("Korveth", WIDTH, HEIGHT) : nullptr;
+    std::unique_ptr<engine::GlRenderer> gl;
+    if (window) {
+        gl = std::make_unique<engine::GlRenderer>();
+        if (!gl->ok()) {
+            std::fprintf(stderr, "GL renderer failed: %s\n", gl->error().c_str());
+            gl.reset();
+        }
+    }
+    // The 2D layer: the HUD and the connecting banner, in the game's font.
+    std::unique_ptr<engine::CanvasGl> canvas;
+    if (gl) {
+        canvas = std::make_unique<engine::CanvasGl>();
+        canvas->set_font(engine::Font::load_ui(KORVETH_ASSETS));
+    }
+    engine::Renderer null_renderer;
+    engine::Renderer& renderer = gl ? static_cast<engine::Renderer&>(*gl) : null_renderer;
+
+    engine::Mixer mixer;
+    engine::AudioSdlSink sink;
+    const bool audio = window && sink.open(mixer);
+
+    engine::Loop loop;
+    View stage(&renderer, KORVETH_ASSETS);
+    stage.resize(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
+    stage.enter();
+    ui::Hud hud;
+    hud.set_font(engine::Font::load_ui(KORVETH_ASSETS));
+    hud.set_window_size(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
+    BasicVolley volley;
+
+    ClientHost host;
+    host.connect = [](const std::string& url) {
+        net::LinkLimits limits;
+        limits.inbound_bytes = 64u << 10;  // snapshots and bulletins
+        return net::make_client(url, limits);
+    };
+    host.print = [](std::string_view line) {
+        std::cout << line << std::endl;  // flushed: tests and tools read it as it comes
+    };
+    host.quit = [&loop] { loop.quit(0); };
+    engine::Window* w = window.get();
+    host.save_picture = [w](const std::string& path) {
+        return w ? save_back_buffer(path, w->width(), w->height()) : 3;
+    };
+    host.window_size = [w] {
+        return w ? sim::Vec2{double(w->width()), double(w->height())} : sim::Vec2{WIDTH, HEIGHT};
+    };
+    host.capture_mouse = [](bool on) { engine::capture_mouse(on); };
+    host.display = audio;
+    host.assets_dir = KORVETH_ASSETS;
+
+    Client client(client_build_tags(), args, {}, std::move(host), hud, volley, stage, audio ? &mixer : nullptr);
+    engine::InputState input;
+    if (window) {
+        window->add_listener([&](const SDL_Event& e) {
+            if (e.type == SDL_QUIT) {
+                client._quit();  // closing the window ends the run the orderly way
+                return;
+            }
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                stage.resize(window->width(), window->height());
+            input.window_size = {float(window->width()), float(window->height())};
+            if (auto ev = engine::input_sdl::normalise(e, input)) {
+                if (ev->type == engine::InputEvent::Type::FocusLost) client.focus(false);
+                if (ev->type == engine::InputEvent::Type::FocusGained) client.focus(true);
+                hud.input(*ev);
+            }
+        });
+    }
+    loop.set_frame_cap(60);
+    loop.on_tick([&client] { client.fixed_step(); });
+    loop.on_frame([&](double dt) {
+        client.frame(dt);
+        if (loop.quitting()) return;
+        const int width = window ? window->width() : WIDTH, height = window ? window->height() : HEIGHT;
+        if (stage.camera) renderer.render(stage, *stage.camera, width, height);
+        if (canvas && canvas->begin(width, height)) {
+            client.draw_layer(*canvas, width, height);
+            canvas->end();
+        }
+        client.drawn();
+    });
+    client.start();
+    const int code = window ? window->run(loop) : loop.run();
+    return code;
+}
+
+#endif

@@ -1,0 +1,105 @@
+#pragma once
+// What passes between the client controller and the HUD every frame: the HUD view record the
+// client fills, the HUD control record it polls back, and the action ops the HUD emits.
+// Member defaults are the values the HUD uses when the client has nothing to say.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/map.h"
+#include "sim/vec.h"
+
+namespace ui {
+
+// One actor slot as the minimap reads it (the frame state's car record, thinned).
+struct OtherCar {
+    bool park = false;
+    bool bot = false;
+    bool walk = false;
+    int kind = 0;
+    double out = 0.0;
+    sim::Vec2 pos;
+    sim::Vec2 foot;
+
+    // From any car record with these keys (sim::Car, net::wire::CarView).
+    template <class Car>
+    static OtherCar of(const Car& c) {
+        return {c.park, c.bot, c.walk, c.kind, c.out, c.pos, c.foot};
+    }
+};
+
+struct ViewRecord {
+    bool garage = false;
+    bool walk = false;
+    bool career = false;
+    bool trial = false;
+    bool test_drive = false;
+    bool stunt = false;
+    std::string stunt_target;
+    double stunt_peak = 0.0;
+    bool roof_open = false;
+    bool online = false;
+    int room = 0;
+    int humans = 0;
+    int bots = 0;
+    int quality = 0;
+    int quality_level = 4;
+    bool mobile_rescue = false;
+    bool minimal_render = false;
+    bool sound = true;
+    bool voices = true;
+    bool captured = false;
+    long long coins = 0;
+    int silver_delta = 0;
+    int kind = -1;
+    std::string title;
+    int slot = 0;
+    int starter_id = 3;
+    std::array<int, 4> levels{};
+    std::array<int, 4> prices{-1, -1, -1, -1};
+    std::array<int, 4> loadout{};
+    std::array<int, 4> skills{};
+    int crew = 0;
+    int capacity = 1;
+    int core = 0;
+    double altitude = 0.0;
+    double out = 0.0;
+    double v = 0.0;
+    std::string terrain = "Асфальт";
+    int mission = 0;
+    int progress = 0;
+    bool job_paid = false;
+    double series = 0.0;
+    double best = 0.0;
+    bool active = false;
+    // Seconds left before a broken series resets (seconds, not room steps).
+    double grace = 0.0;
+    bool impact_pause = false;
+    // The next road payout; absent, the HUD works it out from the series.
+    std::optional<int> bonus;
+    std::string hint;
+    double bearing = 99.0;
+    std::optional<sim::Vec2> target_xz;
+    std::optional<sim::Vec2> world_xz;
+    double heading = 0.0;
+    double build = -1.0;
+    std::string inside;
+    int mode = 0;
+    bool can_fire = true;
+    std::shared_ptr<const std::vector<sim::Site>> lots;
+    std::vector<OtherCar> others;
+    std::string toast;
+};
+
+// An action op: what the HUD asks the client to do; index -1 where it carries nothing.
+struct ActionOp {
+    std::string op;
+    int index = -1;
+
+    bool operator==(const ActionOp&) const = default;
+};
+
+}  // namespace ui

@@ -1,0 +1,515 @@
+// The client controller on fake sockets and the null renderer: start-up per run mode, snapshot
+// intake, input packets, the fall-back to practice and the preferences the actions write.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "client.h"
+#include "client_ports.h"
+#include "scripted_link.h"
+#include "engine/canvas_recorder.h"
+#include "engine/font.h"
+#include "engine/renderer.h"
+#include "net/wire.h"
+#include "sim/seats.h"
+#include "view.h"
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+
+struct FakeHud : BasicHud {
+    HudControls next;
+    HudControls controls() override { return next; }
+};
+
+// A room to cut snapshots from.
+std::vector<uint8_t> snapshot(sim::Room& room, uint32_t tick) {
+    room.cars[0].bot = false;  // the recipient's own seat
+    room.cars[0].park = false;
+    room.step(1.0 / 30.0, {});
+    return net::wire::personal(net::wire::world(room, tick), room.cars[0], {});
+}
+
+class ClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("client_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        net::Profile::set_storage(dir.string());
+        stage = std::make_unique<View>(&renderer, KORVETH_ASSET_DIR);
+        stage->resize(640, 360);
+        stage->enter();
+    }
+    void TearDown() override {
+        client.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    // A client whose connection attempts get `links` in turn (nullptr: cannot connect), then none.
+    Client& make(std::vector<std::string> args, client::Tags tags = {}) {
+        ClientHost host;
+        host.connect = [this](const std::string& url) -> std::unique_ptr<net::Link> {
+            urls.push_back(url);
+            if (links.empty()) return nullptr;
+            auto l = std::move(links.front());
+            links.pop_front();
+            if (l) last = l.get();
+            return l;
+        };
+        host.print = [this](std::string_view line) { out.emplace_back(line); };
+        host.seed = 42;
+        client = std::make_unique<Client>(tags, std::move(args), client::Page{}, std::move(host), hud, volley, *stage);
+        return *client;
+    }
+    ScriptedLink* offer() {
+        auto l = std::make_unique<ScriptedLink>();
+        ScriptedLink* raw = l.get();
+        links.push_back(std::move(l));
+        return raw;
+    }
+    int printed(const std::string& line) const { return int(std::count(out.begin(), out.end(), line)); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) client->frame(FRAME);
+    }
+
+    std::filesystem::path dir;
+    engine::Renderer renderer;
+    std::unique_ptr<View> stage;
+    // A client of these options that took its first snapshot from `room`; its socket.
+    ScriptedLink* joined(std::vector<std::string> args) {
+        ScriptedLink* link = offer();
+        make(std::move(args)).start();
+        link->push_binary(snapshot(room, 1));
+        client->frame(FRAME);
+        EXPECT_TRUE(client->link.online());
+        return link;
+    }
+
+    sim::Room room;
+    FakeHud hud;
+    BasicVolley volley;
+    std::unique_ptr<Client> client;
+    std::deque<std::unique_ptr<ScriptedLink>> links;
+    ScriptedLink* last = nullptr;
+    std::vector<std::string> urls;
+    std::vector<std::string> out;
+};
+
+TEST_F(ClientTest, StartUpByRunMode) {
+    struct Case {
+        std::vector<std::string> args;
+        client::Tags tags;
+        const char* line;      // printed at start, "" for none
+        bool connects;         // tried the server
+        bool local_room;       // an offline room runs
+        bool test_drive;
+        const char* toast;     // the toast at start, "" for none
+    };
+    const Case cases[] = {
+        {{}, {}, "", true, false, false, ""},
+        {{"--solo"}, {}, "TRAINING", false, true, false, ""},
+        {{"--hunt=chase"}, {}, "HUNT chase", false, true, true, ""},
+        {{"--hunt=nonsense"}, {.hunt_demo = true}, "HUNT series", false, true, true, ""},
+        {{"--hunt=chase", "--career"}, {}, "", true, false, false, ""},
+        {{"--drive=22,000,1,0,0"}, {}, "", false, true, true, ""},
+        {{"--drive=99,zz"}, {}, "", false, true, true, "Сборка недоступна · Выдан заводской Гром"},
+        {{"--drive=22,000,1,0,0", "--repair"}, {}, "", false, true, true, "Проверка ремонта  ·  Коротко нажми газ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        out.clear();
+        urls.clear();
+        Client& cl = make(c.args, c.tags);
+        cl.start();
+        EXPECT_EQ(printed(c.line), *c.line ? 1 : 0);
+        EXPECT_EQ(!urls.empty(), c.connects);
+        EXPECT_EQ(cl.world != nullptr, c.local_room);
+        EXPECT_EQ(cl.test_drive, c.test_drive);
+        EXPECT_EQ(cl.notice, c.toast);
+        EXPECT_EQ(cl.token.empty(), c.test_drive);  // test drives and hunt scenes present none
+        client.reset();
+    }
+}
+
+TEST_F(ClientTest, TwoSnapshotsInOneFrameDecodeOnlyTheLater) {
+    ScriptedLink* link = offer();
+    Client& cl = make({"--url=ws://127.0.0.1:1"});
+    cl.start();
+    ASSERT_EQ(urls, std::vector<std::string>{"ws://127.0.0.1:1"});
+    link->push_text(R"({"room": 3, "can_deploy": true})");
+    link->push_binary(snapshot(room, 10));
+    link->push_binary(snapshot(room, 11));
+    cl.frame(FRAME);
+    // The hello went out first: the identity token as one text message, then the control request.
+    ASSERT_GE(link->sent.size(), 2u);
+    EXPECT_TRUE(link->sent[0].text);
+    EXPECT_EQ(link->sent[0].data.size(), 32u);
+    EXPECT_EQ(link->sent[1].data, std::vector<uint8_t>(net::wire::request_bullet_contacts.begin(),
+                                                      net::wire::request_bullet_contacts.end()));
+    EXPECT_EQ(cl.state.tick, 11);
+    EXPECT_EQ(cl._decoded, 1);
+    EXPECT_EQ(cl._received, 2);
+    EXPECT_EQ(cl.room_id, 3);
+    EXPECT_FALSE(cl.hud.can_deploy);  // only a career run may leave the car
+    EXPECT_EQ(printed("JOINED 3 slot=0"), 1);
+    EXPECT_TRUE(cl.link.online());
+    EXPECT_GE(volley.syncs, 1);
+
+    // A later snapshot that fails validation is skipped: the older good one is not decoded either.
+    std::vector<uint8_t> broken = snapshot(room, 13);
+    broken.resize(broken.size() / 2);
+    link->push_binary(snapshot(room, 12));
+    link->push_binary(broken);
+    link->push_text("not json {");
+    cl.frame(FRAME);
+    EXPECT_EQ(cl.state.tick, 11);
+    EXPECT_EQ(cl._decoded, 1);
+    EXPECT_EQ(cl._received, 0);
+    EXPECT_EQ(printed("JOINED 3 slot=0"), 1);  // joined once per connection
+}
+
+TEST_F(ClientTest, InputPacketsOnChangeOrEverySixthStep) {
+    ScriptedLink* link = joined({});
+    Client& cl = *client;
+    const size_t before = link->sent.size();
+    // The first step sends; the gas on step 4 goes out at once, and its release on step 5 too;
+    // unchanged controls then wait six steps.
+    std::vector<int> sent_on;
+    for (int step = 1; step <= 13; ++step) {
+        hud.next.gas = step == 4;
+        const size_t n = link->sent.size();
+        cl.fixed_step();
+        if (link->sent.size() > n) sent_on.push_back(step);
+    }
+    EXPECT_EQ(sent_on, (std::vector<int>{1, 4, 5, 11}));
+    EXPECT_EQ(link->sent.size() - before, 4u);
+    for (size_t i = before; i < link->sent.size(); ++i) EXPECT_EQ(link->sent[i].data.size(), 3u);
+
+    // Garage commands force a packet first; "train" out of range sends nothing.
+    cl._action("toggle", -1);
+    ASSERT_TRUE(cl.garage);
+    const size_t at = link->sent.size();
+    cl._action("train", 4);
+    EXPECT_EQ(link->sent.size(), at);
+    cl._action("buy", 3);
+    ASSERT_EQ(link->sent.size(), at + 2);
+    EXPECT_EQ(link->sent[at].data.size(), 3u);
+    EXPECT_EQ(link->sent[at + 1].data, (std::vector<uint8_t>{1, 3, 0}));
+}
+
+TEST_F(ClientTest, FallsBackToPracticeWithTheRightToast) {
+    // No server: three attempts, then practice with its toast; the "online" op from practice
+    // keeps the same room when it fails again.
+    {
+        Client& cl = make({});
+        cl.start();
+        for (int i = 0; i < 300 && cl.world == nullptr; ++i) cl.frame(FRAME);
+        EXPECT_EQ(urls.size(), 3u);
+        EXPECT_EQ(printed("TRAINING"), 1);
+        EXPECT_EQ(cl.notice, "Сервер недоступен · тренировка");
+        EXPECT_FALSE(cl.link.online());
+        sim::Room* practice = cl.world.get();
+        // Practice steps the local room and credits the local profile.
+        for (int i = 0; i < 5; ++i) cl.fixed_step();
+        EXPECT_GT(cl.state.cars.size(), 0u);
+        cl._action("online", -1);
+        frames(200);
+        EXPECT_EQ(cl.world.get(), practice);
+        EXPECT_EQ(printed("TRAINING"), 1);
+        client.reset();
+    }
+    // Online, then the server goes: two more attempts, then practice with the other toast.
+    {
+        out.clear();
+        urls.clear();
+        ScriptedLink* link = joined({});
+        Client& cl = *client;
+        link->st = net::LinkState::closed;
+        offer()->st = net::LinkState::closed;
+        const std::shared_ptr<int> silent_hello = offer()->texts_sent;  // open, never a snapshot
+        for (int i = 0; i < 60 * 10 && cl.world == nullptr; ++i) cl.frame(FRAME);
+        EXPECT_EQ(urls.size(), 3u);
+        EXPECT_EQ(*silent_hello, 1);  // it got its hello, and was dropped after 4.5 s of silence
+        EXPECT_EQ(printed("TRAINING"), 1);
+        EXPECT_EQ(cl.notice, "Связь прервалась · тренировка");
+    }
+}
+
+TEST_F(ClientTest, ActionsWriteThePreferences) {
+    {
+        std::ofstream(dir / "video.cfg") << "[video]\nquality=9\nchase_zoom=-3\n[audio]\nvoices=false\n[extra]\nkeep=1\n";
+    }
+    Client& cl = make({"--solo"});
+    cl.start();
+    EXPECT_EQ(cl.quality, 4);
+    EXPECT_FALSE(cl.voices);
+    EXPECT_FALSE(volley.voices_enabled());
+    cl._action("quality", 2);
+    EXPECT_EQ(cl.notice, "Графика  ·  Баланс");
+    cl._action("voices", 0);
+    EXPECT_EQ(cl.notice, "Голоса включены");
+    EXPECT_TRUE(volley.voices_enabled());
+    std::stringstream text;
+    text << std::ifstream(dir / "video.cfg").rdbuf();
+    const client::prefs::Prefs saved = client::prefs::parse(text.str(), false);
+    EXPECT_EQ(saved.quality, 2);
+    EXPECT_TRUE(saved.voices);
+    EXPECT_NE(text.str().find("keep=1"), std::string::npos);
+    // Without sound possible the sound op only says so.
+    cl._action("sound", -1);
+    EXPECT_EQ(cl.notice, "Браузер не поддерживает звук");
+    EXPECT_FALSE(cl.sound);
+    client.reset();
+
+    // A career run reads the chase zoom (clamped) into the stage and the HUD, and saves it.
+    std::ofstream(dir / "video.cfg") << "[video]\nquality=9\nchase_zoom=-3\n";
+    Client& career = make({"--career"});
+    career.start();
+    EXPECT_EQ(career.quality, 4);
+    EXPECT_EQ(stage->chase_zoom, -1.0);
+    EXPECT_EQ(hud.chase_zoom, -1.0);
+    stage->chase_zoom = 0.5;
+    career._save_options();
+    std::stringstream again;
+    again << std::ifstream(dir / "video.cfg").rdbuf();
+    EXPECT_EQ(client::prefs::parse(again.str(), true).chase_zoom, 0.5);
+}
+
+TEST_F(ClientTest, OnFootAndTestDriveGuards) {
+    Client& cl = make({"--solo", "--drop"});
+    cl.start();
+    ASSERT_TRUE(cl.drop);
+    for (const char* op : {"toggle", "buy", "range"}) cl._action(op, 0);
+    EXPECT_FALSE(cl.garage);
+    // The on-foot player waits five drawn frames before the room steps.
+    const double clock = cl.world->_clock;
+    cl.fixed_step();
+    EXPECT_EQ(cl.world->_clock, clock);
+    frames(5);
+    cl.fixed_step();
+    EXPECT_GT(cl.world->_clock, clock);
+    client.reset();
+
+    // A test drive's "mission" reconfigures the room and never writes a profile file.
+    Client& drive = make({"--drive=52,000,1,0,0"});
+    drive.start();
+    drive._action("toggle", -1);
+    ASSERT_TRUE(drive.garage);
+    drive._action("mission", 2);
+    EXPECT_EQ(drive.world->cars[0].mission, 2);
+    drive._action("hire", 0);  // ignored in a test drive
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().rfind("pilot_", 0), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The HUD feed on a practice client: each row changes the own car record (and the coins) from a
+// common first frame and says what the toast and the view record show afterwards.
+TEST_F(ClientTest, HudFeedToastsAndHints) {
+    Client& cl = make({"--solo"});
+    cl.start();
+    ASSERT_TRUE(cl.world);
+    const net::wire::CarView base = cl.state.cars[0];
+
+    struct Step {
+        double dt;
+        std::function<void(net::wire::CarView&, Client&)> change;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::string toast;
+        std::function<void(const Client&)> check;
+    };
+    auto silver = [](int v) { return [v](net::wire::CarView& c, Client&) { c.damage_silver = v; }; };
+    auto coins = [](int v) { return [v](net::wire::CarView&, Client& cl) { cl.state.profile.coins = 100 + v; }; };
+    const Case cases[] = {
+        {"silver gains 0.5 s apart add up",
+         {{0.0, silver(10)}, {0.5, silver(15)}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.silver_delta, 15); }},
+        {"silver gains 0.8 s apart stand alone",
+         {{0.0, silver(10)}, {0.8, silver(15)}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.silver_delta, 5); }},
+        {"a coin gain of 11 shows nothing", {{0.0, coins(11)}}, "", nullptr},
+        {"a coin gain of 12", {{0.0, coins(12)}}, "+12 серебра", nullptr},
+        {"a task pay", {{0.0, coins(25)}}, "Задание   +25 серебра", nullptr},
+        {"a record and a series prize together",
+         {{0.0,
+           [](net::wire::CarView& c, Client&) {
+               c.records += 1;
+               c.road_awards += 1;
+               c.road_pay = 7;
+           }}},
+         "Личный рекорд!  +27 серебра",
+         nullptr},
+        {"a rival's part while another toast shows is dropped",
+         {{0.0,
+           [](net::wire::CarView& c, Client& cl) {
+               cl._toast("другое", 2.0);
+               c.confirm += 1;
+           }}},
+         "другое",
+         nullptr},
+        {"a rival's wheel",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.confirm += 1; }}},
+         "У соперника сорвало колесо",
+         nullptr},
+        {"a new kind shows no crew or upgrade toast",
+         {{0.0,
+           [](net::wire::CarView& c, Client&) {
+               c.kind = c.kind == 12 ? 19 : 12;
+               c.crew += 1;
+               c.levels[0] += 1;
+           }}},
+         "",
+         nullptr},
+        {"the same kind's crew grew",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.crew = 1; }}},
+         "Чувак в машине  ·  2 из " + std::to_string(sim::seats::capacity(base.kind)),
+         nullptr},
+        {"both planes down",
+         {{0.0,
+           [](net::wire::CarView& c, Client& cl) {
+               c.mission = 1;
+               cl.state.cars[42].mask = 1;
+               cl.state.cars[43].mask = 1;
+           }}},
+         "",
+         [](const Client& cl) {
+             EXPECT_EQ(cl.view.hint, "Ищем самолёт");
+             EXPECT_EQ(cl.view.bearing, 99.0);
+             EXPECT_FALSE(cl.view.target_xz);
+         }},
+        {"on foot at the valley's edge facing away",
+         {{0.0,
+           [](net::wire::CarView& c, Client& cl) {
+               cl.drop = true;
+               c.walk = true;
+               c.foot = {197.0, 0.0};
+               c.z = 0.0;
+               cl.sight.yaw = -1.5707963267948966;  // facing +x, away from the centre
+           }}},
+         "",
+         [](const Client& cl) {
+             EXPECT_EQ(cl.view.hint, "Край долины");
+             EXPECT_NEAR(std::fabs(cl.view.bearing), 3.14159265358979, 1e-9);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // A fresh first frame: the memory takes the base record.
+        cl.drop = false;
+        cl.state.cars[0] = base;
+        cl.state.cars[42].mask = cl.state.cars[43].mask = 0;
+        cl.state.profile.coins = 100;
+        cl.notice.clear();
+        cl.ttl = 0.0;
+        cl.silver_time = 0.0;
+        cl.silver_delta = 0;
+        cl.feedback_cooldown = 0.0;
+        cl._forget_last_frame();
+        cl._hud(cl.state.cars[0], 0.0);
+        ASSERT_EQ(cl.view.toast, "");
+        for (const Step& s : k.steps) {
+            net::wire::CarView c = cl.state.cars[0];
+            s.change(c, cl);
+            cl.state.cars[0] = c;
+            cl._hud(c, s.dt);
+        }
+        EXPECT_EQ(cl.view.toast, k.toast);
+        if (k.check) k.check(cl);
+    }
+}
+
+TEST_F(ClientTest, BannerStandsUntilTheFirstWorldFrame) {
+    ScriptedLink* link = offer();
+    Client& cl = make({"--drop"});
+    cl.start();
+    engine::CanvasRecorder canvas;
+    canvas.set_font(engine::Font::load_ui(KORVETH_ASSET_DIR));
+    ASSERT_TRUE(canvas.font());
+    cl.frame(FRAME);
+    cl.draw_layer(canvas, 1280, 720);
+    const engine::CanvasCommand* banner = canvas.find_text("ДОРВАНТ   ·   Готовим высадку…");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->size, 32.0f);
+    EXPECT_EQ(banner->outline, 10.0f);
+    link->push_binary(snapshot(room, 1));
+    cl.frame(FRAME);
+    engine::CanvasRecorder after;
+    after.set_font(canvas.font());
+    cl.draw_layer(after, 1280, 720);
+    EXPECT_TRUE(after.texts().empty());
+}
+
+TEST_F(ClientTest, StageExtrapolatesAtMostAShortWhile) {
+    for (const bool career : {false, true}) {
+        SCOPED_TRACE(career ? "career room not live" : "free game");
+        joined(career ? std::vector<std::string>{"--career"} : std::vector<std::string>{});
+        Client& cl = *client;
+        frames(20);  // a third of a second without a snapshot
+        EXPECT_DOUBLE_EQ(cl.prediction, career ? 0.0 : 0.09);
+        client.reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClientDemo, RangeDemoTextRules) {
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"4,0,4,2", true},   {"4,0,4,0", true},     {"4,0,4,2,3", true},  {"4,0,4,9", false},  // tier above the limit
+        {"4,0,4", false},    {"4,0,4,2,3,1", false}, {"4,0,4,2,4", false}, {"4,9,4,2", false},  // no such seat
+        {"1,0,4,2", false},  {"4,0,4,-1", false},    {"4,,4,2", false},    {"004,0,4,2", false},
+        {"4,0,4,2,", false}, {"", false},            {"4 ,0,4,2", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Client::demo_values(c.text).has_value(), c.valid) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientTest, ResetRestartsAHuntSceneOncePerPress) {
+    for (const char* slug : {"series", "free"}) {
+        SCOPED_TRACE(slug);
+        out.clear();
+        Client& cl = make({std::string("--hunt=") + slug});
+        cl.start();
+        const bool restarts = std::string(slug) != "free";
+        const sim::Room* first = cl.world.get();
+        hud.next.reset = true;
+        for (int i = 0; i < 10; ++i) cl.fixed_step();  // held: one restart at most
+        EXPECT_EQ(printed(std::string("HUNT ") + slug), restarts ? 2 : 1);
+        EXPECT_EQ(cl.world.get() != first, restarts);
+        hud.next.reset = false;
+        cl.fixed_step();
+        hud.next.reset = true;
+        cl.fixed_step();  // a new press
+        EXPECT_EQ(printed(std::string("HUNT ") + slug), restarts ? 3 : 1);
+        hud.next.reset = false;
+        // Garage ops do nothing in a hunt scene; "scene" moves on to the next one.
+        cl._action("mission", 2);
+        EXPECT_EQ(cl.world->cars[0].mission, 0);
+        cl._action("scene", 0);
+        EXPECT_EQ(cl.experiment, restarts ? 1 : 0);
+        client.reset();
+    }
+}
+
+}  // namespace

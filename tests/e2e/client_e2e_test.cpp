@@ -1,0 +1,110 @@
+// The desktop client against the real server, in a window (run under Xvfb): it joins, draws the
+// snapshots and saves the screenshot tour; with no server it falls back to practice after its
+// third attempt.
+
+#include "e2e_fixture.h"
+#include "engine/image_decode.h"
+
+namespace {
+
+TEST_F(ServerE2E, DesktopClientJoinsDrawsAndSavesTheTour) {
+    start({"--rooms=1"});
+    TempDir client_data;
+    const std::string pictures = std::string(KORVETH_TEST_OUTPUT_DIR) + "/client-capture";
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    Process client({"--data=" + client_data.path, "--url=ws://127.0.0.1:" + std::to_string(port),
+                    "--capture=" + pictures});
+    ASSERT_TRUE(client.output_has("JOINED 1 slot=0\n", 30)) << client.out() << client.err();
+    EXPECT_TRUE(server->output_has("JOIN room=1 slot=0 humans=1", 5)) << server->out();
+    // Eight pictures, each saved, then the tour ends the run.
+    EXPECT_EQ(client.wait(90), 0) << client.out() << client.err();
+    for (const char* step : {"drive", "garage", "crew", "truck", "tasks", "digger", "demolition", "outside"}) {
+        EXPECT_NE(client.out().find("SNAP " + std::string(step) + " 0\n"), std::string::npos) << step;
+        EXPECT_TRUE(fs::exists(pictures + "/" + step + ".png")) << step;
+    }
+    EXPECT_EQ(client.out().find("TRAINING"), std::string::npos);
+
+    // The first picture shows the world: sky above, and many colours below the horizon.
+    const engine::Image drive = engine::image_decode::file(pictures + "/drive.png");
+    ASSERT_FALSE(drive.empty());
+    const engine::Color sky = drive.pixel(drive.width / 2, 4);
+    EXPECT_GT(sky.b, sky.r + 0.1f);
+    std::set<uint32_t> colours;
+    for (int y = drive.height / 2; y < drive.height; y += 7)
+        for (int x = 0; x < drive.width; x += 7) {
+            const engine::Color c = drive.pixel(x, y);
+            colours.insert(uint32_t(c.r * 31) << 10 | uint32_t(c.g * 31) << 5 | uint32_t(c.b * 31));
+        }
+    EXPECT_GT(colours.size(), 20u);
+    // The player's practice profile was never made: the run was online.
+    EXPECT_FALSE(fs::exists(client_data / "solo_"));
+}
+
+TEST_F(ServerE2E, DesktopCareerClientJoinsItsWorld) {
+    start({"--career"});
+    TempDir client_data;
+    Process client({"--data=" + client_data.path, "--career", "--url=ws://127.0.0.1:" + std::to_string(port)});
+    ASSERT_TRUE(client.output_has("JOINED ", 30)) << client.out() << client.err();
+    EXPECT_EQ(client.out().find("TRAINING"), std::string::npos);
+    // The career presents the installation's identity, never printed.
+    std::ifstream key(client_data / "driver.key");
+    std::string token;
+    key >> token;
+    ASSERT_EQ(token.size(), 32u);
+    client.read();
+    EXPECT_EQ(client.out().find(token), std::string::npos);
+    EXPECT_EQ(client.err().find(token), std::string::npos);
+    EXPECT_EQ(server->out().find(token), std::string::npos);
+}
+
+// A listener that takes connections and closes them at once, counting them.
+struct Refuser {
+    int fd = -1;
+    uint16_t port = 0;
+    int accepted = 0;
+    Refuser() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    }
+    ~Refuser() { ::close(fd); }
+    void pump() {
+        for (int c; (c = ::accept(fd, nullptr, nullptr)) >= 0;) {
+            ++accepted;
+            ::close(c);
+        }
+    }
+};
+
+TEST(ClientE2E, WithoutAServerPracticeStartsAfterTheThirdAttempt) {
+    TempDir client_data;
+    Refuser refuser;
+    Process client({"--data=" + client_data.path, "--url=ws://127.0.0.1:" + std::to_string(refuser.port)});
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < until && client.out().find("TRAINING") == std::string::npos) {
+        refuser.pump();
+        client.read();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(client.out().find("TRAINING\n"), std::string::npos) << client.out() << client.err();
+    EXPECT_EQ(refuser.accepted, 3);
+    EXPECT_EQ(client.out().find("JOINED"), std::string::npos);
+    // Practice runs on: it keeps its training profile under the storage root.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    refuser.pump();
+    EXPECT_EQ(refuser.accepted, 3);  // no more attempts by themselves
+    bool training_file = false;
+    for (const auto& entry : fs::directory_iterator(client_data.path))
+        training_file |= entry.path().filename().string().rfind("solo_", 0) == 0;
+    EXPECT_TRUE(training_file);
+}
+
+}  // namespace
