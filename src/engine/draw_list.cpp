@@ -156,7 +156,7 @@ void DrawList::build(Node& root, const Camera& camera, float aspect) {
     _collect(root, parent, frustum, cam);
     if (auto_batch) {
         _batch();
-        _join();
+        if (auto_join) _join();
     }
 
     // Opaque: fewest state changes first, then front to back inside one material for early depth rejection.

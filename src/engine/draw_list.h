@@ -83,6 +83,7 @@ struct DrawList {
     // into one instanced draw; with it, the small single draws of a joining material
     // (`Material::join`) are joined into one draw of up to JOIN_PARTS parts.
     bool auto_batch = true;
+    bool auto_join = true;
     std::vector<Transform> joined_transforms;
     int joined_items = 0;  // single draws folded into joined draws this frame
 

@@ -606,7 +606,12 @@ void GlRenderer::_upload_batches() {
 bool GlRenderer::_draw(const DrawItem& item) {
     const Material& m = *item.material;
     Program* p = _program(m, item.instanced(), item.joined());
-    if (!p) return false;
+    // A context that cannot build the joined stage draws the parts one by one from the next frame.
+    const int parts = p && item.joined() ? p->location("u_parts") : 0;
+    if (!p || parts < 0) {
+        if (item.joined()) auto_join = false;
+        return false;
+    }
     GlSurface* g = upload(*item.surface);
     if (!g || g->count == 0) return false;
     _use(*p);
@@ -618,16 +623,15 @@ bool GlRenderer::_draw(const DrawItem& item) {
                        set1f(*p, u[U_FADE], item.fade);
     if (item.joined()) {
         // Each part's affine transform as three rows, as the instance buffers carry them.
-        const int loc = p->location("u_parts");
         const int n = std::min(item.joined_count, DrawList::JOIN_PARTS);
-        if (loc < 0 || item.joined_first + n > int(_list.joined_transforms.size())) return false;
+        if (item.joined_first + n > int(_list.joined_transforms.size())) return false;
         float rows[3 * 4 * DrawList::JOIN_PARTS];
         float scratch[INSTANCE_FLOATS];
         for (int k = 0; k < n; ++k) {
             write_instance(scratch, _list.joined_transforms[size_t(item.joined_first + k)], Color{1, 1, 1, 1});
             std::copy(scratch, scratch + 12, rows + 12 * k);
         }
-        glUniform4fv(loc, 3 * n, rows);
+        glUniform4fv(parts, 3 * n, rows);
         ++_stats.gl_calls;
     }
     _set_cull(m.cull == Cull::Back);

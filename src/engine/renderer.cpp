@@ -18,6 +18,7 @@ Viewport clip_viewport(const Viewport& v, int width, int height) {
 
 void Renderer::_build(Node& root, const Camera& camera, int width, int height) {
     _list.auto_batch = auto_batch;
+    _list.auto_join = auto_join;
     _list.build(root, camera, height > 0 ? float(width) / float(height) : 1.0f);
     _stats = {};
     _stats.opaque = int(_list.opaque.size());

@@ -44,6 +44,8 @@ public:
 
     // Nodes that share a mesh surface and a material are drawn as one instanced draw.
     bool auto_batch = true;
+    // With it, small single draws of a joining material are drawn as one (`Material::join`).
+    bool auto_join = true;
 
     // Multisampled antialiasing of the 3D view: samples per pixel, 0 or 1 for none. It takes effect
     // where the context offers multisampling (up to its limit) and may change between any frames.
