@@ -27,8 +27,8 @@ uint64_t seed_from_system() {
 client::Link::Config link_config(const client::Tags& tags, const std::vector<std::string>& args,
                                  const client::Page& page) {
     const client::Start s = client::choose(tags, args, page);
-    // The Android account glue is built with the Android client: until then no run waits for it.
-    return {s.career, false};
+    // An Android career outside a trial opens the way through the account before every attempt.
+    return {s.career, tags.android && s.career && !s.trial};
 }
 
 // The screenshot tour: each step's action before its picture.
@@ -119,6 +119,7 @@ void Client::start() {
     hud.looked = [this](sim::Vec2 delta) { _look(delta); };
     hud.rotated = [this](double amount) { stage.floor.rotation_offset += amount; };
     volley.local_foot_shot = [this] { hud.confirm_foot_shot(); };
+    if (tags.android && career) _android_start();
 
     sound_available = tags.web ? engine::page::can_play_sound() : _host.display;
     sound = sound_available;
@@ -277,16 +278,22 @@ void Client::drawn() {
 
 void Client::draw_layer(engine::Canvas& canvas, int width, int height) {
     if (hud.visible) hud.draw(canvas, width, height);
-    if (!banner_visible || banner.empty() || !canvas.font()) return;
-    constexpr float SIZE = 32.0f, OUTLINE = 10.0f;
-    const float w = canvas.measure(banner, SIZE);
-    const float baseline = float(height) / 2 + (canvas.ascent(SIZE) - canvas.descent(SIZE)) / 2;
-    canvas.text(banner, {(float(width) - w) / 2, baseline}, SIZE, engine::Color{1, 1, 1, 1}, OUTLINE,
-                engine::Color{0.05f, 0.07f, 0.1f, 0.85f});
+    if (banner_visible && !banner.empty() && canvas.font()) {
+        constexpr float SIZE = 32.0f, OUTLINE = 10.0f;
+        const float w = canvas.measure(banner, SIZE);
+        const float baseline = float(height) / 2 + (canvas.ascent(SIZE) - canvas.descent(SIZE)) / 2;
+        canvas.text(banner, {(float(width) - w) / 2, baseline}, SIZE, engine::Color{1, 1, 1, 1}, OUTLINE,
+                    engine::Color{0.05f, 0.07f, 0.1f, 0.85f});
+    }
+    if (account_form && account_form->visible) {
+        if (!account_form->font() && canvas.font()) account_form->set_font(canvas.font());
+        account_form->draw(canvas, width, height);
+    }
 }
 
 void Client::focus(bool gained) {
     if (!gained && _save_zoom_in > 0.0) _save_options();
     _foreground = gained;
     frame_stats.reset();
+    if (updater) updater->set_foreground(gained);
 }

@@ -24,6 +24,8 @@
 #include "client_link.h"
 #include "client_mode.h"
 #include "hud_port.h"
+#include "net/android_guest.h"
+#include "net/android_update.h"
 #include "net/career_feed.h"
 #include "net/frame_stats.h"
 #include "net/profile.h"
@@ -32,6 +34,7 @@
 #include "prefs.h"
 #include "sim/hunt_drive.h"
 #include "sim/room.h"
+#include "ui/android_account.h"
 #include "volley_port.h"
 
 class View;
@@ -39,6 +42,7 @@ namespace engine {
 class Canvas;
 class Mixer;
 class Voice;
+struct InputEvent;
 }  // namespace engine
 
 // The on-foot sight camera rig as the client drives it. Only its view angles exist yet (the rig
@@ -55,10 +59,34 @@ struct Sight {
     void reset() { zoom = 0.0; }
 };
 
+// What an Android career client gets of its platform: where the game's web service is, its own
+// storage, and the system's browser, keyboard and touch setting.
+struct AndroidHost {
+    // The game's web origin; "" for the build's. Tests give their local server's.
+    std::string origin;
+    // The live game socket; "" for the one on the origin's host. Only tests move it.
+    std::string live;
+    // The session cookie file in the app's own storage (not under the storage root).
+    std::string cookie_file{net::AndroidGuest::STORE};
+    // The system's version and the device's model for the user agent ("" and "" off Android).
+    std::string version, model;
+    // This app's build number; 0 switches the update check off.
+    int64_t build = 0;
+    // Opens an address in the system browser; true when it opened.
+    std::function<bool(const std::string& url)> open_url;
+    // The program clock in milliseconds (the update check's); the steady clock when empty.
+    std::function<double()> now_ms;
+    // The on-screen keyboard and the touch-to-mouse setting of the account form.
+    ui::AndroidAccount::Platform form;
+};
+
 // What the platform gives the client.
 struct ClientHost {
     // A WebSocket for a ws:// or wss:// address; nullptr when it cannot even be made.
     std::function<std::unique_ptr<net::Link>(const std::string& url)> connect;
+    // The same with header lines for the opening handshake (the Android account's); when empty,
+    // `connect` is used and the lines are not sent.
+    std::function<std::unique_ptr<net::Link>(const std::string& url, const net::HeaderLines& headers)> connect_with;
     // One line to standard output.
     std::function<void(std::string_view line)> print;
     // Ends the program (the engine loop stops).
@@ -75,6 +103,8 @@ struct ClientHost {
     bool display = false;
     // Seeds the random choices (back-offs, scatter seeds); 0 takes the system's entropy.
     uint64_t seed = 0;
+    // Android career builds only.
+    AndroidHost android;
 };
 
 class Client {
@@ -95,6 +125,12 @@ public:
     void fixed_step();
     // The window's focus changed.
     void focus(bool gained);
+    // The window's input events in the client's order: the account form over the HUD.
+    bool input(const engine::InputEvent& event);
+    // Text from the platform's text input (the account form's fields).
+    void text_input(std::string_view utf8);
+    // The Android back request.
+    void back();
     // The 2D layer over the stage: the HUD, and above it the connecting banner.
     void draw_layer(engine::Canvas& canvas, int width, int height);
 
@@ -114,7 +150,7 @@ public:
     void _sync();
     // The page's account dialog (or the Android form) opened or closed.
     void _profile_vis(bool open);
-    // The Android account glue, built with the Android client (not built yet: they do nothing).
+    // The Android account glue: the form shown and closed, the account button, the form's submissions.
     void _account_show(bool occupied = false);
     void _account_closed();
     void _account_label();
@@ -184,6 +220,12 @@ public:
     bool _profile_active = false;
     bool _garage_before_profile = false;
     bool _auto_back = true;
+    // Whether the back request quits the program (the platform's setting; off in Android careers).
+    bool back_quits = true;
+    // Android career builds: the account client, its form and the update checker.
+    std::unique_ptr<net::AndroidGuest> account;
+    std::unique_ptr<ui::AndroidAccount> account_form;
+    std::unique_ptr<net::AndroidUpdate> updater;
     // The career feed: the bulletins mirrored for the HUD (career runs only).
     std::unique_ptr<net::CareerFeed> feed;
     std::unique_ptr<sim::Room> world;
@@ -251,6 +293,9 @@ public:
 
 private:
     void _apply(const client::Effects& e);
+    void _android_start();
+    void _open_account();
+    void _account_answered(const std::string& op, const std::string& failure);
     void _take_message(const net::Message& m);
     void _garage_command(const std::string& op, int index);
     void _site_events(sim::Vec2 focus);
@@ -276,6 +321,8 @@ private:
     double _capture_wait = 0.0;
     bool _capture_due = false;
     bool _first_frame_due = false;
+    // The handshake lines of the next socket (the account's, once "open" succeeded).
+    net::HeaderLines _handshake;
 };
 
 // The build's feature tags (CMake options KORVETH_TAG_*; "web" in the browser build).

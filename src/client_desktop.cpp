@@ -127,6 +127,20 @@ int run_client(const std::vector<std::string>& args) {
         return w ? sim::Vec2{double(w->width()), double(w->height())} : sim::Vec2{WIDTH, HEIGHT};
     };
     host.capture_mouse = [](bool on) { engine::capture_mouse(on); };
+    host.connect_with = [](const std::string& url, const net::HeaderLines& headers) {
+        net::LinkLimits limits;
+        limits.inbound_bytes = 64u << 10;
+        return net::make_client(url, limits, {}, headers);
+    };
+    // An Android career run on the desktop: the cookie in this app's own folder, the address
+    // opened by the desktop's browser.
+    char* own = client_build_tags().android ? SDL_GetPrefPath("vantorix", "dorvant") : nullptr;
+    if (own) {
+        host.android.cookie_file = std::string(own) + std::string(net::AndroidGuest::STORE);
+        SDL_free(own);
+    }
+    host.android.build = KORVETH_ANDROID_BUILD;
+    host.android.open_url = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
     host.display = audio;
     host.assets_dir = KORVETH_ASSETS;
 
@@ -141,10 +155,15 @@ int run_client(const std::vector<std::string>& args) {
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 stage.resize(window->width(), window->height());
             input.window_size = {float(window->width()), float(window->height())};
+            if (e.type == SDL_TEXTINPUT) client.text_input(e.text.text);
+            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+                client.back();
+                return;
+            }
             if (auto ev = engine::input_sdl::normalise(e, input)) {
                 if (ev->type == engine::InputEvent::Type::FocusLost) client.focus(false);
                 if (ev->type == engine::InputEvent::Type::FocusGained) client.focus(true);
-                hud.input(*ev);
+                client.input(*ev);
             }
         });
     }

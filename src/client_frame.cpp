@@ -78,6 +78,9 @@ void Client::frame(double dt) {
 
     age += dt;
     _received = 0;
+    if (account) account->poll();
+    if (updater) updater->poll();
+    if (account_form) account_form->frame();
     _network(dt);
     if (career && !link.online()) return;
     if (career && _foreground) {

@@ -143,7 +143,10 @@ void Client::_garage_command(const std::string& op, int index) {
 
 void Client::_action(const std::string& op, int index) {
     if (quitting) return;
-    if (op == "account") return;  // the Android account form is built with the Android client
+    if (op == "account") {
+        if (account_form && link.online() && !_profile_active) _account_show();
+        return;
+    }
     if (op == "deploy" || op == "return_car") {
         const bool open = ws && ws->state() == net::LinkState::open;
         if (!link.online() || !hud.can_deploy || !open) return;
@@ -155,7 +158,10 @@ void Client::_action(const std::string& op, int index) {
         }
         return;
     }
-    if (op == "apk_update") return;  // no update checker outside the Android client
+    if (op == "apk_update") {
+        if (updater) hud.download_feedback(updater->download(index) == net::AndroidUpdate::Opened::OK);
+        return;
+    }
     if (experiment >= 0) {
         if (op == "scene") {
             _start_hunt((experiment + 1) % sim::HuntDrive::SCENES);

@@ -86,6 +86,8 @@ public:
     Effects go_online();
     // An Android guest join reply hands off to the account form.
     Effects guest_handoff();
+    // An Android account switch: the next good snapshot joins afresh.
+    void go_offline() { online_ = false; }
     // An account request runs: the back-off clock stands still.
     void set_switching(bool on) { switching_ = on; }
     // The first world frame was shown (the page is told about full rooms only before it).

@@ -58,8 +58,10 @@ void Client::_apply(const client::Effects& e) {
         world.reset();
         local_profile.reset();
     }
+    if (e.open_account) _open_account();
     if (e.connect) {
-        ws = _host.connect ? _host.connect(endpoint) : nullptr;
+        if (!_handshake.empty() && _host.connect_with) ws = _host.connect_with(endpoint, _handshake);
+        else ws = _host.connect ? _host.connect(endpoint) : nullptr;
         if (!ws) {
             _apply(link.connect_failed());
             return;
@@ -147,7 +149,12 @@ void Client::_network(double dt) {
         volley.reset();
         _forget_last_frame();
         _apply(joined);
-        garage = false;
+        if (account_form && !range_open()) {
+            hud.set_visible(true);
+            hud.set_input_enabled(!_profile_active);
+        }
+        // The garage shows exactly while the account dialog is open.
+        garage = _profile_active;
         _host.print("JOINED " + std::to_string(room_id) + " slot=" + std::to_string(decoded->id));
         if (guest) _toast(std::string(client::TOAST_GUEST), 3.0);
     }
@@ -202,6 +209,11 @@ void Client::_take_message(const net::Message& m) {
         guest = bool_of("guest", false);
         hud.can_deploy = career && !trial && !guest && bool_of("can_deploy", false);
         if (tags.web && _page.has_account) engine::page::account_temporary(guest);
+        // The garage is open on another device: the form takes over until the player chooses.
+        if (guest && account_form && !trial) {
+            _apply(link.guest_handoff());
+            _account_show(true);
+        }
         return;
     }
     if (career && j.contains("career")) {
@@ -331,8 +343,3 @@ void Client::_profile_vis(bool open) {
     // The garage shows while the dialog is open; the earlier place comes back after.
     if ((open || _garage_before_profile) != garage) _action("toggle", -1);
 }
-
-void Client::_account_show(bool /*occupied*/) {}
-void Client::_account_closed() {}
-void Client::_account_label() {}
-void Client::_account_request(std::string_view /*op*/, std::string_view /*mail*/, std::string_view /*password*/) {}

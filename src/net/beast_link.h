@@ -195,8 +195,9 @@ public:
         });
     }
 
-    void start_client(const std::string& host, uint16_t port, const std::string& path) {
+    void start_client(const std::string& host, uint16_t port, const std::string& path, HeaderLines headers = {}) {
         path_ = path.empty() ? "/" : path;
+        headers_ = std::move(headers);
         host_ = host;
         resolver_.emplace(ws_.get_executor());
         auto self = this->shared_from_this();
@@ -299,6 +300,11 @@ private:
     }
 
     void upgrade() {
+        if (!headers_.empty()) {
+            ws_.set_option(websocket::stream_base::decorator([lines = headers_](websocket::request_type& req) {
+                for (const auto& [name, value] : lines) req.set(name, value);
+            }));
+        }
         auto self = this->shared_from_this();
         ws_.async_handshake(host_, path_, [self](beast::error_code ec) {
             if (ec) return self->fail("WebSocket handshake with " + self->host_ + " failed: " + ec.message());
@@ -389,6 +395,7 @@ private:
     bool reading_ = false, writing_ = false, closing_requested_ = false;
     websocket::close_reason close_reason_out_;
     std::string path_ = "/", peer_, host_;
+    HeaderLines headers_;  // extra lines of a client's handshake
     int close_code_ = 0;
     std::string close_reason_, error_;
     std::string abuse_;

@@ -10,9 +10,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace net {
+
+// Extra header lines of a client's opening handshake (name, value).
+using HeaderLines = std::vector<std::pair<std::string, std::string>>;
 
 enum class LinkState { connecting, open, closing, closed };
 
@@ -115,7 +119,7 @@ std::unique_ptr<Listener> make_beast_listener();
 
 // A client link over Boost.Beast: connects to ws://host:port/path. Polled like a server link.
 std::unique_ptr<Link> make_beast_client(const std::string& host, uint16_t port, const std::string& path,
-                                        const LinkLimits& limits = {});
+                                        const LinkLimits& limits = {}, const HeaderLines& headers = {});
 
 // Trust for TLS clients: the system's CA store, and the PEM certificates given here as well (a
 // private deployment's own CA; tests). The peer's chain and its name are always checked.
@@ -127,7 +131,8 @@ struct TlsTrust {
 // and its name (or address) against host. A certificate that fails closes the link with `error`
 // saying why; there is no falling back to plain text.
 std::unique_ptr<Link> make_tls_client(const std::string& host, uint16_t port, const std::string& path,
-                                      const LinkLimits& limits = {}, const TlsTrust& trust = {});
+                                      const LinkLimits& limits = {}, const TlsTrust& trust = {},
+                                      const HeaderLines& headers = {});
 
 // The address parts of a ws:// or wss:// (http:// or https://) address; nothing for any other.
 struct Address {
@@ -139,7 +144,12 @@ struct Address {
 std::optional<Address> parse_address(std::string_view url, bool web_socket);
 
 // A client link for a ws:// or wss:// address: plain or TLS as the address says; nullptr for
-// any other address.
-std::unique_ptr<Link> make_client(std::string_view url, const LinkLimits& limits = {}, const TlsTrust& trust = {});
+// any other address. `headers` go with the opening handshake; a line whose name is not a plain
+// token or whose value holds a line break is left out, so no line can be smuggled in.
+std::unique_ptr<Link> make_client(std::string_view url, const LinkLimits& limits = {}, const TlsTrust& trust = {},
+                                  const HeaderLines& headers = {});
+
+// The header lines that may go out as they are (see make_client).
+HeaderLines safe_header_lines(const HeaderLines& headers);
 
 }  // namespace net

@@ -101,10 +101,10 @@ private:
 std::unique_ptr<Listener> make_beast_listener() { return std::make_unique<BeastListener>(); }
 
 std::unique_ptr<Link> make_beast_client(const std::string& host, uint16_t port, const std::string& path,
-                                        const LinkLimits& limits) {
+                                        const LinkLimits& limits, const HeaderLines& headers) {
     auto ctx = std::make_shared<Context>();
     auto impl = std::make_shared<LinkImpl<tcp::socket>>(ctx->ioc, limits);
-    impl->start_client(host, port, path);
+    impl->start_client(host, port, path, safe_header_lines(headers));
     return std::make_unique<BeastLink<tcp::socket>>(std::move(ctx), std::move(impl));
 }
 

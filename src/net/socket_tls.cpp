@@ -1,5 +1,8 @@
 // TLS for the native clients: OpenSSL under Asio, the peer checked against the system's CA store
 // (and any extra trust given) and against the host name or address the caller asked for.
+#include <algorithm>
+#include <cctype>
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -81,13 +84,13 @@ private:
 }  // namespace
 
 std::unique_ptr<Link> make_tls_client(const std::string& host, uint16_t port, const std::string& path,
-                                      const LinkLimits& limits, const TlsTrust& trust) {
+                                      const LinkLimits& limits, const TlsTrust& trust, const HeaderLines& headers) {
     std::string why;
     auto tls = make_tls_context(trust, why);
     if (!tls) return std::make_unique<FailedLink>(why);
     auto ctx = std::make_shared<Context>();
     auto impl = std::make_shared<LinkImpl<TlsStream>>(ctx->ioc, std::move(tls), limits);
-    impl->start_client(host, port, path);
+    impl->start_client(host, port, path, safe_header_lines(headers));
     return std::make_unique<BeastLink<TlsStream>>(std::move(ctx), std::move(impl));
 }
 
@@ -139,11 +142,26 @@ std::optional<Address> parse_address(std::string_view url, bool web_socket) {
     return a;
 }
 
-std::unique_ptr<Link> make_client(std::string_view url, const LinkLimits& limits, const TlsTrust& trust) {
+std::unique_ptr<Link> make_client(std::string_view url, const LinkLimits& limits, const TlsTrust& trust,
+                                  const HeaderLines& headers) {
     auto a = parse_address(url, true);
     if (!a) return nullptr;
-    if (a->secure) return make_tls_client(a->host, a->port, a->target, limits, trust);
-    return make_beast_client(a->host, a->port, a->target, limits);
+    if (a->secure) return make_tls_client(a->host, a->port, a->target, limits, trust, headers);
+    return make_beast_client(a->host, a->port, a->target, limits, headers);
+}
+
+HeaderLines safe_header_lines(const HeaderLines& headers) {
+    // A token of RFC 9110 for the name; any text but line breaks and NUL for the value.
+    const auto token = [](std::string_view s) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+            return std::isalnum((unsigned char)c) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+        });
+    };
+    const auto plain = [](std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; };
+    HeaderLines out;
+    for (const auto& [name, value] : headers)
+        if (token(name) && plain(value)) out.emplace_back(name, value);
+    return out;
 }
 
 }  // namespace net

@@ -67,24 +67,33 @@ double forward(double from, double to) {
 }
 
 // A driver at the keyboard: holds the steering key that turns the car towards a point on the road
-// ahead, as a person watching the road would.
+// ahead, and keeps a moderate speed with the gas key, as a careful person would; reading the road a
+// moment ahead of the last snapshot covers the delay of a busy machine.
 struct Driver {
-    std::string held;  // "a", "d" or none
-    void steer(const sim::Car& car) {
-        const sim::Vec2 track = sim::Map::project(car.pos);
+    std::string steering;  // "a", "d" or none
+    bool gas = false;
+    void drive(const sim::Car& car) {
+        const sim::Vec2 soon = car.pos + car.vel * 0.25;
+        const sim::Vec2 track = sim::Map::project(soon);
         const double ahead = std::clamp(6.0 + 0.42 * car.v, 7.0, 19.0);
-        const sim::Vec2 aim = sim::Map::at(track.x + ahead) - car.pos;
+        const sim::Vec2 aim = sim::Map::at(track.x + ahead) - soon;
         const sim::Vec2 f = sim::Room::forward(car.yaw);
         const double angle = std::atan2(aim.dot(sim::Room::right(f)), aim.dot(f));
-        const std::string want = angle > 0.06 ? "d" : angle < -0.06 ? "a" : "";
+        hold(steering, angle > 0.06 ? "d" : angle < -0.06 ? "a" : "");
+        const bool want_gas = car.v < (gas ? 17.0 : 14.0);
+        if (want_gas != gas) xdotool(want_gas ? "keydown w" : "keyup w");
+        gas = want_gas;
+    }
+    void hold(std::string& held, const std::string& want) {
         if (want == held) return;
         if (!held.empty()) xdotool("keyup " + held);
         if (!want.empty()) xdotool("keydown " + want);
         held = want;
     }
     void release() {
-        if (!held.empty()) xdotool("keyup " + held);
-        held.clear();
+        hold(steering, "");
+        if (gas) xdotool("keyup w");
+        gas = false;
     }
 };
 
@@ -105,13 +114,12 @@ TEST_F(PlayE2E, DesktopClientDrivesALapWithRealKeyPresses) {
     ASSERT_TRUE(watcher.until([&] { return !watcher.frames().empty(); }, 5));
     ASSERT_EQ(xdotool("search --sync --name '^Korveth$' windowfocus --sync"), 0) << "the client's window";
 
-    // Gas held and the steering keys pressed as the road bends, until the car has gone a whole lap.
-    ASSERT_EQ(xdotool("keydown w"), 0);
+    // The gas and steering keys pressed as the road bends, until the car has gone a whole lap.
     Driver driver;
     engine::Image picture;
     double covered = 0.0, fastest = 0.0, last_d = -1.0;
     bool steered = false, left_the_ground_road = false;
-    const auto until = Clock::now() + std::chrono::seconds(120);
+    const auto until = Clock::now() + std::chrono::seconds(150);
     while (covered < sim::Room::LENGTH && Clock::now() < until) {
         watcher.got.clear();
         watcher.ws->send_binary(net::wire::input_packet(sim::Input{}));  // a silent link is dropped
@@ -125,12 +133,11 @@ TEST_F(PlayE2E, DesktopClientDrivesALapWithRealKeyPresses) {
         last_d = d;
         fastest = std::max(fastest, car.v);
         left_the_ground_road |= std::fabs(sim::Map::project(car.pos).y) > 30.0;
-        driver.steer(car);
-        steered |= !driver.held.empty();
+        driver.drive(car);
+        steered |= !driver.steering.empty();
         if (picture.empty() && covered > 150.0) picture = grab_window("Korveth");
     }
     driver.release();
-    ASSERT_EQ(xdotool("keyup w"), 0);
     EXPECT_GE(covered, sim::Room::LENGTH) << "a whole lap of road progress under the keys";
     EXPECT_GT(fastest, 10.0);
     EXPECT_TRUE(steered);

@@ -191,6 +191,28 @@ std::string entry(const std::string& url, const std::string& platform = "android
     return R"({"platform":")" + platform + R"(","id":")" + id + R"(","url":")" + url + R"("})";
 }
 
+// The game socket opens with the account's lines; a line that would smuggle in another is left out.
+TEST(AndroidGuest, TheGameSocketsHandshakeCarriesTheAccountsLines) {
+    HttpTestServer server([](const HttpTestServer::Request&) { return HttpTestServer::reply(400, ""); });
+    AndroidGuest guest(server.origin());
+    EXPECT_EQ(guest.endpoint(), "ws://127.0.0.1:" + std::to_string(server.port()) + "/tavrik/live");
+    net::HeaderLines lines = guest.headers();
+    lines.emplace_back("Cookie", COOKIE_A);
+    lines.emplace_back("X-Note", "a\r\nX-Injected: 1");
+    lines.emplace_back("Bad Name", "x");
+    auto link = net::make_client(guest.endpoint(), {}, {}, lines);
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(pump([&] { server.poll(); link->poll(); }, [&] { return !server.seen.empty(); }));
+    const auto& r = server.seen[0];
+    EXPECT_EQ(r.target(), "/tavrik/live");
+    EXPECT_EQ(header(r, "Origin"), server.origin());
+    EXPECT_EQ(header(r, "User-Agent"), "Vantorix-APK/1 (Test)");
+    EXPECT_EQ(header(r, "Cookie"), COOKIE_A);
+    EXPECT_EQ(r.count("X-Note"), 0u);
+    EXPECT_EQ(r.count("X-Injected"), 0u);
+    EXPECT_EQ(r.count("Bad Name"), 0u);
+}
+
 TEST(AndroidUpdate, WhichManifestsOfferANewerBuild) {
     const std::string o = "https://game.example";
     const std::string d = o + "/android/test/dorvant.apk?build=";
