@@ -5,10 +5,12 @@
 
 #include "art/contact.h"
 #include "art/excavator.h"
+#include "art/kit.h"
 #include "art/motor.h"
 #include "art/playback.h"
 #include "art/quality.h"
 #include "art/traffic.h"
+#include "art/wreck_form.h"
 #include "cars/attachments.h"
 #include "cars/car.h"
 #include "sim/bucket.h"
@@ -90,7 +92,14 @@ std::unique_ptr<Actor> VehicleActors::_vehicle(const sim::Car& c, engine::Node& 
         a->car = car;
         a->scene = car;
     }
-    // The kit (riders, roof pod, upgrade parts) is not built yet.
+    a->wreck.car = static_cast<cars::Car*>(a->car);
+    // An aircraft's kit stays empty: its seats answer nothing.
+    if (c.kind < AIRCRAFT) {
+        a->kit = a->car->add<art::Kit>();
+        a->kit->slot = c.slot;
+        a->kit->setup(c.kind, c.levels, c.crew, {c.loadout.begin(), c.loadout.end()});
+        a->wreck.kit = a->kit;
+    }
     a->kind = c.kind;
     a->crew = c.crew;
     a->loadout = c.loadout;
@@ -227,7 +236,7 @@ double VehicleActors::_vehicles(net::wire::FrameState& state, const LodFrame& f,
                 a->yaw = c.yaw;
                 a->z = c.z;
             }
-            _update(dt, *a, c, own, f.garage && own, f.age, playback, road);
+            _update(dt, *a, c, own, f.garage && own, f.age, playback, road, state, f.inspect);
             if (c.kind < AIRCRAFT && contact) contact->place(a->pos, a->yaw, a->car->transform.origin.y, d2);
         } else if (a && a->car->visible) {
             a->car->visible = false;
@@ -250,8 +259,10 @@ void VehicleActors::_proxy(int slot, net::wire::CarView& c, const LodFrame& f, b
     engine::MeshNode*& node = _traffic[size_t(slot)];
     if (!node) node = stage.add<engine::MeshNode>("Traffic");
     node->visible = true;
-    // The burnt shell of a wreck is not built yet: a destroyed car keeps its kind's proxy.
-    const std::shared_ptr<engine::Mesh> mesh = art::traffic::mesh(c.kind);
+    // A destroyed car shows its kind's burnt shell, except in the minimal state.
+    const std::shared_ptr<engine::Mesh> mesh = (c.core == DESTROYED && !f.minimal && c.kind < AIRCRAFT)
+                                                   ? art::wreck_form::model(c.kind).shell
+                                                   : art::traffic::mesh(c.kind);
     if (node->mesh != mesh) node->mesh = mesh;
     const double d2 = _depths[size_t(slot)];
     const sim::Vec2 at = playback.point(c, f.age);
@@ -265,7 +276,8 @@ void VehicleActors::_proxy(int slot, net::wire::CarView& c, const LodFrame& f, b
 }
 
 void VehicleActors::_update(double dt, Actor& a, net::wire::CarView& c, bool own, bool display, double age,
-                            const art::Playback& playback, Valley* road) {
+                            const art::Playback& playback, Valley* road, const net::wire::FrameState& state,
+                            bool inspect) {
     const sim::Vec2 point = playback.point(c, age);
     double smooth = rate(own ? 32.0 : 19.0, dt);
     bool snap = a.fresh || a.park != c.park || !a.car->visible || dt == 0.0;
@@ -323,13 +335,29 @@ void VehicleActors::_update(double dt, Actor& a, net::wire::CarView& c, bool own
     } else if (a.scene) {
         a.scene->animate_car(dt, c.v, a.steer, c.boost > 0.0);
     }
-    // The wreck effects, the ejected riders and the kit's mounts, weapons and riders are not
-    // built yet.
-    if (display) a.side_fired = c.side_fired & 15;
+    if (wreck) wreck->apply(a.wreck, c, float(rise), snap, c.dent_mask);
+    const art::Records actors(state.cars);
+    if (a.kit) {
+        a.away = c.ejected;
+        a.kit->mount_state(c);
+        if (display) {
+            a.fired = c.fired;
+            a.side_fired = c.side_fired & 15;
+        } else {
+            a.kit->secondary(c, a.side_fired, state.shots, actors);
+        }
+        a.kit->tick(float(dt), c.mask, c.wounds, {float(c.vel.x), float(c.vel.y)}, float(a.yaw), float(std::max(rise, a.z)),
+                    float(a.steer), display, a.away, inspect, actors);
+    } else if (display) {
+        a.side_fired = c.side_fired & 15;
+    }
     if (c.kind == EXCAVATOR && a.scene && a.scene->tool) _bucket(*a.scene->tool, a, c, dt, age, snap);
-    // The kit that fires each seat's weapon is not built yet: the seats are chosen, then only the
-    // counter is followed.
-    (void)_firing_seats(c, a.fired);
+    const int seats = c.walk ? 0 : _firing_seats(c, a.fired);
+    std::optional<engine::Vec2> hand;
+    if (c.hand_event) hand = engine::Vec2{float(c.hand_event->x), float(c.hand_event->y)};
+    if (a.kit)
+        for (int j = 0; j < 4; ++j)
+            if (seats & (1 << j)) a.kit->shot(j, state.shots, actors, false, hand);
     a.fired = c.fired;
 }
 
@@ -372,4 +400,9 @@ void VehicleActors::_bucket(cars::Attachments& tool, Actor& a, const sim::Car& c
     }
 }
 
-std::map<int, engine::Vec3> VehicleActors::_origins(const net::wire::FrameState& /*state*/) const { return {}; }
+Vec3 VehicleActors::_vehicle_flash(int owner, int seat, bool second, int pulse) const {
+    if (owner < 0 || size_t(owner) >= cars.size()) return {};
+    const Actor* a = cars[size_t(owner)].get();
+    if (!a || !a->kit || !a->car->visible) return {};
+    return a->kit->flash_point(seat, second ? 1 : 0, pulse);
+}

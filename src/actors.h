@@ -13,12 +13,14 @@
 
 #include "engine/camera.h"
 #include "engine/mesh_node.h"
+#include "art/wreck.h"
 #include "engine/node.h"
 #include "net/wire.h"
 #include "sim/vec.h"
 
 namespace art {
 class Contact;
+class Kit;
 class Motor;
 class Playback;
 }  // namespace art
@@ -33,6 +35,8 @@ struct Actor {
     engine::Node* car = nullptr;  // the vehicle node, a child of the stage
     cars::Car* scene = nullptr;   // the same node: a scene-built model
     art::Motor* motor = nullptr;  // or the same node: a fleet car
+    art::Kit* kit = nullptr;      // under the car node, for kinds below 100
+    art::WreckActor wreck;        // what the wreck effects last showed of this vehicle
     int kind = 0;
     int crew = 0;
     std::array<int, 4> loadout{};
@@ -67,6 +71,7 @@ struct LodFrame {
     bool lite = false;
     bool emergency = false;
     bool minimal = false;
+    bool inspect = false;  // the garage's cabin inspection
     // Side culling and the behind test look through this camera; the side planes only when
     // `frustum` is set (the chase and standing on-foot views outside the garage).
     const engine::Camera* camera = nullptr;
@@ -92,6 +97,7 @@ public:
     // This frame's detailed slots, nearest first.
     std::vector<int> _detail;
     art::Contact* contact = nullptr;  // the stage's contact shadows, when it has them
+    art::Wreck* wreck = nullptr;      // the stage's wreck effects, when it has them
 
     // The pass: chooses, builds, updates and hides actors and proxies, places the shadows, and
     // returns the rear interest (0..1: how strongly a car closes in behind the own car).
@@ -101,17 +107,17 @@ public:
     std::unique_ptr<Actor> _vehicle(const sim::Car& c, engine::Node& stage);
     // One frame of one detailed actor.
     void _update(double dt, Actor& a, net::wire::CarView& c, bool own, bool display, double age,
-                 const art::Playback& playback, Valley* road);
+                 const art::Playback& playback, Valley* road, const net::wire::FrameState& state,
+                 bool inspect = false);
     // The seats a moved shot counter fires, as bits: one shot (a move of exactly 1, modulo 256) of
     // a vehicle below kind 100 not on foot fires the record's own seat, as does any move when
     // `firing_mask` is 0; otherwise the seats of `firing_mask`. None when it has not moved.
     static int _firing_seats(const sim::Car& c, int last_fired);
     // The excavator arm of one actor.
     static void _bucket(cars::Attachments& tool, Actor& a, const sim::Car& c, double dt, double age, bool snap);
-    // Where each shot's tracer starts this frame, by shot id. The kit's muzzles, the figures and
-    // the sight are not built yet: no shot has an origin, so every tracer starts at the shot's
-    // own reported position.
-    std::map<int, engine::Vec3> _origins(const net::wire::FrameState& state) const;
+    // The muzzle of a vehicle's shot from its kit (owner slot, seat, second, pulse id); the zero
+    // vector when the owner has no visible actor or its kit no muzzle for the shot.
+    engine::Vec3 _vehicle_flash(int owner, int seat, bool second, int pulse) const;
 
     // The own record as the garage floor shows it: at the origin, at rest, whole.
     static net::wire::CarView garage_copy(const net::wire::CarView& c);

@@ -117,7 +117,9 @@ void Client::start() {
     banner_visible = true;
     hud.action = [this](const std::string& op, int index) { _action(op, index); };
     hud.looked = [this](sim::Vec2 delta) { _look(delta); };
-    hud.rotated = [this](double amount) { stage.floor.rotation_offset += amount; };
+    hud.rotated = [this](double amount) {
+        if (stage.paddock) stage.paddock->drag(amount);
+    };
     volley.local_foot_shot = [this] { hud.confirm_foot_shot(); };
     if (tags.android && career) _android_start();
 

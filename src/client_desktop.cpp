@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include "client.h"
 #include "client_ports.h"
@@ -24,6 +26,7 @@
 #include "net/socket.h"
 #include "engine/font.h"
 #include "ui/hud.h"
+#include "ui/hunt_hud.h"
 #include "view.h"
 
 #ifndef KORVETH_ASSETS
@@ -104,7 +107,24 @@ int run_client(const std::vector<std::string>& args) {
     View stage(&renderer, KORVETH_ASSETS);
     stage.resize(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     stage.enter();
-    ui::Hud hud;
+    // A hunt scene chosen at start-up gets the hunt layer over the plain HUD; its tags are placed
+    // with the stage's camera.
+    const client::Start chosen = client::choose(client_build_tags(), args);
+    std::unique_ptr<ui::Hud> hud_owner;
+    if (chosen.experiment >= 0 && !chosen.career) {
+        auto hunt_hud = std::make_unique<ui::HuntHud>();
+        const engine::Window* shown = window.get();
+        hunt_hud->project = [&stage, shown](sim::Vec3 p) -> std::optional<engine::Vec2> {
+            if (!stage.camera || !shown) return std::nullopt;
+            const engine::Vec3 at{float(p.x), float(p.y), float(p.z)};
+            if (stage.camera->is_behind(at)) return std::nullopt;
+            return stage.camera->unproject_to_screen(at, {float(shown->width()), float(shown->height())});
+        };
+        hud_owner = std::move(hunt_hud);
+    } else {
+        hud_owner = std::make_unique<ui::Hud>();
+    }
+    ui::Hud& hud = *hud_owner;
     hud.set_font(engine::Font::load_ui(KORVETH_ASSETS));
     hud.set_window_size(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     BasicVolley volley;

@@ -17,6 +17,7 @@
 #include "sim/road_run.h"
 #include "sim/seats.h"
 #include "sim/section.h"
+#include "sim/showroom.h"
 #include "sim/stunts.h"
 #include "sim/workshop.h"
 #include "view.h"
@@ -47,10 +48,9 @@ double dist(sim::Vec2 a, sim::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y);
 
 std::vector<int> to_vector(const std::array<int, 4>& a) { return {a.begin(), a.end()}; }
 
-std::string fleet_title(int kind) {
-    if (!sim::fleet::has(kind)) return {};
-    return sim::fleet::get_car(kind).title;
-}
+// The vehicle's name: the fleet car's title, or the special vehicle's (dump truck, excavator,
+// minibus), so that the garage and the crew plate never show a vehicle without a name.
+std::string fleet_title(int kind) { return std::string(sim::showroom::title(kind)); }
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "art/contact.h"
+#include "art/wreck.h"
+#include "art/wreck_form.h"
 #include "engine/material.h"
 #include "engine/page.h"
 #include "engine/primitives.h"
@@ -70,8 +72,17 @@ void View::enter() {
 
     // The vehicle scenes lie in the same assets folder as the prop meshes.
     if (garage::root() != _assets_dir) garage::set_root(_assets_dir);
-    // The pools, wreck effects and showroom floor are not built yet; the road takes its place
-    // among the children. Its debris ground waits for the wreck effects.
+    // The pools are not built yet; the road takes their place among the children. Debris falls
+    // on the road's pads and ramps.
+    paddock = add<art::Paddock>();
+    // The wreck effects (`wreck`, inherited from the vehicle actors) lie in the stage's frame.
+    wreck = add<art::Wreck>();
+    wreck->ground_at = [this](engine::Vec2 at) { return road ? float(road->debris_ground(at)) : 0.0f; };
+    // Muzzles come from the actors' kits unless the maker set its own.
+    if (!vehicle_flash)
+        vehicle_flash = [this](int owner, int seat, bool second, int pulse) {
+            return _vehicle_flash(owner, seat, second, pulse);
+        };
     road = add<Valley>();
     road->build(0, std::make_shared<::scenery::Props>(_assets_dir));
 
@@ -118,9 +129,13 @@ void View::resize(int width, int height) {
 
 void View::prepare_combat_effects() {
     if (!camera || _warm_holder) return;
-    // The streak's material is drawn once, tiny, in front of the camera; the smoke and shade meshes
-    // are not built yet. The holder stands under the camera for one frame and goes.
+    // The wreck smoke, debris shade and tracer streak are drawn once under the holder, in front of
+    // the camera, so the first wreck and shot find their materials ready. The holder stands under
+    // the camera for one frame and goes.
     _warm_holder = camera->add<engine::Node>("EffectWarmUp");
+    const auto& fx = art::wreck_form::effects();
+    for (const auto& mesh : {fx.plume, fx.shade})
+        _warm_holder->add<engine::MeshNode>("Warm", mesh)->transform.origin = {0, 0, -3};
     auto* streak = _warm_holder->add<engine::MeshNode>("Streak", figures::Tracers::_streak());
     streak->transform = {engine::Basis::from_scale({0.001f, 0.001f, 0.001f}), {0, 0, -0.5f}};
 }
@@ -209,6 +224,8 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     showroom = state.showroom;
     if (!garage) inspect_cabin = false;
 
+    // Debris and explosions age before the vehicles hand in this frame's damage.
+    if (wreck) wreck->advance(float(dt), garage, lite);
     _lod_pass(state, dt, garage, age, walking);
 
     if (!garage) {
@@ -238,9 +255,9 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     }
 }
 
-// The level-of-detail pass over the car records: vehicle actors, proxies and contact shadows, then
-// the figures on foot and the thrown riders. The wreck effects, cabin view and knocked-down walkers
-// it also drives are not built yet.
+// The level-of-detail pass over the car records: vehicle actors with their kits and wreck effects,
+// proxies and contact shadows, then the figures on foot and the thrown riders. The cabin view and
+// knocked-down walkers it also drives are not built yet.
 void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking) {
     LodFrame f;
     f.dt = dt;
@@ -252,6 +269,7 @@ void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, doubl
     f.lite = lite;
     f.emergency = quality.emergency;
     f.minimal = quality.minimal;
+    f.inspect = inspect_cabin;
     f.camera = camera;
     f.frustum = !garage && (view_mode == 0 || view_mode == 3);
     f.aspect = (_width > 0 && _height > 0) ? double(_width) / double(_height) : 1.0;
@@ -308,8 +326,34 @@ void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garag
     f.showroom = showroom;
     f.aspect = aspect;
     f.elapsed = elapsed;
-    floor.inspect = inspect_cabin;
+    _garage_floor(own, p, a, dt, garage, walking);
     _camera(*camera, a, p, f, scenery->arm, houses, floor);
+    if (paddock) paddock->fill->transform.origin = floor.fill;
+}
+
+// The showroom floor under the own car and the cabin view while the garage is shown; both rest
+// outside it.
+void View::_garage_floor(const Actor* own, const sim::Car& p, const RigSubject& a, double dt, bool garage,
+                         bool walking) {
+    if (paddock) {
+        if (garage) {
+            const engine::Transform tr{engine::Basis::rotation({0, 1, 0}, float(a.yaw)),
+                                       {float(a.pos.x), 0.0f, float(a.pos.y)}};
+            paddock->update_pose(tr, p.kind, dt);
+        } else {
+            paddock->rest();
+        }
+        floor.paused = paddock->pause > 0.0;
+        floor.rotation_offset = paddock->rotation_offset;
+    }
+    if (garage && inspect_cabin && !walking && own && own->car) {
+        interior.inspect(own->car, own->kind);
+        floor.cabin_focus = interior.focus;
+        floor.cabin_distance = interior.distance;
+    } else if (interior._kit) {
+        interior.rest();
+    }
+    floor.inspect = interior._kit != nullptr;
 }
 
 // A touch device: in the browser the page's coarse pointer says so (its RuvoVaruda object cannot be

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "actors.h"
+#include "art/interior.h"
+#include "art/paddock.h"
 #include "art/playback.h"
 #include "art/quality.h"
 #include "art/scenery.h"
@@ -88,8 +90,11 @@ public:
     // The camera's vertical view offset: the nearby explosion kick.
     double camera_offset = 0.0;
     bool tracers_compact = false;
-    // The garage floor's and cabin view's part of the orbit (not built yet: no drag, no cabin).
+    // The garage floor's and cabin view's part of the orbit, and the two pieces that set it: the
+    // showroom floor (a child of the stage, made on entering the scene) and the cabin view.
     GarageFloor floor;
+    art::Paddock* paddock = nullptr;
+    art::Interior interior;
 
     // Figures and effects: the on-foot camera (a child of the camera), the tracers, the
     // knocked-down walkers and the thrown riders, made on entering the scene; the on-foot figures
@@ -111,7 +116,7 @@ public:
     };
     std::map<int, Occupancy> occupancy;
     // The drawn vehicle kit's muzzle point of a seat's shot (owner slot, seat, second, pulse id); the
-    // zero vector for none. The vehicle kits are not built yet: until they are, none.
+    // zero vector for none. The stage sets it to its actors' kits on entering the scene.
     std::function<engine::Vec3(int, int, bool, int)> vehicle_flash;
     // The muzzle origin map of the last frame.
     figures::Tracers::Origins origins;
@@ -143,6 +148,7 @@ private:
     // The figures' share of the pass: pilots on foot, scouts, thrown riders (view_figures.cpp).
     void _figures_pass(net::wire::FrameState& state, double dt, bool garage, double age);
     void _camera_rig(const net::wire::FrameState& state, double dt, bool garage, bool walking);
+    void _garage_floor(const Actor* own, const sim::Car& p, const RigSubject& a, double dt, bool garage, bool walking);
     double _tracers_kick(sim::Vec2 focus) const { return tracers ? tracers->kick(focus) : 0.0; }
     void _figures_enter();
     void _pilot(int i, int me, const net::wire::CarView& c, double dt, sim::Vec2 focus, bool garage, double age);

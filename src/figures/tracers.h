@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "art/comets.h"
 #include "engine/camera.h"
 #include "engine/multi_mesh_node.h"
 #include "engine/node.h"
@@ -33,27 +34,28 @@ struct Stroke {
     engine::Vec3 smoke{INF, INF, INF};
 };
 
-// The rocket and explosion renderer the tracers hand rockets and impacts to. Not built yet: it
-// counts what it is handed and draws nothing; its kick is 0.
-class Comets : public engine::Node {
+// The rocket and explosion renderer the tracers hand rockets and impacts to, taking the tracers'
+// strokes as its rocket paths (a stroke's smoke anchor is read and written back). It also counts
+// what it is handed.
+class Comets : public art::Comets {
 public:
-    Comets() : engine::Node("Comets") {}
-    static constexpr double AFTERGLOW = 0.86;
-    bool bench = false;
-    bool compact = false;
+    static constexpr double AFTERGLOW = art::Comets::AFTERGLOW;
     int begun = 0;
     int drawn = 0;
     int personal_drawn = 0;
-    void begin(double /*dt*/, const std::vector<sim::Pulse>& /*contacts*/, int /*viewer*/, engine::Vec3 /*eye*/,
-               engine::Vec3 /*forward*/) { ++begun; }
-    void draw_one(Stroke& /*path*/, float fade, bool personal, int /*kind*/) {
+    void begin(double dt, const std::vector<sim::Pulse>& contacts, int viewer, engine::Vec3 eye, engine::Vec3 forward) {
+        ++begun;
+        art::Comets::begin(float(dt), contacts, viewer, eye, forward);
+    }
+    void draw_one(Stroke& path, float fade, bool personal, int kind) {
         if (fade <= 0) return;
         ++drawn;
         if (personal) ++personal_drawn;
+        art::RocketPath rocket{path.tip, path.direction, path.smoke};
+        art::Comets::draw_one(rocket, fade, personal, kind);
+        path.smoke = rocket.smoke;
     }
-    void finish() {}
-    void clear() {}
-    double kick(sim::Vec2 /*focus*/) const { return 0.0; }
+    double kick(sim::Vec2 focus) const { return art::Comets::kick({float(focus.x), float(focus.y)}); }
 };
 
 class Tracers : public engine::Node {

@@ -489,9 +489,6 @@ void Hud::paint(engine::Canvas& c) {
     _redraw_requested = false;
 }
 
-// The garage screens are drawn by their own layer; until it exists the garage shows its panel.
-// not built yet
-void Hud::_garage() { _box(_panel, PANEL, 24, EDGE, 2); }
 
 bool Hud::render(engine::CanvasGl& painter) {
     if (!_redraw_requested) return false;

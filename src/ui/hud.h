@@ -21,6 +21,8 @@
 #include "engine/canvas_gl.h"
 #include "engine/input.h"
 #include "hud_port.h"
+#include "sim/fleet.h"
+#include "ui/chassis.h"
 #include "ui/paint.h"
 #include "ui/view_record.h"
 
@@ -221,11 +223,70 @@ public:
     std::string _road_tip() const;
     const std::vector<Vec2>& circuit() const { return _circuit; }
 
+    int _occupancy() const;
+    int _capacity() const;
+    // Crew and damage (the plate and the helpers the garage shares).
+    double _wound(int seat) const;
+    int _next_recovery() const;
+    std::string _recovery_label(double remaining, int seat = -1) const;
+    int _active_seats() const;
+    int _repair_part(int mask) const;
+    static int _speed_loss(int mask, int core);
+    std::string _body_label(int core, int part) const;
+    static std::string _part_name(int index);
+    std::string _pod_status(int bit) const;
+    std::string _seat_name(int seat) const;
+    int _skill(int seat) const;
+    static std::string _lower(const std::string& s);
+    void _seating(Vec2 at);
+    void _seat_mark(Vec2 pos, int seat, float radius) { _paint_seat(*this, pos, seat, radius); }
+    void _paint_seat(Paint& canvas, Vec2 pos, int seat, float radius);
+    void _pod_row(Vec2 at, float span, int code);
+    virtual void _crew_button();
+    void _portrait_icon(Vec2 pos, int seat);
+    Chassis _chassis;
+
+    // On foot.
+    void confirm_foot_shot() override;
+    void _trooper();
+    void _person_controls();
+    Rect _foot_info() const;
+    Vec2 _reticle_position() const;
+    void _reticle(bool zoomed);
+    void _camera_controls();
+    void _touch_trigger(bool ready, bool rocket);
+    void _aim_wheel();
+    double shot_flash_until() const { return _shot_flash_until; }
+
+    // Garage.
+    void _preview();
+    void _preview_card(int kind, int bay);
+    static std::string _weapon_limit(int kind);
+    void _quality_button();
+    void _passenger_cards();
+    void _price_tag(const Rect& r, int price, std::string_view verb = "Улучшить");
+    std::string _status_line(Color& colour) const;
+    void _upgrades();
+    void _people();
+    void _hiring();
+    void _skill_step(std::string_view current, std::string_view upcoming, Vec2 at, int size, Color ink, float width);
+    void _gear_step(Vec2 at, float width, int tier, int seat);
+    void _gear_path(Vec2 at, float width, int tier, int cap, int seat);
+    static std::string _cadence(int kind, int seat, int tier, int rank);
+    int _hire_remaining() const;
+    std::string _hire_hint() const;
+    virtual void _tasks();
+    virtual void _catalogue();
+    void _silhouette(Vec2 c, const sim::fleet::FleetSpec& spec);
+    void _catalogue_stats(const sim::fleet::Tune& stats);
+
     // Drawing parts.
     void _shortcut(std::string_view label, Vec2 pos, bool dark = true);
     void _voices_button();
     void _coin(const Rect& r);
     void _pad(std::string_view key, std::string_view label, std::string_view hotkey);
+    // The driving pads, the jump pad and the replay button, where laid out.
+    void _driving_pads();
     void _vuda_clock();
     void _objective();
     void _speedometer(Vec2 centre);
@@ -258,9 +319,8 @@ protected:
     bool _is_pad(std::string_view key) const;
     bool _key_held(engine::Key k) const { return _held.count(k) > 0; }
     std::string _role(int finger) const;
-    int _occupancy() const;
-    int _capacity() const;
 
+    double _shot_flash_until = 0;
     ViewRecord _data;
     bool _has_data = false;
     Vec2 _window{1280, 720};

@@ -71,7 +71,7 @@ bool Hud::_free_view(Vec2 point) const {
     if (Rect{18, 18, 300, 78}.contains(point)) return false;
     if (_wallet_box().contains(point)) return false;
     if (_data.inside.empty() && _drop_hint().contains(point)) return false;
-    // The trooper's foot card and the toast over it belong to the on-foot overlay, not built yet.
+    if (_foot_info().contains(point)) return false;
     return true;
 }
 

@@ -362,8 +362,11 @@ Rect Hud::_toast_box(Vec2 anchor, std::string_view text) {
             limit = std::min(510.0f, end - start);
         }
     }
-    // On foot in portrait with the touch layout the toast sits over the foot card (its overlay
-    // is not built yet), so it keeps the plain placement.
+    if (_walking() && _mobile && _portrait) {
+        const Rect card = _foot_info();
+        centre = {card.centre().x, card.y - 34};
+        limit = card.w;
+    }
     const float w = std::min(_measure_text(text, 20) + 52, limit);
     return {centre.x - w / 2, centre.y - 22, w, 44};
 }
@@ -405,8 +408,6 @@ void Hud::_vuda_settings() {
 
 // -- The overlay --------------------------------------------------------------------------------
 
-// The crew plate and the on-foot controls are overlays of their own, not built yet: they draw
-// nothing here.
 void Hud::_driving() {
     if (!_compact_settings()) _voices_button();
     if (!_walking()) {
@@ -418,7 +419,19 @@ void Hud::_driving() {
     _minimap();
     if (_walking() && _simple_hud()) return;
     _status_box();
-    if (_walking()) return;
+    if (_walking()) {
+        _trooper();
+        _person_controls();
+        return;
+    }
+    _crew_button();
+    _driving_pads();
+    const Vec2 centre = _speed_box().centre();
+    _speedometer(centre);
+    _toast(centre);
+}
+
+void Hud::_driving_pads() {
     _pad("left", "Влево", "A");
     _pad("right", "Вправо", "D");
     _pad("brake", "Тормоз", "S  Тормоз");
@@ -431,9 +444,6 @@ void Hud::_driving() {
         _center("Повтор", c, 20, PAPER);
         if (!_mobile) _shortcut("R", {r->x + r->w - 24, c.y}, false);
     }
-    const Vec2 centre = _speed_box().centre();
-    _speedometer(centre);
-    _toast(centre);
 }
 
 }  // namespace ui

@@ -64,7 +64,35 @@ struct ViewRecord {
     std::array<int, 4> skills{};
     int crew = 0;
     int capacity = 1;
+    std::array<double, 4> wounds{};
+    int ejected = 0;
+    int mask = 0;
+    int dent_mask = 0;
     int core = 0;
+    int repair_part = -1;
+    double repair = 0.0;
+    double repair_wait = 0.0;
+    // Absent: repair + repair_wait.
+    std::optional<double> repair_total;
+    bool service = false;
+    int pod_code = 0;
+    int pod_damage = 0;
+    int pod_active = 0;
+    double pod_repair = 0.0;
+    std::string starter;
+    int render_fps = 0;
+    int render_scale = 100;
+    // On foot.
+    int walls = -1;
+    bool rpg = false;
+    int vest = 0;
+    int tubes = 0;
+    double rocket_wait = 0.0;
+    // Absent: rocket_wait.
+    std::optional<double> rocket_reload;
+    bool first_person = false;
+    bool aiming = false;
+    std::optional<sim::Vec2> crosshair;
     double altitude = 0.0;
     double out = 0.0;
     double v = 0.0;

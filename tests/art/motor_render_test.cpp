@@ -67,9 +67,7 @@ TEST(FleetRender, ContactSheetStockAndUpgraded) {
     ASSERT_NE(test_gl_context(), nullptr) << "no GL ES 3.0 context (EGL with Mesa's llvmpipe expected)";
     GlRenderer renderer;
     ASSERT_TRUE(renderer.ok()) << renderer.error();
-    renderer.environment.sky = false;
-    renderer.environment.background = Color::hex(0x000000);
-    renderer.environment.sun_direction = {0.6f, 0.8f, -0.5f};
+    studio_light(renderer);
 
     const int rows = 2 * sim::fleet::COUNT / COLUMNS;
     Image sheet(COLUMNS * CELL, rows * CELL);

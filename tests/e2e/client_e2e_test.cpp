@@ -4,6 +4,8 @@
 
 #include "e2e_fixture.h"
 #include "engine/image_decode.h"
+#include "sim/fleet.h"
+#include "sim/seats.h"
 
 namespace {
 
@@ -40,6 +42,67 @@ TEST_F(ServerE2E, DesktopClientJoinsDrawsAndSavesTheTour) {
     // The player's practice profile was never made: the run was online.
     EXPECT_FALSE(fs::exists(client_data / "solo_"));
 }
+
+#ifdef KORVETH_XDOTOOL
+// Keys pressed in the client's window as a player would press them (XTEST, to the focused window).
+bool press_keys(const std::string& keys) {
+    const std::string xdo = KORVETH_XDOTOOL;
+    const std::string find = xdo + " search --sync --name '^Korveth$' windowfocus --sync >/dev/null 2>&1";
+    if (std::system(find.c_str()) != 0) return false;
+    const std::string cmd = xdo + " key --delay 250 " + keys + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// The garage through the HUD: G opens it, 1 buys the engine upgrade, H hires a rider. The server
+// applies both to the player's profile: the later snapshots and the profile file show them.
+TEST_F(ServerE2E, DesktopGaragePurchasesReachTheProfile) {
+    // A four-seat starter with coins enough for both, seeded before the server starts.
+    int kind = -1;
+    for (int k : sim::fleet::IDS)
+        if (sim::seats::capacity(k) == 4) kind = k;
+    ASSERT_GE(kind, 0);
+    const std::string me = token(7);
+    const nlohmann::json seeded = {{"starter", kind}, {"slot", 0}, {"mission", 0}, {"coins", 50000}, {"best", 0},
+                                   {"total", 0}, {"progress", 0}, {"crew", {0, 0, 0, 0}},
+                                   {"parts", {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}}};
+    std::ofstream(data / ("pilot_" + me + ".json")) << seeded.dump();
+    start({"--rooms=1"});
+    TempDir client_data;
+    std::ofstream(client_data / "driver.key") << me;
+    Process client({"--data=" + client_data.path, "--url=ws://127.0.0.1:" + std::to_string(port)});
+    ASSERT_TRUE(client.output_has("JOINED 1 slot=0\n", 30)) << client.out() << client.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(press_keys("g"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(press_keys("1 h"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    client.signal(SIGTERM);
+    ASSERT_TRUE(client.wait(20)) << client.out() << client.err();
+    ASSERT_TRUE(server->output_has("LEAVE room=1 humans=0", 10)) << server->out();
+
+    // The player comes back: the first snapshots carry the upgrade and the rider.
+    Player again(port);
+    ASSERT_TRUE(again.open());
+    again.ws->send_text(me);
+    ASSERT_TRUE(again.reply());
+    ASSERT_TRUE(again.until([&] { return !again.frames().empty(); }, 5));
+    const net::wire::FrameState frame = again.frames().back();
+    const net::wire::CarView& car = frame.cars[size_t(frame.id)];
+    EXPECT_EQ(car.kind, kind);
+    EXPECT_EQ(car.levels[0], 1);
+    EXPECT_EQ(car.crew, 1);
+    EXPECT_LT(frame.profile.coins, 50000);
+
+    // And the profile file, once the server stops.
+    std::ofstream(data / "stop") << "";
+    ASSERT_TRUE(server->wait(10));
+    const auto saved = profile(me);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["parts"][0][0], 1);
+    EXPECT_EQ((*saved)["crew"][0], 1);
+    EXPECT_EQ((*saved)["coins"].get<double>(), double(frame.profile.coins));
+}
+#endif
 
 TEST_F(ServerE2E, DesktopCareerClientJoinsItsWorld) {
     start({"--career"});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "figures/tracers.h"
 #include "sim/modules.h"
 
@@ -145,4 +147,28 @@ TEST(Tracers, RocketTailAndTheViewersOwnShots) {
     }
     EXPECT_EQ(r.tr->drawn(), 1);
     EXPECT_LE(r.length(), 0.72f + 1e-5);
+}
+
+// The rocket renderer draws what the tracers hand it: a rack-22 rocket in its own missile batch
+// with its flare, its stroke keeping the smoke anchor the renderer set; an impact at the focus
+// explodes and shakes the camera while it is young.
+TEST(Tracers, RocketsAndBlastsReachTheRocketRenderer) {
+    Rig r;
+    sim::Pulse rocket = shot(30, {0, -10});
+    rocket.module = sim::modules::ROCKET;
+    rocket.rack_kind = 22;
+    r.frame({rocket}, {{30, {0, 1, -6}}}, 0.016);
+    ASSERT_NE(r.tr->_comets, nullptr);
+    ASSERT_EQ(r.tr->_comets->_extra.count(22), 1u);
+    EXPECT_EQ(r.tr->_comets->_extra.at(22)->multimesh->drawn_count(), 1);
+    EXPECT_EQ(r.tr->_comets->flares->multimesh->drawn_count(), 1);
+    EXPECT_EQ(r.tr->_comets->shells->multimesh->drawn_count(), 0);
+    EXPECT_TRUE(std::isfinite(r.tr->_alive.at(30).smoke.x)) << "the trail is anchored";
+
+    sim::Pulse boom = shot(31, {0, 0});
+    r.frame({}, {}, 0.016, {boom});
+    r.frame({}, {}, 0.016, {boom});
+    EXPECT_EQ(r.tr->_comets->flashes->multimesh->drawn_count(), 1);
+    EXPECT_GT(r.tr->kick({0, 0}), 0.3);
+    EXPECT_EQ(r.tr->kick({0, 20}), 0.0) << "beyond 9 m";
 }

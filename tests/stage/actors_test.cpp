@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "art/auto_pod.h"
 #include "art/contact.h"
+#include "art/kit.h"
+#include "cars/car.h"
 #include "art/traffic.h"
+#include "art/wreck_form.h"
+#include "sim/modules.h"
 #include "view.h"
 
 namespace {
@@ -331,7 +336,9 @@ TEST(Actors, AircraftAndWrecksByQualityState) {
         EXPECT_EQ(st.proxy(6), k.proxy);
         if (st.proxy(6)) {
             const engine::MeshNode& node = *st.view->_traffic[6];
-            EXPECT_EQ(node.mesh, art::traffic::mesh(k.kind));
+            // A wreck shows its kind's burnt shell, except in the minimal state.
+            const bool shell = k.core == 3 && !k.minimal;
+            EXPECT_EQ(node.mesh, shell ? art::wreck_form::model(k.kind).shell : art::traffic::mesh(k.kind));
             EXPECT_NEAR(node.transform.basis.y.length(), k.flattened ? 0.42f : 1.0f, 1e-5);
         }
     }
@@ -479,3 +486,62 @@ TEST(Actors, EmergencyDwellSpeedAndSideCulling) {
 }
 
 }  // namespace
+
+// A detailed car carries its kit: riders per crew and the rocket pod of its tier-3 seat; a shot
+// of that seat fires the pod, whose muzzle starts the tracer; lost parts fly off with the wreck
+// effects and a wreck shows its burnt shell in place of the body.
+TEST(Actors, KitAndWreckEffectsFollowTheRecord) {
+    Stage st(3);
+    FrameState s = frame();
+    ahead(s, 1, 10.0);
+    net::wire::CarView& c = s.cars[1];
+    c.kind = 12;
+    c.crew = 2;
+    c.loadout = {0, 0, 3, 0};
+    st.draw(s, 2);
+    ASSERT_TRUE(st.detailed(1));
+    Actor& a = *st.view->cars[1];
+    ASSERT_NE(a.kit, nullptr);
+    EXPECT_EQ(a.kit->slot, 1);
+    EXPECT_EQ(a.kit->_riders.size(), 3u);
+    ASSERT_NE(a.kit->_pod, nullptr);
+    EXPECT_EQ(a.kit->_pod->seat, 2);
+    EXPECT_EQ(a.wreck.kit, a.kit);
+
+    // One shot of seat 2: the pod fires and its left rail is the tracer's origin.
+    sim::Pulse p;
+    p.id = 7;
+    p.owner = 1;
+    p.seat = 2;
+    p.module = sim::modules::ROCKET;
+    p.dir = {0, -1};
+    s.shots = {p};
+    c.seat = 2;
+    c.fired = (c.fired + 1) % 256;
+    st.draw(s);
+    EXPECT_LT(a.kit->_pod->_age, 0.05f);
+    EXPECT_TRUE(a.kit->_pod->_spark->visible);
+    ASSERT_EQ(st.view->origins.count(7), 1u);
+    const engine::Vec3 muzzle = a.kit->_pod->flash_point(0);
+    EXPECT_FALSE(muzzle.is_zero());
+    EXPECT_LT((st.view->origins[7] - muzzle).length(), 1e-4f);
+    s.shots.clear();
+
+    // The front-left wheel goes: it flies off once and its node hides.
+    c.mask = 1;
+    st.draw(s);
+    ASSERT_NE(st.view->wreck, nullptr);
+    EXPECT_EQ(st.view->wreck->debris.size(), 1u);
+    EXPECT_FALSE(a.wreck.car->wheels[0]->visible);
+    st.draw(s);
+    EXPECT_EQ(st.view->wreck->debris.size(), 1u);
+
+    // Wrecked: the shell shows, the body hides, the kit sits at the vehicle's origin.
+    c.core = 3;
+    st.draw(s);
+    ASSERT_NE(a.wreck.bent, nullptr);
+    EXPECT_TRUE(a.wreck.bent->visible);
+    EXPECT_FALSE(a.wreck.car->_body->visible);
+    EXPECT_EQ(a.kit->transform, engine::Transform{});
+    EXPECT_FALSE(st.view->wreck->bursts.empty());
+}

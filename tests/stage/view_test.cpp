@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/fleet.h"
+
 namespace {
 
 using net::wire::FrameState;
@@ -382,6 +384,54 @@ TEST(ViewFrame, CameraModeFollowsTheOwnRecord) {
     st.draw(s, 0.016, true);
     EXPECT_EQ(v.view_mode, 2);
     EXPECT_FLOAT_EQ(v.camera->fov, 43.0f) << "the orbit jumps on entering the garage";
+}
+
+}  // namespace
+
+namespace {
+
+// The garage frame: the showroom floor under the own car and the drag's hold on the orbit; the
+// cabin view while it is on, its focus and distance handed to the orbit; both rest outside.
+TEST(ViewFrame, GarageFloorAndCabinView) {
+    Stage st;
+    View& v = *st.view;
+    FrameState s = frame();
+    s.cars[0].kind = sim::fleet::IDS[0];
+    s.cars[0].park = false;
+    ASSERT_NE(v.paddock, nullptr);
+    st.draw(s, 0.016);
+    EXPECT_FALSE(v.paddock->visible) << "no floor outside the garage";
+
+    st.draw(s, 0.016, true);
+    EXPECT_TRUE(v.paddock->visible);
+    EXPECT_EQ(v.paddock->kind, s.cars[0].kind);
+    v.paddock->drag(0.5);
+    st.draw(s, 0.016, true);
+    EXPECT_TRUE(v.floor.paused);
+    EXPECT_NEAR(v.floor.rotation_offset, -0.5, 1e-9);
+
+    const Actor* own = v.cars.size() > 0 ? v.cars[0].get() : nullptr;
+    ASSERT_TRUE(own && own->car);
+    v.inspect_cabin = true;
+    st.draw(s, 0.016, true);
+    EXPECT_TRUE(v.floor.inspect);
+    EXPECT_GE(v.floor.cabin_distance, 3.92);
+    engine::Node* cabin = own->car->child("Interior");
+    ASSERT_NE(cabin, nullptr);
+    EXPECT_TRUE(cabin->visible);
+    int shown = 0;
+    for (const auto& c : own->car->children()) shown += c->visible && c.get() != cabin;
+    EXPECT_EQ(shown, 0) << "only the cabin shows";
+
+    v.inspect_cabin = false;
+    st.draw(s, 0.016, true);
+    EXPECT_FALSE(v.floor.inspect);
+    EXPECT_FALSE(cabin->visible);
+    // Leaving the garage clears the drag.
+    st.draw(s, 0.016);
+    EXPECT_FALSE(v.paddock->visible);
+    EXPECT_EQ(v.paddock->rotation_offset, 0.0);
+    EXPECT_FALSE(v.floor.paused);
 }
 
 }  // namespace

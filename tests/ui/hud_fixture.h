@@ -40,7 +40,9 @@ inline std::shared_ptr<const engine::Font> ui_font() {
     return font;
 }
 
-class HudTest : public ::testing::Test {
+// H: the HUD class under test (the plain HUD or one of its subclasses).
+template <class H = ui::Hud>
+class HudTestOf : public ::testing::Test {
 protected:
     void SetUp() override {
         static sim::Map map;  // bakes the road for the minimap
@@ -115,7 +117,7 @@ protected:
         return rec;
     }
 
-    ui::Hud hud;
+    H hud;
     ui::ViewRecord record;
     std::shared_ptr<PageLog> page;
     double clock = 10000.0;
@@ -123,5 +125,7 @@ protected:
     std::vector<engine::Vec2> looks;
     std::vector<float> turns;
 };
+
+using HudTest = HudTestOf<>;
 
 }  // namespace hud_fixture

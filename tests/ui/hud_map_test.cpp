@@ -126,7 +126,10 @@ TEST_F(MapTest, TaskSitesOnlyForBuildingTasks) {
     EXPECT_TRUE(near(broken[0], at((*lots)[0].pos)));
     record.walk = true;
     feed();
-    EXPECT_TRUE(dots(draw(), ui::TEAL).empty()) << "no sites on foot";
+    // On foot the stick's centre dot is teal too: only the minimap's own square counts.
+    const auto on_foot = dots(draw(), ui::TEAL);
+    EXPECT_TRUE(std::none_of(on_foot.begin(), on_foot.end(), [&](Vec2 p) { return hud._map_area().contains(p); }))
+        << "no sites on foot";
 }
 
 TEST_F(MapTest, RoadOutlineIsCachedPerLayout) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/canvas_gl.h"
@@ -22,6 +23,8 @@
 #include "sim/room.h"
 #include "ui/dash_tile.h"
 #include "ui/hud.h"
+#include "ui/hunt_hud.h"
+#include "sim/loaner.h"
 #include "view.h"
 
 namespace {
@@ -44,6 +47,47 @@ float nearest(const Image& image, Rect r, Color want) {
     return best;
 }
 
+// The view record of the own car `me` driving in `state`: its kind, speed, place and the others.
+ui::ViewRecord driving(const sim::Car& me, const net::wire::FrameState& state, double series) {
+    ui::ViewRecord record;
+    record.kind = me.kind;
+    record.series = series;
+    record.active = true;
+    record.v = me.v;
+    record.world_xz = me.pos;
+    record.heading = me.yaw;
+    for (const auto& c : state.cars) record.others.push_back(ui::OtherCar::of(c));
+    return record;
+}
+
+// The stage's picture of `state` in a w x h window with the HUD's layer (painted from `record`)
+// composited over it. `prepare` sets the HUD up while the stage exists (its camera, say).
+Image over_stage(engine::GlRenderer& renderer, const net::wire::FrameState& state, int w, int h, ui::Hud& hud,
+                 const ui::ViewRecord& record, const std::function<void(View&)>& prepare = {}) {
+    View stage(&renderer, KORVETH_ASSET_DIR);
+    stage.resize(w, h);
+    stage.enter();
+    net::wire::FrameState drawn = state;
+    stage.draw_state(drawn, 1.0 / 60.0, false, 0.03, -1);
+    engine::RenderTarget target(w, h);
+    EXPECT_TRUE(target.ok());
+    renderer.render_to(target, stage, *stage.camera);
+
+    hud.set_font(engine::Font::load_ui(KORVETH_ASSET_DIR));
+    hud._mobile = false;
+    hud.set_window_size(w, h);
+    if (prepare) prepare(stage);
+    hud.update_view(record);
+    EXPECT_TRUE(hud.redraw_requested());
+    engine::CanvasGl painter, screen;
+    EXPECT_TRUE(hud.render(painter)) << painter.error();
+    EXPECT_FALSE(hud.render(painter)) << "no second repaint without a request";
+    EXPECT_TRUE(screen.begin(w, h, target.framebuffer()));
+    hud.composite(screen);
+    screen.end();
+    return target.read_pixels();
+}
+
 TEST(HudRender, OverlayOverTheStageAtTwoWindowSizes) {
     auto gl = engine::GlContext::create_offscreen();
     if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
@@ -62,48 +106,22 @@ TEST(HudRender, OverlayOverTheStageAtTwoWindowSizes) {
     ASSERT_TRUE(state.has_value());
     const sim::Car& me = room.cars[0];
 
-    ui::ViewRecord record;
+    ui::ViewRecord record = driving(me, *state, 0.9);
     record.online = true;
     record.room = 1;
     record.humans = 1;
     record.bots = 30;
-    record.kind = me.kind;
     record.coins = 1234;
-    record.series = 0.9;
-    record.active = true;
-    record.v = me.v;
-    record.world_xz = me.pos;
-    record.heading = me.yaw;
     record.mission = 1;
     record.target_xz = sim::Vec2{150, -60};
     record.bearing = 0.6;
     record.hint = "Самолёт  ·  120 м";
-    for (const auto& c : state->cars) record.others.push_back(ui::OtherCar::of(c));
 
     const std::string dir = KORVETH_TEST_OUTPUT_DIR;
     std::filesystem::create_directories(dir);
     for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{900, 1200}}) {
-        View stage(&renderer, KORVETH_ASSET_DIR);
-        stage.resize(w, h);
-        stage.enter();
-        stage.draw_state(*state, 1.0 / 60.0, false, 0.03, -1);
-        engine::RenderTarget target(w, h);
-        ASSERT_TRUE(target.ok());
-        renderer.render_to(target, stage, *stage.camera);
-
         ui::Hud hud;
-        hud.set_font(engine::Font::load_ui(KORVETH_ASSET_DIR));
-        hud._mobile = false;
-        hud.set_window_size(w, h);
-        hud.update_view(record);
-        ASSERT_TRUE(hud.redraw_requested());
-        engine::CanvasGl painter, screen;
-        ASSERT_TRUE(hud.render(painter)) << painter.error();
-        EXPECT_FALSE(hud.render(painter)) << "no second repaint without a request";
-        ASSERT_TRUE(screen.begin(w, h, target.framebuffer()));
-        hud.composite(screen);
-        screen.end();
-        const Image image = target.read_pixels();
+        const Image image = over_stage(renderer, *state, w, h, hud, record);
         const std::string name = "hud_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
         EXPECT_TRUE(engine::image_write::write_png(dir + "/" + name, image));
 
@@ -137,6 +155,50 @@ TEST(HudRender, OverlayOverTheStageAtTwoWindowSizes) {
         ASSERT_TRUE(hint) << where;
         EXPECT_LT(nearest(image, hint->device_rect(), ui::PAPER), 40) << where << "route hint";
     }
+}
+
+// The chase scene a few seconds in: the wanted board, the hint box and the tags over the leaders,
+// placed with the stage's own camera (`hunt_hud.png`).
+TEST(HudRender, HuntLayerOverTheChaseScene) {
+    auto gl = engine::GlContext::create_offscreen();
+    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    engine::GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    constexpr int W = 1280, H = 720;
+
+    sim::loaner::HuntScenes room;
+    room.stage_scene(1);
+    sim::Input gas;
+    gas.gas = true;
+    for (int i = 0; i < 90; ++i) room.advance(1.0 / 30.0, gas);
+    auto state = net::wire::decode(net::wire::personal(net::wire::world(room, 90), room.cars[0], {}), nullptr, true);
+    ASSERT_TRUE(state.has_value());
+    const sim::Car& me = room.cars[0];
+
+    ui::HuntHud hud;
+    hud.vuda = static_cast<sim::Hunt*>(&room);
+    ui::ViewRecord record = driving(me, *state, 2.5);
+    record.test_drive = true;
+    record.title = "Машина";
+    record.capacity = 2;
+    record.crew = 1;
+    const Image image = over_stage(renderer, *state, W, H, hud, record, [&](View& stage) {
+        hud.project = [&stage](sim::Vec3 p) -> std::optional<Vec2> {
+            const engine::Vec3 at{float(p.x), float(p.y), float(p.z)};
+            if (stage.camera->is_behind(at)) return std::nullopt;
+            return stage.camera->unproject_to_screen(at, {float(W), float(H)});
+        };
+    });
+    hud.project = {};  // the stage is gone
+    const std::string dir = KORVETH_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/hunt_hud.png", image));
+
+    engine::CanvasRecorder rec;
+    hud.paint(rec);
+    const engine::CanvasCommand* next = rec.find_text("СИМУЛЯЦИЯ  2/5");
+    ASSERT_TRUE(next);
+    EXPECT_LT(nearest(image, next->device_rect(), ui::INK), 40) << "the next-scene button's caption";
 }
 
 TEST(HudRender, DrawingTileIsBlittedWhereItsOwnerSays) {

@@ -1,0 +1,104 @@
+#pragma once
+// The vehicle kit: the child node of a drawn vehicle that carries what the garage gives it rather
+// than the body: the upgrade parts of scene-built kinds ("Turbines", rim caps "Rim0".."Rim3",
+// "Guard"), the utility cab and panels of the minibus, dump truck and excavator, one seated
+// rider per occupied seat and the roof weapon pod of the seat whose module is remote. Every
+// frame it hands the car record's pod state to the pod, turns firing counters and pulse records
+// into shots on the right emitter, reports muzzle points for tracers, and feeds the riders the
+// vehicle's motion and wounds.
+//
+// Kit frame = the vehicle frame: x right, y up, the vehicle faces -z.
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "art/shapes.h"
+#include "engine/mesh_node.h"
+
+namespace sim {
+struct Car;
+struct Pulse;
+}  // namespace sim
+
+namespace art {
+
+class AutoPod;
+class Crew;
+using engine::Vec2;
+
+// A read-only view of the frame's car records, whatever record type the caller keeps (the
+// room's own or the client's decoded copies).
+class Records {
+public:
+    Records() = default;
+    template <class T>
+    Records(const std::vector<T>& list)  // NOLINT: a view of any list of car records
+        : _data(list.data()), _count(list.size()), _at([](const void* d, size_t i) -> const sim::Car& {
+              return static_cast<const T*>(d)[i];
+          }) {}
+    size_t size() const { return _count; }
+    const sim::Car& operator[](size_t i) const { return _at(_data, i); }
+
+private:
+    const void* _data = nullptr;
+    size_t _count = 0;
+    const sim::Car& (*_at)(const void*, size_t) = nullptr;
+};
+
+class Kit : public engine::Node {
+public:
+    static constexpr Color STEEL = Color::hex(0x6e93ae);
+    static constexpr Color CHROME = Color::hex(0xd7e6f0);
+    static constexpr Color INK = Color::hex(0x1b324e);
+    static constexpr Color DEEP = Color::hex(0x101b30);
+    static constexpr Color GOLD = Color::hex(0xffba12);
+    static constexpr Color ORANGE = Color::hex(0xff611c);
+    static constexpr Color CYAN = Color::hex(0x22f1ed);
+    static constexpr Color WHITE = Color::hex(0xfff9e8);
+
+    Kit() : engine::Node("Kit") {}
+
+    int slot = -1;
+    int featured = -1;
+    std::vector<Crew*> _riders;
+    AutoPod* _pod = nullptr;
+    std::vector<engine::MeshNode*> _caps;
+    engine::MeshNode* _drive = nullptr;
+    engine::MeshNode* _guard = nullptr;
+
+    std::vector<engine::MeshNode*>* _wheels = nullptr;
+    std::vector<float> _sizes;
+    int _impact = 0;
+    int _away = 0;
+    float _time = 0.0f;
+    Vec2 _last_velocity;
+    float _last_height = 0.0f;
+    float _vertical = 0.0f;
+    float _distance = 0.0f;
+    bool _initial = true;
+    bool _display = false;
+    // The impulse of the last tick, as handed to the riders.
+    Vec3 _impulse;
+
+    void setup(int kind, const std::array<int, 4>& levels, int crew = 0, const std::vector<int>& loadout = {0, 0, 1, 3});
+    void mount_state(const sim::Car& c, Vec3 offset = {});
+    Vec3 flash_point(int seat, int track = -1, int pulse = -1) const;
+    void shot(int index = 0, const std::vector<sim::Pulse>& shots = {}, const Records& actors = {}, bool side = false,
+              std::optional<Vec2> hand = std::nullopt);
+    // `side_fired` is the caller's copy of the last seen side-shot counter.
+    void secondary(const sim::Car& c, int& side_fired, const std::vector<sim::Pulse>& shots, const Records& actors);
+    void tick(float dt, int mask, const std::array<double, 4>& wounds = {}, Vec2 velocity = {}, float yaw = 0,
+              float height = 0, float steer = 0, bool showroom = false, int ejected = 0, bool inspect = false,
+              const Records& actors = {});
+
+    // The upgrade part mesh of part 0 (turbines), 1 (rim cap) or 2 (guard cage) at tier 1-3.
+    static std::shared_ptr<engine::Mesh> _part(int part, int tier);
+
+private:
+    void _eject(int ejected, const std::array<double, 4>& wounds);
+};
+
+}  // namespace art
