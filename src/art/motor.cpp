@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "art/blend.h"
 
@@ -76,18 +77,25 @@ std::shared_ptr<engine::Mesh> Motor::piece(int i) const {
     return i >= 0 && i < int(WHOLE) && size_t(i) < _skin.size() ? _skin[size_t(i)] : nullptr;
 }
 
-void Motor::_settle() {
+void Motor::settle() {
     auto* cab = dynamic_cast<engine::MeshNode*>(_body);
-    if (!cab || _skin.size() <= WHOLE) return;
-    bool whole = true;
-    for (const engine::MeshNode* p : parts) {
+    if (!cab || _whole || _skin.size() <= WHOLE || parts.size() > _held.size()) return;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const engine::MeshNode* p = parts[i];
         const engine::Transform& t = p->transform;
-        whole = whole && p->visible && t.origin.is_zero() && t.basis == Basis{};
+        if (!p->visible || !t.origin.is_zero() || !(t.basis == Basis{}) || p->mesh != piece(int(i) + 1)) return;
     }
-    if (whole == _whole && cab->mesh) return;
-    _whole = whole;
-    cab->mesh = whole ? _skin[WHOLE] : _skin[0];
-    for (size_t i = 0; i < parts.size(); ++i) parts[i]->mesh = whole ? nullptr : piece(int(i) + 1);
+    _whole = true;
+    cab->mesh = _skin[WHOLE];
+    for (size_t i = 0; i < parts.size(); ++i) _held[i] = std::exchange(parts[i]->mesh, nullptr);
+}
+
+void Motor::_split() {
+    auto* cab = dynamic_cast<engine::MeshNode*>(_body);
+    if (!_whole || !cab) return;
+    _whole = false;
+    cab->mesh = piece(0);
+    for (size_t i = 0; i < parts.size() && i < _held.size(); ++i) parts[i]->mesh = std::move(_held[i]);
 }
 
 Motor::Motor(std::string name) : cars::Car(std::move(name)) {}
@@ -148,6 +156,7 @@ void Motor::assemble(int kind, const sim::fleet::Levels& levels) {
     _clear();
     _skin = _skins().fetch({kind, lv[0], lv[2]}, [&] { return _joined(MotorBody(spec).skin(lv[0], lv[2])); });
     _whole = false;
+    _held = {};
     engine::MeshNode* cab = Shapes::mount(*this, piece(0), "Cab", 0);
     _body = cab;
     for (int i = 0; i < 4; ++i) parts.push_back(Shapes::mount(*cab, piece(i + 1), "Wing" + std::to_string(i), 0));
@@ -177,7 +186,6 @@ void Motor::assemble(int kind, const sim::fleet::Levels& levels) {
         wheels.push_back(tyre);
     }
     _damage_mask = -1;
-    _settle();
 }
 
 void Motor::_spring(float dt, Vec3 target) {
@@ -241,6 +249,7 @@ void Motor::_slide(float dt) {
 void Motor::drive_pose(double dt, double speed, double steer, bool boost, double side_speed, double clearance,
                        bool dirt, int mask, int hit_part, double flash, bool snap) {
     if (!_body) return;
+    _split();
     dt = finite_or(dt, 0.0);
     speed = finite_or(speed, 0.0);
     steer = finite_or(steer, 0.0);
@@ -320,7 +329,6 @@ void Motor::drive_pose(double dt, double speed, double steer, bool boost, double
         wheels[i]->transform.origin = home;
     }
     if (_fitting) _slide(fdt);
-    _settle();
 }
 
 }  // namespace art

@@ -32,11 +32,8 @@ Cell draw(GlRenderer& renderer, int kind, const sim::fleet::Levels& levels, bool
     Node root;
     auto* car = root.add<art::Motor>();
     car->assemble(kind, levels);
-    car->drive_pose(0.03, 0, 0, false, 0, 0, false, 0, -1, 0, true);
-    if (pieces) {
-        if (auto* cab = dynamic_cast<MeshNode*>(car->_body)) cab->mesh = car->piece(0);
-        for (size_t i = 0; i < car->parts.size(); ++i) car->parts[i]->mesh = car->piece(int(i) + 1);
-    }
+    car->drive_pose(0.03, 0, 0, false, 0, 0, false, 0, -1, 0, true);  // hands the corners their pieces
+    if (!pieces) car->settle();
     const auto& spec = sim::fleet::get_car(kind);
     // Aimed at the middle of the body, so long cars stay inside their cells.
     const auto core = car->piece(0);

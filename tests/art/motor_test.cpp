@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/camera.h"
 #include "engine/renderer.h"
@@ -29,6 +30,7 @@ struct Rig {
     // A pose of a car at rest on the road.
     void rest(double dt, int mask = 0, int hit = -1, double flash = 0, bool snap = false) {
         car->drive_pose(dt, 0, 0, false, 0, 0, false, mask, hit, flash, snap);
+        car->settle();  // as the stage does once the frame is done with the corners
     }
 };
 
@@ -298,7 +300,8 @@ TEST(Motor, TyrePiecesByTier) {
 }
 
 // A whole body is one draw: the joined mesh holds every piece's triangles, and the car falls
-// back to its pieces (the joined mesh gone from the cab) while a corner is away or hidden.
+// back to its pieces while a corner is away, hidden or dented (another mesh in its place), keeping
+// what was put there; the next pose hands the corners their meshes before anyone reads them.
 TEST(Motor, WholeBodyDrawsOnceAndSplitsWhileACornerIsAway) {
     Rig rig(4);
     Motor& m = *rig.car;
@@ -320,29 +323,47 @@ TEST(Motor, WholeBodyDrawsOnceAndSplitsWhileACornerIsAway) {
         for (const engine::MeshNode* p : m.parts) n += p->mesh != nullptr;
         return n;
     };
+    EXPECT_FALSE(m.whole());  // assembled: in pieces until settled
+    EXPECT_EQ(draws(), 9);
+    rig.rest(0.03, 0, -1, 0, true);
     ASSERT_TRUE(m.whole());
     EXPECT_EQ(cab->mesh->surface(0).triangle_count(), pieces);
     EXPECT_EQ(pieces_shown(), 0);
     EXPECT_EQ(draws(), 5);  // the body and the four tyres
+    // Posing hands the corners back their own pieces.
+    m.drive_pose(0.01, 0, 0, false, 0, 0, false, 0);
+    EXPECT_FALSE(m.whole());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(m.parts[size_t(i)]->mesh, m.piece(i + 1));
+    m.settle();
 
+    art::Shapes copy;  // as the dents put a pressed copy in a corner's place
+    copy.append(*m.piece(2));
+    const auto dented = copy.finish();
     struct Case {
         const char* what;
-        std::function<void()> act;
+        std::function<void()> act, undo;
+        int draws;
     };
     const Case cases[] = {
-        {"a refitted corner sliding home", [&] { rig.rest(0.03, 16), rig.rest(0.01, 0); }},
-        {"a hidden corner", [&] { m.parts[2]->visible = false, rig.rest(0.01, 0); }},
+        {"a refitted corner sliding home", [&] { rig.rest(0.03, 16), rig.rest(0.01, 0); }, [] {}, 9},
+        {"a hidden corner", [&] { m.drive_pose(0.01, 0, 0, false, 0, 0, false, 0), m.parts[2]->visible = false, m.settle(); },
+         [&] { m.parts[2]->visible = true; }, 8},
+        {"a dented corner", [&] { m.drive_pose(0.01, 0, 0, false, 0, 0, false, 0), m.parts[1]->mesh = dented, m.settle(); },
+         [&] { m.parts[1]->mesh = m.piece(2); }, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         rig.rest(0.03, 0, -1, 0, true);
+        ASSERT_TRUE(m.whole());
         c.act();
+        rig.rest(0.01, 0);  // a frame later: still apart, with what was put in place
         EXPECT_FALSE(m.whole());
         EXPECT_EQ(cab->mesh, m.piece(0));
         EXPECT_EQ(pieces_shown(), 4);
-        EXPECT_EQ(draws(), 5 + (m.parts[2]->visible ? 4 : 3));
-        // Back home and shown: whole again.
-        m.parts[2]->visible = true;
+        if (std::string(c.what) == "a dented corner") EXPECT_EQ(m.parts[1]->mesh, dented);
+        EXPECT_EQ(draws(), c.draws);
+        // Back home, shown and undented: whole again.
+        c.undo();
         for (int i = 0; i < 6; ++i) rig.rest(0.05, 0);
         EXPECT_TRUE(m.whole());
         EXPECT_EQ(pieces_shown(), 0);
