@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/canvas.h"
-#include "engine/clip.h"
 #include "engine/mixer.h"
 #include "engine/page.h"
 #include "net/entropy.h"
@@ -44,8 +43,6 @@ constexpr CaptureStep CAPTURE[] = {
     {"demolition", "tab1", "mission", 3}, {"outside", nullptr, "toggle", -1},
 };
 constexpr double CAPTURE_SETTLE = 0.7;
-
-constexpr const char* OWN_SOUNDS[] = {"star", "smash", "boost", "change", "fix", "jump"};
 
 }  // namespace
 
@@ -127,16 +124,8 @@ void Client::start() {
     sound = sound_available;
 
     if (_mixer) {
-        for (const char* key : OWN_SOUNDS) {
-            engine::Voice& v = _mixer->add_voice();
-            v.set_clip(engine::load_clip(_host.assets_dir + "/sfx/" + key + ".wav"));
-            v.set_gain_db(-14.0f);
-            _sounds.emplace_back(key, &v);
-        }
-        _engine_loop = &_mixer->add_voice();
-        if (auto clip = engine::load_clip(_host.assets_dir + "/sfx/engine.wav"))
-            _engine_loop->set_clip(std::make_shared<engine::Clip>(clip->looped(0, clip->frames())));
-        _engine_loop->set_gain_db(float(_engine_db));
+        _sfx = std::make_unique<audio::ClipBank>(_host.assets_dir + "/sfx");
+        _own = std::make_unique<audio::OwnSounds>(*_mixer, *_sfx);
     }
 
     if (trial_mode == "rpg") sight.yaw = -PI / 2 - 0.32;
@@ -194,8 +183,7 @@ void Client::start() {
 
 void Client::_play(std::string_view key) {
     if (!sound) return;
-    for (auto& [name, voice] : _sounds)
-        if (name == key && voice) voice->play();
+    if (_own) _own->play(key);
 }
 
 void Client::_save_options() {
@@ -218,9 +206,7 @@ void Client::_quit() {
     if (experiment >= 0 && !tags.web && sound_available) {
         hud.set_input_enabled(false);
         volley.reset();
-        for (auto& [name, voice] : _sounds)
-            if (voice) voice->stop();
-        if (_engine_loop) _engine_loop->stop();
+        if (_own) _own->stop();
         _closing = 0.12;
         return;
     }

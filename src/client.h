@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/own_sounds.h"
 #include "client_link.h"
 #include "client_mode.h"
 #include "hud_port.h"
@@ -138,6 +139,8 @@ public:
     void _quit();
     void _capture();
     void _play(std::string_view key);
+    // The own sound players, or nullptr without the engine's mixer.
+    audio::OwnSounds* own_sounds() { return _own.get(); }
     void _save_options();
 
     // -- Connection and offline rooms (client_net.cpp) --------------------------------------------
@@ -312,9 +315,9 @@ private:
     engine::Mixer* _mixer = nullptr;
     uint64_t _seed = 0;
     net::wire::FrameState _preview;
-    std::vector<std::pair<std::string, engine::Voice*>> _sounds;
-    engine::Voice* _engine_loop = nullptr;
-    double _engine_db = -50.0;
+    // The own sounds on the engine's mixer (none without one); clips from the sfx folder.
+    std::unique_ptr<audio::ClipBank> _sfx;
+    std::unique_ptr<audio::OwnSounds> _own;
     // The screenshot tour: the step shown next, time left before its picture, and whether the
     // picture waits for the next drawn frame.
     int _capture_step = -1;

@@ -13,6 +13,7 @@
 
 #include "client.h"
 #include "client_ports.h"
+#include "client_volley.h"
 #include "engine/audio_sdl_sink.h"
 #include "engine/canvas_gl.h"
 #include "engine/gl.h"
@@ -127,7 +128,10 @@ int run_client(const std::vector<std::string>& args) {
     ui::Hud& hud = *hud_owner;
     hud.set_font(engine::Font::load_ui(KORVETH_ASSETS));
     hud.set_window_size(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
-    BasicVolley volley;
+    // The gunfire mixer plays only where sound can be heard; otherwise the silent one stands in.
+    BasicVolley silent;
+    std::unique_ptr<MixerVolley> mixed = audio ? std::make_unique<MixerVolley>(mixer, KORVETH_ASSETS "/audio") : nullptr;
+    VolleyPort& volley = mixed ? static_cast<VolleyPort&>(*mixed) : silent;
 
     ClientHost host;
     host.connect = [](const std::string& url) {
@@ -191,6 +195,8 @@ int run_client(const std::vector<std::string>& args) {
     loop.on_tick([&client] { client.fixed_step(); });
     loop.on_frame([&](double dt) {
         client.frame(dt);
+        // The device is fed from this loop (queue mode): top it up every frame.
+        if (audio) sink.pump();
         if (loop.quitting()) return;
         const int width = window ? window->width() : WIDTH, height = window ? window->height() : HEIGHT;
         if (stage.camera) renderer.render(stage, *stage.camera, width, height);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/navigator.h"
 #include "client.h"
 #include "engine/loop.h"
 #include "engine/mixer.h"
@@ -117,6 +118,12 @@ void Client::frame(double dt) {
     stage.draw_state(_preview_state(c), std::min(dt, MAX_STAGE_DT), garage, prediction, target_id);
     volley.minimal = stage.minimal_render();
     volley.sync(state, dt, garage, sound, stage.camera, quiet);
+    // The career's spoken route hints, only while the frame state is fresh.
+    if (career && feed && !drop && !garage && sound && voices && age < 0.3) {
+        const std::vector<sim::Site> none;
+        audio::Navigator::update(c, state.houses ? *state.houses : none, stage.camera, *feed, volley._reactions(), true,
+                                 state.profile.coins, _host.window_size());
+    }
     if (preview_tier >= 0) {
         volley.preview(preview_tier, preview_module, c.kind, preview_seat);
         preview_tier = -1;
@@ -243,13 +250,7 @@ void Client::_hud(const net::wire::CarView& c, double dt) {
     last_road_awards = c.road_awards;
     last_records = c.records;
     // 11. The engine loop follows the car.
-    if (_engine_loop) {
-        if (!_engine_loop->playing() && !garage && sound) _engine_loop->play();
-        _engine_loop->set_rate(float(std::clamp(0.68 + 0.026 * std::fabs(c.v), 0.58, 1.75)));
-        const double goal = garage || drop ? -50.0 : std::fabs(c.v) < 0.5 ? -31.0 : -21.0;
-        _engine_db += (goal - _engine_db) * std::min(1.0, 8.0 * dt);
-        _engine_loop->set_gain_db(float(_engine_db));
-    }
+    if (_own) _own->follow(c.v, garage, drop, sound, dt);
     // 12. and 16. The task hint and the view record.
     _build_view(c);
     // 13. The door marker on foot.

@@ -10,6 +10,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,8 +41,18 @@ struct ReceiptLine {
 };
 using ReceiptLines = std::vector<std::pair<std::string, ReceiptLine>>;  // earnings key -> line, in order
 
-// The career navigator's spoken and shown line. Not built yet: it says nothing.
+// The career navigator's memory (audio::Navigator speaks and fills it): each new feed starts
+// with nothing heard. Times are the feed's `played` seconds.
 struct CareerNavigator {
+    struct Ramp {
+        sim::Vec2 point;      // where the approach starts
+        sim::Vec2 direction;  // unit vector up the ramp
+        int takeoff = -1;
+    };
+    std::vector<Ramp> ramps;  // built on first use
+    std::set<std::string> heard;
+    double next = 3.0;
+    double scan = 0.0;
     std::string line;
     double until = 0.0;
 };

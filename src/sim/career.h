@@ -135,6 +135,7 @@ struct RouteTips {
     std::vector<int> sites;
     bool limit = false;
     bool almost = false;
+    bool shop = false;  // set by the client: enough coins for a car in the shop
 };
 
 // A target tag with what the bulletin adds to it.

@@ -9,6 +9,9 @@
 
 #include "client.h"
 #include "client_ports.h"
+#include "client_volley.h"
+#include "engine/audio_null_sink.h"
+#include "engine/mixer.h"
 #include "scripted_link.h"
 #include "engine/canvas_recorder.h"
 #include "engine/font.h"
@@ -64,7 +67,9 @@ protected:
         };
         host.print = [this](std::string_view line) { out.emplace_back(line); };
         host.seed = 42;
-        client = std::make_unique<Client>(tags, std::move(args), client::Page{}, std::move(host), hud, volley, *stage);
+        host.assets_dir = KORVETH_ASSET_DIR;
+        client = std::make_unique<Client>(tags, std::move(args), client::Page{}, std::move(host), hud,
+                                          port ? *port : static_cast<VolleyPort&>(volley), *stage, mixer);
         return *client;
     }
     ScriptedLink* offer() {
@@ -94,6 +99,10 @@ protected:
     sim::Room room;
     FakeHud hud;
     BasicVolley volley;
+    // Set before `make`: the engine's mixer for the own sounds and the gunfire mixer in place of
+    // the silent one.
+    engine::Mixer* mixer = nullptr;
+    VolleyPort* port = nullptr;
     std::unique_ptr<Client> client;
     std::deque<std::unique_ptr<ScriptedLink>> links;
     ScriptedLink* last = nullptr;
@@ -513,3 +522,118 @@ TEST_F(ClientTest, ResetRestartsAHuntSceneOncePerPress) {
 }
 
 }  // namespace
+
+// The engine's mixer on the null sink, and the gunfire mixer on it with the generated clips.
+struct Sound {
+    engine::Mixer mixer{48000};
+    engine::AudioNullSink sink;
+    MixerVolley volley{mixer, KORVETH_ASSET_DIR "/audio"};
+    Sound() { sink.open(mixer); }
+};
+
+// The own sounds on the engine's mixer (null sink): each change of the car record plays its
+// sound while sound is on, and the engine loop follows the car.
+TEST_F(ClientTest, OwnSoundsFollowTheCarRecord) {
+    Sound sound;
+    mixer = &sound.mixer;
+    Client& cl = make({"--solo"});
+    cl.start();
+    ASSERT_TRUE(cl.own_sounds());
+    EXPECT_FALSE(cl.sound);  // no display: no sound
+    const net::wire::CarView base = cl.state.cars[0];
+    struct Case {
+        const char* name;
+        bool sound;
+        std::function<void(net::wire::CarView&, Client&)> change;
+        std::string key;  // the sound that plays, "" for none
+    };
+    const Case cases[] = {
+        {"a coin gain of 2", true, [](net::wire::CarView&, Client& cl) { cl.state.profile.coins += 2; }, "star"},
+        {"a coin gain of 1", true, [](net::wire::CarView&, Client& cl) { cl.state.profile.coins += 1; }, ""},
+        {"a coin gain with sound off", false, [](net::wire::CarView&, Client& cl) { cl.state.profile.coins += 30; }, ""},
+        {"leaving the ground", true, [](net::wire::CarView& c, Client&) { c.z = 0.2; }, "jump"},
+        {"a boost", true, [](net::wire::CarView& c, Client&) { c.boost = 1.0; }, "boost"},
+        {"a part fixed", true, [](net::wire::CarView& c, Client&) { c.mask = 0; }, "fix"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        cl.sound = k.sound;
+        cl.own_sounds()->stop();
+        cl.state.cars[0] = base;
+        cl.state.cars[0].z = 0.0;
+        cl.state.cars[0].boost = 0.0;
+        cl.state.cars[0].mask = std::string_view(k.name) == "a part fixed" ? 1 : 0;
+        cl.state.profile.coins = 100;
+        cl._forget_last_frame();
+        cl._hud(cl.state.cars[0], 0.0);
+        for (auto key : audio::OwnSounds::KEYS) ASSERT_FALSE(cl.own_sounds()->player(key)->playing()) << key;
+        net::wire::CarView c = cl.state.cars[0];
+        k.change(c, cl);
+        cl.state.cars[0] = c;
+        cl._hud(c, FRAME);
+        for (auto key : audio::OwnSounds::KEYS) EXPECT_EQ(cl.own_sounds()->player(key)->playing(), key == k.key) << key;
+    }
+    // The engine loop: silent in the garage, then it starts and its pitch follows the speed.
+    cl.sound = true;
+    cl.own_sounds()->stop();
+    net::wire::CarView c = base;
+    c.v = 20.0;
+    cl.garage = true;
+    cl._hud(c, FRAME);
+    EXPECT_FALSE(cl.own_sounds()->engine_loop().playing());
+    cl.garage = false;
+    cl._hud(c, FRAME);
+    EXPECT_TRUE(cl.own_sounds()->engine_loop().playing());
+    EXPECT_NEAR(cl.own_sounds()->engine_loop().rate(), 0.68 + 0.026 * 20.0, 1e-5);
+    client.reset();  // before the mixer it plays on
+}
+
+// The gunfire mixer bound as the client's port: voices follow the preferences, the career
+// navigator gets the crew voice, and a shot of the player on foot reaches the HUD.
+TEST_F(ClientTest, TheGunfireMixerIsTheClientsPort) {
+    Sound sound;
+    MixerVolley& mixed = sound.volley;
+    port = &mixed;
+    Client& cl = make({"--solo"});
+    cl.start();
+    EXPECT_EQ(mixed.volley().voices_enabled(), cl.voices);
+    mixed.set_voices_enabled(false);
+    EXPECT_FALSE(mixed.volley().voices_enabled());
+    EXPECT_FALSE(mixed._reactions()->prompt("nav_left.ogg"));  // voices off: nothing said
+    mixed.set_voices_enabled(true);
+    int shots = 0;
+    mixed.local_foot_shot = [&shots] { ++shots; };
+    mixed.volley().local_foot_shot();
+    EXPECT_EQ(shots, 1);
+    EXPECT_TRUE(mixed.clips().failed().empty());
+    client.reset();  // before the mixer it plays on
+}
+
+// A live career run: the navigator's hint goes out through the bound mixer's crew voice, only
+// while voices are on.
+TEST_F(ClientTest, TheCareerNavigatorSpeaksThroughTheCrewVoice) {
+    Sound sound;
+    port = &sound.volley;
+    joined({"--career"});
+    Client& cl = *client;
+    ASSERT_TRUE(cl.feed);
+    for (const bool voices : {false, true}) {
+        SCOPED_TRACE(voices);
+        cl.voices = voices;
+        cl.sound = true;
+        cl.garage = false;
+        cl.feed->running = true;
+        cl.feed->played = 10.0;
+        cl.feed->nav = {};
+        cl.feed->nav.next = 0.0;
+        auto& c = cl.state.cars[size_t(cl.state.id)];
+        c.v = 10.0;
+        c.z = 0.0;
+        c.road_ticks = 100;  // a road series under way
+        cl.age = 0.0;
+        cl.frame(FRAME);
+        EXPECT_EQ(cl.feed->nav.heard.count("road"), voices ? 1u : 0u);
+        EXPECT_EQ(cl.feed->nav.line, voices ? "Ещё немного  ·  За 30 с на трассе от 30" : "");
+    }
+    client.reset();  // before the mixer it plays on
+}
