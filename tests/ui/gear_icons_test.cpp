@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "engine/image_write.h"
 #include "ui/gear_grid.h"
@@ -39,7 +40,7 @@ TEST(GearIcons, TheInstalledAtlasHoldsAWeaponInEveryCell) {
 }
 
 TEST(GearIcons, MissingOrMisshapenAtlasGivesNone) {
-    const auto dir = std::filesystem::temp_directory_path() / "korveth-gear-icons-test";
+    const auto dir = std::filesystem::temp_directory_path() / ("korveth-gear-icons-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "ui");
     EXPECT_EQ(ui::gear_icons::load(dir.string()), nullptr);
     // Another size would mean another numbering.
