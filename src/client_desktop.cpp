@@ -14,6 +14,7 @@
 #include "art/range_stage.h"
 #include "client.h"
 #include "client_ports.h"
+#include "client_hud.h"
 #include "client_volley.h"
 #include "engine/audio_sdl_sink.h"
 #include "engine/canvas_gl.h"
@@ -28,8 +29,6 @@
 #include "net/socket.h"
 #include "engine/font.h"
 #include "ui/hud.h"
-#include "ui/hunt_hud.h"
-#include "ui/shop_hud.h"
 #include "view.h"
 
 #ifndef KORVETH_ASSETS
@@ -96,25 +95,10 @@ int run_client(const std::vector<std::string>& args) {
     View stage(&renderer, KORVETH_ASSETS);
     stage.resize(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     stage.enter();
-    // The career edition gets the shop HUD and a hunt scene chosen at start-up the hunt layer, both
-    // over the plain HUD; their tags are placed with the stage's camera.
-    const client::Start chosen = client::choose(client_build_tags(), args);
-    std::unique_ptr<ui::Hud> hud_owner;
-    if (chosen.career || chosen.experiment >= 0) {
-        std::unique_ptr<ui::HuntHud> hunt_hud;
-        if (chosen.career) hunt_hud = std::make_unique<ui::ShopHud>();
-        else hunt_hud = std::make_unique<ui::HuntHud>();
-        const engine::Window* shown = window.get();
-        hunt_hud->project = [&stage, shown](sim::Vec3 p) -> std::optional<engine::Vec2> {
-            if (!stage.camera || !shown) return std::nullopt;
-            const engine::Vec3 at{float(p.x), float(p.y), float(p.z)};
-            if (stage.camera->is_behind(at)) return std::nullopt;
-            return stage.camera->unproject_to_screen(at, {float(shown->width()), float(shown->height())});
-        };
-        hud_owner = std::move(hunt_hud);
-    } else {
-        hud_owner = std::make_unique<ui::Hud>();
-    }
+    const engine::Window* shown = window.get();
+    std::unique_ptr<ui::Hud> hud_owner = make_run_hud(client::choose(client_build_tags(), args), stage, [shown] {
+        return shown ? sim::Vec2{double(shown->width()), double(shown->height())} : sim::Vec2{};
+    });
     ui::Hud& hud = *hud_owner;
     hud.set_font(engine::Font::load_ui(KORVETH_ASSETS));
     hud.set_window_size(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);

@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "client.h"
+#include "client_hud.h"
 #include "client_ports.h"
+#include "client_volley.h"
 #include "engine/audio_web_sink.h"
 #include "engine/canvas_gl.h"
 #include "engine/font.h"
@@ -62,8 +64,9 @@ struct WebClient {
     engine::InputPage input;
     engine::Loop loop;
     std::unique_ptr<View> stage;
-    ui::Hud hud;
-    BasicVolley volley;
+    std::unique_ptr<ui::Hud> hud;
+    BasicVolley silent;
+    std::unique_ptr<MixerVolley> mixed;  // the gunfire mixer, where sound can be heard
     std::unique_ptr<Client> client;
     bool started = false;
     int shown_width = 0, shown_height = 0;  // the canvas size the stage was last given
@@ -100,8 +103,12 @@ int run_client(const std::vector<std::string>& args) {
     a.stage = std::make_unique<View>(a.renderer, ASSETS);
     a.stage->resize(a.width(), a.height());
     a.stage->enter();
-    a.hud.set_font(engine::Font::load_ui(ASSETS));
-    a.hud.set_window_size(a.width(), a.height());
+    a.hud = make_run_hud(client::choose(client_build_tags(), args), *a.stage,
+                         [] { return sim::Vec2{double(app->width()), double(app->height())}; });
+    a.hud->set_font(engine::Font::load_ui(ASSETS));
+    a.hud->set_window_size(a.width(), a.height());
+    if (audio) a.mixed = std::make_unique<MixerVolley>(a.mixer, std::string(ASSETS) + "/audio");
+    VolleyPort& volley = a.mixed ? static_cast<VolleyPort&>(*a.mixed) : a.silent;
 
     ClientHost host;
     host.connect = [](const std::string& url) {
@@ -116,8 +123,8 @@ int run_client(const std::vector<std::string>& args) {
     host.capture_mouse = [](bool on) { engine::capture_mouse(on); };
     host.display = audio;
     host.assets_dir = ASSETS;
-    a.client = std::make_unique<Client>(client_build_tags(), args, page_of_browser(), std::move(host), a.hud,
-                                        a.volley, *a.stage, audio ? &a.mixer : nullptr);
+    a.client = std::make_unique<Client>(client_build_tags(), args, page_of_browser(), std::move(host), *a.hud,
+                                        volley, *a.stage, audio ? &a.mixer : nullptr);
 
     a.loop.on_tick([] {
         if (app->started) app->client->fixed_step();
@@ -134,7 +141,7 @@ int run_client(const std::vector<std::string>& args) {
         }
         if (width != w.shown_width || height != w.shown_height) {
             w.stage->resize(width, height);
-            w.hud.set_window_size(width, height);
+            w.hud->set_window_size(width, height);
             w.shown_width = width;
             w.shown_height = height;
         }
