@@ -16,6 +16,7 @@ build: setup
 # browser client (build-web/client) on the same port: http://127.0.0.1:9687/ plays. Ctrl-C (or
 # the stop file) ends it through its orderly shutdown; a stop file left from before is cleared.
 run: build web
+	@echo "korveth: the game server on 127.0.0.1:9687. Play in a browser at http://127.0.0.1:9687/ or start the desktop client in another terminal: build/korveth"
 	@data="$${XDG_DATA_HOME:-$$HOME/.local/share}/korveth"; (umask 077; mkdir -p "$$data"); rm -f "$$data/server.stop"; \
 	exec ./build/korveth --server --bind=127.0.0.1 --port=9687 --data="$$data" --stop-file="$$data/server.stop" \
 	  --web=build-web/client
