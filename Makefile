@@ -53,12 +53,16 @@ web: setup
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
 
 # The offline tools, run into build/tools-out/: the room benchmark's lines (step times and the
-# snapshot digest per scenario) and the guide data of the web guide pages.
+# snapshot digest per scenario), the guide data of the web guide pages, the armory page with the
+# gear atlas, and the weapon stills and strips (drawn on EGL).
 tools: build
 	@mkdir -p build/tools-out
 	./build/tools/bench_room | tee build/tools-out/bench_room.txt
 	./build/tools/guide_data build/tools-out/guide.json
-	@echo "tools: wrote build/tools-out/bench_room.txt and build/tools-out/guide.json"
+	cp assets/armory/armory.template.html build/tools-out/
+	./build/tools/armory build/tools-out build/tools-out/gear_icons.webp
+	./build/tools/render_modules build/tools-out/modules
+	@echo "tools: wrote build/tools-out/bench_room.txt, guide.json, armory.html, gear_icons.webp and modules/"
 
 bench: setup
 	cmake --preset default -DCMAKE_BUILD_TYPE=Release

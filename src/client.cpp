@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "art/range_stage.h"
 #include "engine/canvas.h"
 #include "engine/mixer.h"
 #include "engine/page.h"
@@ -11,6 +12,7 @@
 #include "sim/loaner.h"
 #include "sim/map.h"
 #include "sim/math.h"
+#include "ui/range_panel.h"
 #include "view.h"
 
 namespace {
@@ -265,6 +267,7 @@ void Client::drawn() {
 }
 
 void Client::draw_layer(engine::Canvas& canvas, int width, int height) {
+    if (range_panel) range_panel->paint(canvas);
     if (hud.visible) hud.draw(canvas, width, height);
     if (banner_visible && !banner.empty() && canvas.font()) {
         constexpr float SIZE = 32.0f, OUTLINE = 10.0f;

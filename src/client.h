@@ -38,6 +38,14 @@
 #include "ui/android_account.h"
 #include "volley_port.h"
 
+class RangeStage;
+namespace ui {
+class RangePanel;
+}
+namespace engine {
+struct InputEvent;
+}
+
 class View;
 namespace engine {
 class Canvas;
@@ -134,6 +142,13 @@ public:
     void back();
     // The 2D layer over the stage: the HUD, and above it the connecting banner.
     void draw_layer(engine::Canvas& canvas, int width, int height);
+    // While the shooting range is open its screen takes the window's events before the HUD
+    // (true when it took one), and its stage is drawn instead of the world stage.
+    bool range_input(const engine::InputEvent& event);
+    RangeStage* range_view() const { return range_stage.get(); }
+    std::unique_ptr<ui::RangePanel> range_panel;
+    std::unique_ptr<RangeStage> range_stage;
+    bool _range_closing = false;  // the screen asked to close during its own call
 
     // -- Run modes and start-up (client.cpp) ------------------------------------------------------
     void _quit();
@@ -175,10 +190,13 @@ public:
     void _show_demo(std::string_view text);
     // The demo's numbers, or nothing when the text breaks any rule.
     static std::optional<std::vector<int>> demo_values(std::string_view text);
-    // The shooting-range screen (not built yet: it never opens).
+    // The shooting-range screen and its stage (client_range.cpp). `_close_range` is also the
+    // screen's `closed` handler, run once the screen's own call has returned.
     void _open_range(const std::vector<int>& demo = {});
-    void _close_range() {}
-    bool range_open() const { return false; }
+    void _close_range();
+    bool range_open() const { return range_panel != nullptr; }
+    // The range's share of a frame: true when the range is open and the frame ends there.
+    bool _range_frame(double dt);
 
     // -- Fields fixed at start-up -----------------------------------------------------------------
     client::Tags tags;

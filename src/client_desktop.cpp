@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "art/range_stage.h"
 #include "client.h"
 #include "client_ports.h"
 #include "client_volley.h"
@@ -28,6 +29,7 @@
 #include "engine/font.h"
 #include "ui/hud.h"
 #include "ui/hunt_hud.h"
+#include "ui/shop_hud.h"
 #include "view.h"
 
 #ifndef KORVETH_ASSETS
@@ -108,12 +110,14 @@ int run_client(const std::vector<std::string>& args) {
     View stage(&renderer, KORVETH_ASSETS);
     stage.resize(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     stage.enter();
-    // A hunt scene chosen at start-up gets the hunt layer over the plain HUD; its tags are placed
-    // with the stage's camera.
+    // The career edition gets the shop HUD and a hunt scene chosen at start-up the hunt layer, both
+    // over the plain HUD; their tags are placed with the stage's camera.
     const client::Start chosen = client::choose(client_build_tags(), args);
     std::unique_ptr<ui::Hud> hud_owner;
-    if (chosen.experiment >= 0 && !chosen.career) {
-        auto hunt_hud = std::make_unique<ui::HuntHud>();
+    if (chosen.career || chosen.experiment >= 0) {
+        std::unique_ptr<ui::HuntHud> hunt_hud;
+        if (chosen.career) hunt_hud = std::make_unique<ui::ShopHud>();
+        else hunt_hud = std::make_unique<ui::HuntHud>();
         const engine::Window* shown = window.get();
         hunt_hud->project = [&stage, shown](sim::Vec3 p) -> std::optional<engine::Vec2> {
             if (!stage.camera || !shown) return std::nullopt;
@@ -187,7 +191,7 @@ int run_client(const std::vector<std::string>& args) {
             if (auto ev = engine::input_sdl::normalise(e, input)) {
                 if (ev->type == engine::InputEvent::Type::FocusLost) client.focus(false);
                 if (ev->type == engine::InputEvent::Type::FocusGained) client.focus(true);
-                client.input(*ev);
+                if (!client.range_input(*ev)) client.input(*ev);
             }
         });
     }
@@ -199,7 +203,15 @@ int run_client(const std::vector<std::string>& args) {
         if (audio) sink.pump();
         if (loop.quitting()) return;
         const int width = window ? window->width() : WIDTH, height = window ? window->height() : HEIGHT;
-        if (stage.camera) renderer.render(stage, *stage.camera, width, height);
+        if (RangeStage* range = client.range_view()) {
+            // The range brings its own light; the world's comes back with the world stage.
+            const engine::Environment world = renderer.environment;
+            renderer.environment = range->env;
+            renderer.render(*range, *range->eye, width, height);
+            renderer.environment = world;
+        } else if (stage.camera) {
+            renderer.render(stage, *stage.camera, width, height);
+        }
         if (canvas && canvas->begin(width, height)) {
             client.draw_layer(*canvas, width, height);
             canvas->end();

@@ -90,6 +90,7 @@ void Client::frame(double dt) {
             frame_stats.sample(now_ms, _vuda_live && feed && feed->running && !garage, _received, has_state ? &state : nullptr);
         if (!report.empty() && ws && ws->state() == net::LinkState::open) ws->send_binary(report);
     }
+    if (_range_frame(dt)) return;
     if (!has_state) return;
     if (tags.web && !stage.visible) {
         stage.visible = true;
@@ -670,10 +671,6 @@ void Client::_show_demo(std::string_view text) {
     if (!values) return;
     garage = true;
     _open_range(*values);
-}
-
-void Client::_open_range(const std::vector<int>& /*demo*/) {
-    // The shooting-range screen and its stage are not built yet: nothing opens.
 }
 
 void Client::_first_frame() {

@@ -142,7 +142,7 @@ void Client::_garage_command(const std::string& op, int index) {
 }
 
 void Client::_action(const std::string& op, int index) {
-    if (quitting) return;
+    if (quitting || range_open()) return;
     if (op == "account") {
         if (account_form && link.online() && !_profile_active) _account_show();
         return;
@@ -176,7 +176,7 @@ void Client::_action(const std::string& op, int index) {
     if (op == "back_to_fleet") {
         if (test_drive) _quit();
     } else if (op == "range") {
-        // The shooting-range screen is not built yet: nothing opens.
+        _open_range();
     } else if (op == "toggle") {
         garage = !garage;
         _play("change");

@@ -27,21 +27,6 @@ std::string number(double v) {
     return buf;
 }
 
-std::string base64(const std::vector<uint8_t>& bin) {
-    static const char* ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bin.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bin.size(); i += 3) {
-        const uint32_t n = uint32_t(bin[i]) << 16 | (i + 1 < bin.size() ? uint32_t(bin[i + 1]) << 8 : 0) |
-                           (i + 2 < bin.size() ? uint32_t(bin[i + 2]) : 0);
-        out += ALPHABET[n >> 18 & 63];
-        out += ALPHABET[n >> 12 & 63];
-        out += i + 1 < bin.size() ? ALPHABET[n >> 6 & 63] : '=';
-        out += i + 2 < bin.size() ? ALPHABET[n & 63] : '=';
-    }
-    return out;
-}
-
 struct Writer {
     std::vector<uint8_t> bin;
     std::vector<std::string> views, accessors, meshes, nodes;
@@ -125,6 +110,21 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 }  // namespace
+
+std::string base64(const std::vector<uint8_t>& bin) {
+    static const char* ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bin.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bin.size(); i += 3) {
+        const uint32_t n = uint32_t(bin[i]) << 16 | (i + 1 < bin.size() ? uint32_t(bin[i + 1]) << 8 : 0) |
+                           (i + 2 < bin.size() ? uint32_t(bin[i + 2]) : 0);
+        out += ALPHABET[n >> 18 & 63];
+        out += ALPHABET[n >> 12 & 63];
+        out += i + 1 < bin.size() ? ALPHABET[n >> 6 & 63] : '=';
+        out += i + 2 < bin.size() ? ALPHABET[n & 63] : '=';
+    }
+    return out;
+}
 
 GltfNode mesh_node(const std::string& name, const art::Shapes& shapes) {
     GltfNode n;

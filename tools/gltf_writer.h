@@ -29,6 +29,9 @@ struct GltfNode {
 GltfNode mesh_node(const std::string& name, const art::Shapes& shapes);
 
 // The file text of one scene whose root nodes are `roots`, in order.
+// Standard Base64 with padding.
+std::string base64(const std::vector<uint8_t>& bytes);
+
 std::string gltf_text(const std::string& scene_name, const std::vector<GltfNode>& roots,
                       const std::string& generator);
 // Writes it; false (with a line on stderr) on a write error.

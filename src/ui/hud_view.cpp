@@ -10,6 +10,12 @@ ViewRecord Hud::record_of(const HudView& v) {
     r.walk = v.walk;
     r.career = v.career;
     r.trial = v.trial;
+    r.works = v.works;
+    r.bucket = v.bucket;
+    r.squad = v.squad;
+    r.laser = v.laser;
+    r.max_frame_ms = v.max_frame_ms;
+    r.max_world_ms = v.max_world_ms;
     r.test_drive = v.test_drive;
     r.stunt = v.stunt;
     r.stunt_target = v.stunt_target;

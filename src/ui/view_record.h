@@ -36,6 +36,11 @@ struct ViewRecord {
     bool walk = false;
     bool career = false;
     bool trial = false;
+    // The career trial's kind, at most one set.
+    bool works = false;
+    bool bucket = false;
+    bool squad = false;
+    bool laser = false;
     bool test_drive = false;
     bool stunt = false;
     std::string stunt_target;
@@ -82,6 +87,8 @@ struct ViewRecord {
     std::string starter;
     int render_fps = 0;
     int render_scale = 100;
+    int max_frame_ms = 0;
+    int max_world_ms = 0;
     // On foot.
     int walls = -1;
     bool rpg = false;

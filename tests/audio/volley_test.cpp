@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "audio_fixture.h"
 #include "sim/armory.h"
@@ -370,7 +371,7 @@ void write_wav(const std::string& path, int channels, int bits, bool floating, i
 }
 
 TEST(VolleyClips, TheHumLoopSpansTheWholeClipInAnyFormat) {
-    const auto dir = std::filesystem::temp_directory_path() / "korveth_audio_hum";
+    const auto dir = std::filesystem::temp_directory_path() / ("korveth_audio_hum_" + std::to_string(::getpid()));
     struct Format {
         int channels, bits;
         bool floating;
@@ -395,7 +396,7 @@ TEST(VolleyClips, TheHumLoopSpansTheWholeClipInAnyFormat) {
 }
 
 TEST(VolleyClips, AMissingOrDamagedClipIsReportedOnceAndStaysSilent) {
-    const auto dir = std::filesystem::temp_directory_path() / "korveth_audio_bad";
+    const auto dir = std::filesystem::temp_directory_path() / ("korveth_audio_bad_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     engine::Mixer mixer;

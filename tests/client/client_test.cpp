@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "client.h"
 #include "client_ports.h"
@@ -18,6 +19,7 @@
 #include "engine/renderer.h"
 #include "net/wire.h"
 #include "sim/seats.h"
+#include "ui/range_panel.h"
 #include "view.h"
 
 namespace {
@@ -41,7 +43,8 @@ class ClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("client_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("client_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "_" + std::to_string(::getpid()));  // parallel runs of the suite stay apart
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         net::Profile::set_storage(dir.string());
@@ -523,6 +526,79 @@ TEST_F(ClientTest, ResetRestartsAHuntSceneOncePerPress) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(ClientTest, RangeOpensFromTheGarageAndCloses) {
+    Client& cl = make({"--solo"});
+    cl.start();
+    frames(2);
+    ASSERT_TRUE(cl.has_state);
+    // Only in the garage.
+    cl._action("range", -1);
+    EXPECT_FALSE(cl.range_open());
+    cl._action("toggle", -1);
+    ASSERT_TRUE(cl.garage);
+    cl._action("range", -1);
+    ASSERT_TRUE(cl.range_open());
+    ASSERT_TRUE(cl.range_view());
+    EXPECT_FALSE(hud.visible);
+    EXPECT_FALSE(hud.input_enabled);
+    EXPECT_FALSE(stage->visible);
+    // Every op is ignored while it is open.
+    cl._action("toggle", -1);
+    EXPECT_TRUE(cl.garage);
+    // Frames run the show; the world's frame does not.
+    frames(60);
+    EXPECT_GT(cl.range_panel->trials[0].ticks, 0);
+    EXPECT_FALSE(cl.range_panel->complete());
+    // "В гараж" (Esc) closes it once the screen's own call is over.
+    engine::InputEvent esc;
+    esc.type = engine::InputEvent::Type::Key;
+    esc.code = esc.key = engine::Key::Escape;
+    esc.pressed = true;
+    EXPECT_TRUE(cl.range_input(esc));
+    EXPECT_FALSE(cl.range_open());
+    EXPECT_FALSE(cl.range_view());
+    EXPECT_TRUE(hud.visible);
+    EXPECT_TRUE(hud.input_enabled);
+    EXPECT_TRUE(stage->visible);
+    EXPECT_FALSE(cl.range_input(esc));
+    // Leaving the garage closes an open range.
+    cl._action("range", -1);
+    ASSERT_TRUE(cl.range_open());
+    cl.garage = false;
+    frames(1);
+    EXPECT_FALSE(cl.range_open());
+}
+
+TEST_F(ClientTest, PageDemoOpensTheRangeWithItsChoices) {
+    Client& cl = make({"--solo"});
+    cl.start();
+    frames(2);
+    cl._show_demo("4,0,4,9");  // a tier above the seat's limit
+    EXPECT_FALSE(cl.range_open());
+    EXPECT_FALSE(cl.garage);
+    cl._show_demo("24,0,5,1");
+    ASSERT_TRUE(cl.range_open());
+    EXPECT_TRUE(cl.garage);
+    const ui::RangePanel& p = *cl.range_panel;
+    EXPECT_EQ(sim::RangeTrial::MODELS[size_t(p.shooter)], 24);
+    EXPECT_EQ(p.seat, 0);
+    EXPECT_EQ(sim::RangeTrial::MODELS[size_t(p.model)], 5);
+    EXPECT_EQ(p.tier, 1);
+    EXPECT_EQ(p.rank, 3);  // no fifth number: 3 above tier 0
+    EXPECT_EQ(p.count, 2);
+    EXPECT_EQ(p.trials[0].rounds, sim::RangeTrial::demo_count(24, 0, 1));
+    // A second demo while it is open is ignored.
+    cl._show_demo("4,1,4,0,2");
+    EXPECT_EQ(sim::RangeTrial::MODELS[size_t(cl.range_panel->shooter)], 24);
+    cl._close_range();
+    cl._show_demo("4,1,4,0");
+    ASSERT_TRUE(cl.range_open());
+    EXPECT_EQ(cl.range_panel->rank, 0);  // tier 0 without a rank: a novice
+}
+
+}  // namespace
 // The engine's mixer on the null sink, and the gunfire mixer on it with the generated clips.
 struct Sound {
     engine::Mixer mixer{48000};

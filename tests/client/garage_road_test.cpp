@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "client.h"
 #include "client_ports.h"
@@ -25,7 +26,7 @@ constexpr double FRAME = 1.0 / 60.0;
 class GarageRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / "garage_road_test";
+        dir = std::filesystem::temp_directory_path() / ("garage_road_test_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         net::Profile::set_storage(dir.string());

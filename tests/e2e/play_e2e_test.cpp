@@ -5,6 +5,7 @@
 
 #include "e2e_fixture.h"
 #include "engine/image_write.h"
+#include "net/profile.h"
 #include "sim/map.h"
 
 // Last: the X headers define short macro names.
@@ -159,6 +160,118 @@ TEST_F(PlayE2E, DesktopClientDrivesALapWithRealKeyPresses) {
     EXPECT_TRUE(engine::image_write::write_png(dir + "/desktop_driving.png", picture));
     const engine::Color sky = picture.pixel(picture.width / 2, 4);
     EXPECT_GT(sky.b, sky.r + 0.1f) << "sky at the top";
+}
+
+
+// The shooting range from the garage with real key presses: G opens the garage, P the range, whose
+// show runs on its own; Esc leaves it and the world comes back.
+TEST_F(PlayE2E, DesktopClientOpensTheRangeFromTheGarageAndRunsAShow) {
+    start({"--rooms=1"});
+    TempDir client_data;
+    Process client({"--data=" + client_data.path, "--url=ws://127.0.0.1:" + std::to_string(port)});
+    ASSERT_TRUE(client.output_has("JOINED 1 slot=0\n", 30)) << client.out() << client.err();
+    ASSERT_EQ(xdotool("search --sync --name '^Korveth$' windowfocus --sync"), 0) << "the client's window";
+    const auto wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    wait(1.0);
+    const engine::Image world = grab_window("Korveth");
+    ASSERT_FALSE(world.empty());
+    ASSERT_EQ(xdotool("key g"), 0);
+    wait(1.0);
+    ASSERT_EQ(xdotool("key p"), 0);
+    wait(0.5);
+    const engine::Image early = grab_window("Korveth");
+    wait(4.0);
+    const engine::Image later = grab_window("Korveth");
+    ASSERT_FALSE(early.empty());
+    ASSERT_FALSE(later.empty());
+    const std::string dir = std::string(KORVETH_TEST_OUTPUT_DIR) + "/play";
+    fs::create_directories(dir);
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/desktop_range.png", later));
+
+    // The range's top band (INK) stands where the world showed before; the factory lane's card
+    // changes as the show goes on (hits, damage, speed).
+    const float k = std::min(float(later.width) / 1220, float(later.height) / 684);
+    const auto ink = [](engine::Color c) {
+        return std::fabs(c.r - 0x12 / 255.0f) < 0.05f && std::fabs(c.g - 0x14 / 255.0f) < 0.05f &&
+               std::fabs(c.b - 0x1d / 255.0f) < 0.05f;
+    };
+    const int bx = int(600 * k), by = int(165 * k);
+    EXPECT_FALSE(ink(world.pixel(bx, by))) << "the world before";
+    EXPECT_TRUE(ink(later.pixel(bx, by))) << "the range's top band";
+    int changed = 0;
+    const float r = std::clamp(0.3f * later.width / k, 372.0f, 510.0f), x0 = (later.width / k - r - 24) * k;
+    for (int y = int(180 * k); y < int(380 * k); y += 2) {
+        for (int x = int(x0); x < later.width - 4; x += 2) {
+            const engine::Color a = early.pixel(x, y), b = later.pixel(x, y);
+            changed += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.1f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 50) << "the show moved on";
+
+    // Esc leaves the range; the world stage is drawn again.
+    ASSERT_EQ(xdotool("key Escape"), 0);
+    wait(1.0);
+    const engine::Image after = grab_window("Korveth");
+    ASSERT_FALSE(after.empty());
+    EXPECT_FALSE(ink(after.pixel(bx, by))) << "the world after";
+    EXPECT_FALSE(client.wait(0).has_value()) << "still running: " << client.err();
+}
+
+// The career shop through the HUD with real input: a career client against a `--career` server
+// whose profile file was seeded with coins. G opens the garage, Tab twice the shop (on the
+// current car), Right picks the next model, and two clicks on the purchase button within the
+// confirmation window buy it; the profile file then owns it and has paid for it.
+TEST_F(PlayE2E, CareerClientBuysACarInTheShopThroughHudPresses) {
+    const std::string me = token(77);
+    net::ProfileRecord seeded;
+    seeded.starter = seeded.selected = 4;
+    seeded.coins = 5000;
+    seeded.owned = std::vector<int>{4};
+    {
+        std::ofstream out(data / ("pilot_" + me + ".json"));
+        out << net::Profile::encode(seeded);
+    }
+    start({"--career"});
+    TempDir client_data;
+    {
+        std::ofstream key(client_data / "driver.key");
+        key << me;
+    }
+    Process client({"--career", "--data=" + client_data.path, "--url=ws://127.0.0.1:" + std::to_string(port)});
+    ASSERT_TRUE(client.output_has("JOINED ", 30)) << client.out() << client.err();
+    ASSERT_EQ(xdotool("search --sync --name '^Korveth$' windowfocus --sync"), 0) << "the client's window";
+    const auto wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    wait(1.5);
+    const std::string dir = std::string(KORVETH_TEST_OUTPUT_DIR) + "/play";
+    fs::create_directories(dir);
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/career_dashboard.png", grab_window("Korveth")));
+    for (const char* k : {"g", "Tab", "Tab", "Right"}) {
+        ASSERT_EQ(xdotool(std::string("key ") + k), 0) << k;
+        wait(0.6);
+    }
+    // The purchase button of a 1280 × 720 window (one pixel per design unit): the garage panel's
+    // pane starts at (782.8, 16) and is 463.2 wide; the button stands at its left + 143, top + 476.
+    const int bx = int(782.8 + 143 + (463.2 - 143) / 2), by = 16 + 476 + 30;
+    for (int press = 0; press < 2; ++press) {
+        // The window stands centred on the screen: the point is given in its own coordinates.
+        ASSERT_EQ(xdotool("search --name '^Korveth$' mousemove --window %1 " + std::to_string(bx) + " " +
+                          std::to_string(by) + " click 1"),
+                  0);
+        wait(0.8);
+    }
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/career_shop.png", grab_window("Korveth")));
+
+    std::optional<nlohmann::json> saved;
+    const auto bought = [&] {
+        saved = profile(me);
+        if (!saved || !saved->contains("owned") || !(*saved)["owned"].is_array()) return false;
+        const auto& owned = (*saved)["owned"];
+        return std::find(owned.begin(), owned.end(), 5) != owned.end();
+    };
+    for (int i = 0; i < 50 && !bought(); ++i) wait(0.2);
+    ASSERT_TRUE(bought()) << (saved ? saved->dump() : "no profile") << client.err();
+    EXPECT_EQ((*saved)["coins"], 2000) << "the dealer's price of a fleet car";
+    EXPECT_FALSE(client.wait(0).has_value()) << "still running: " << client.err();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/builtin_shaders.h"
 #include "engine/gradient.h"
@@ -53,7 +54,7 @@ TEST(ImageDecode, PngAndLosslessWebpGiveTheSamePixelsBack) {
         }
     }
     // A file, found by its bytes rather than its name.
-    auto path = std::filesystem::temp_directory_path() / "korveth_decode_test.png";
+    auto path = std::filesystem::temp_directory_path() / ("korveth_decode_test_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(image_write::write_png(path.string(), img));
     EXPECT_EQ(image_decode::file(path.string()).width, 5);
     std::filesystem::remove(path);

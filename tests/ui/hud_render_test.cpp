@@ -19,11 +19,13 @@
 #include "engine/gl_renderer.h"
 #include "engine/image_write.h"
 #include "engine/render_target.h"
+#include "pixel_probes.h"
 #include "net/wire.h"
 #include "sim/room.h"
 #include "ui/dash_tile.h"
 #include "ui/hud.h"
 #include "ui/hunt_hud.h"
+#include "ui/shop_hud.h"
 #include "sim/loaner.h"
 #include "view.h"
 
@@ -34,18 +36,8 @@ using engine::Image;
 using engine::Rect;
 using engine::Vec2;
 
-float distance(Color a, Color b) {
-    return 255.0f * std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
-}
-
-// The pixel of `image` within `r` (pixels) nearest to `want`, and its distance.
-float nearest(const Image& image, Rect r, Color want) {
-    float best = 1e9f;
-    for (int y = int(r.y); y < int(r.y + r.h); ++y) {
-        for (int x = int(r.x); x < int(r.x + r.w); ++x) best = std::min(best, distance(image.pixel(x, y), want));
-    }
-    return best;
-}
+using pixel_probes::distance;
+using pixel_probes::nearest;
 
 // The view record of the own car `me` driving in `state`: its kind, speed, place and the others.
 ui::ViewRecord driving(const sim::Car& me, const net::wire::FrameState& state, double series) {
@@ -157,6 +149,15 @@ TEST(HudRender, OverlayOverTheStageAtTwoWindowSizes) {
     }
 }
 
+// The chase scene after `steps` room steps at full gas, as the player's snapshot decodes it.
+std::optional<net::wire::FrameState> chase_scene(sim::loaner::HuntScenes& room, int steps) {
+    room.stage_scene(1);
+    sim::Input gas;
+    gas.gas = true;
+    for (int i = 0; i < steps; ++i) room.advance(1.0 / 30.0, gas);
+    return net::wire::decode(net::wire::personal(net::wire::world(room, steps), room.cars[0], {}), nullptr, true);
+}
+
 // The chase scene a few seconds in: the wanted board, the hint box and the tags over the leaders,
 // placed with the stage's own camera (`hunt_hud.png`).
 TEST(HudRender, HuntLayerOverTheChaseScene) {
@@ -167,11 +168,7 @@ TEST(HudRender, HuntLayerOverTheChaseScene) {
     constexpr int W = 1280, H = 720;
 
     sim::loaner::HuntScenes room;
-    room.stage_scene(1);
-    sim::Input gas;
-    gas.gas = true;
-    for (int i = 0; i < 90; ++i) room.advance(1.0 / 30.0, gas);
-    auto state = net::wire::decode(net::wire::personal(net::wire::world(room, 90), room.cars[0], {}), nullptr, true);
+    auto state = chase_scene(room, 90);
     ASSERT_TRUE(state.has_value());
     const sim::Car& me = room.cars[0];
 
@@ -217,6 +214,79 @@ TEST(HudRender, DrawingTileIsBlittedWhereItsOwnerSays) {
     const Image image = target.read_pixels();
     EXPECT_LT(distance(image.pixel(40, 20), ui::LIME), 8) << "inside the blitted picture";
     EXPECT_GT(distance(image.pixel(10, 50), ui::LIME), 100) << "outside it";
+}
+
+// The career chain's three screens over the chase scene: the dashboard with its leaders rows
+// unfolded, the bots page and the shop. Probes: the garage button's fill, a roster name, the
+// purchase button's fill.
+TEST(HudRender, CareerDashboardBotsPageAndShop) {
+    auto gl = engine::GlContext::create_offscreen();
+    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    engine::GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    constexpr int W = 1280, H = 720;
+    sim::loaner::HuntScenes room;
+    auto state = chase_scene(room, 0);
+    ASSERT_TRUE(state.has_value());
+
+    net::CareerFeed feed;
+    feed.cars = room.cars;
+    feed.running = true;
+    feed.played = 40;
+    feed.leads = {0, 2, -1};
+    feed.ranks = {{300, 450, 150, 240}, {2, 3, 1, 1}, {0, 1, 1, 0}, {}, {1, 2, 1, 0}};
+    for (int i = 0; i < 30; ++i) {
+        sim::RosterRow r;
+        r.slot = i + 1;
+        r.kind = room.cars[size_t(1 + i % 3)].kind;
+        r.total = 7 * i;
+        r.coins = 120 + 11 * i;
+        r.turn = i % 3;
+        r.last = "Мотор 1";
+        r.plan = "Колёса 2";
+        r.cost = 240;
+        feed.roster.push_back(r);
+    }
+    ui::ShopHud hud;
+    hud.vuda = &feed;
+    hud.diagnostics = true;
+    hud.expanded = true;
+    hud.inventory({{room.cars[0].kind, {1, 0, 0, 0}, 0, {}, {}}});
+    ui::ViewRecord record = driving(room.cars[0], *state, 12.0);
+    record.career = true;
+    record.title = "Машина";
+    record.coins = 4200;
+    const std::string dir = KORVETH_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(dir);
+
+    const Image race = over_stage(renderer, *state, W, H, hud, record);
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/career_dashboard.png", race));
+    const Rect toggle = *hud.area("toggle");
+    EXPECT_LT(distance(race.pixel(int(toggle.x + 6), int(toggle.y + toggle.h / 2)), ui::VudaDashboard::MARK), 20)
+        << "the garage button";
+
+    hud._press("online");  // the bots button: tab 1, then the garage opens
+    record.garage = true;
+    const Image bots = over_stage(renderer, *state, W, H, hud, record);
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/career_bots.png", bots));
+    engine::CanvasRecorder rec;
+    hud.paint(rec);
+    const engine::CanvasCommand* title = rec.find_text("Боты");
+    ASSERT_TRUE(title);
+    EXPECT_LT(nearest(bots, title->device_rect(), ui::PAPER), 40) << "the bots page's title";
+
+    // Back in the race, then the garage again (on the car tab), and its shop tab.
+    record.garage = false;
+    hud.update_view(record);
+    hud._press("toggle");
+    record.garage = true;
+    hud.update_view(record);
+    hud._press("tab2");
+    hud._press("model5");
+    const Image shop = over_stage(renderer, *state, W, H, hud, record);
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/career_shop.png", shop));
+    const Rect buy = *hud.area("purchase");
+    EXPECT_LT(distance(shop.pixel(int(buy.x + 8), int(buy.y + buy.h / 2)), ui::LIME), 20) << "an affordable purchase";
 }
 
 }  // namespace

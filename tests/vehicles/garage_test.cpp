@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <unistd.h>
 
 #include "assets_dir.h"
 #include "engine/scene_asset.h"
@@ -123,7 +124,7 @@ TEST_F(Garage, EveryIdResolvesToAModel) {
 }
 
 TEST_F(Garage, MissingFilesGiveTheFallBack) {
-    const auto dir = std::filesystem::temp_directory_path() / "garage_missing";
+    const auto dir = std::filesystem::temp_directory_path() / ("garage_missing_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "cars");
     std::filesystem::copy_file(assets() + "/cars/fallback.gltf", dir / "cars/fallback.gltf");
