@@ -52,6 +52,17 @@ std::vector<net::wire::CarView> duel() {
     return cars;
 }
 
+// A burst of slot 3's seat toward -y.
+sim::Pulse burst(int id, int seat) {
+    sim::Pulse p;
+    p.id = id;
+    p.owner = 3;
+    p.seat = seat;
+    p.module = sim::modules::BURST;
+    p.dir = {0, -1};
+    return p;
+}
+
 // The stage (on the null renderer) over the duel with the own car in slot 0 and slot 3 a crewed
 // fleet car 10 m ahead, its target 20 m further.
 struct Room {
@@ -131,12 +142,7 @@ TEST(KitRiders, AFiredSeatsRiderAimsAndItsMuzzleStartsTheTracer) {
     const art::Records actors(cars);
     r.kit->tick(0.02f, 0, {}, {}, 0, 0, 0, false, 0, false, actors);
     auto& rider = *static_cast<figures::Crew*>(r.kit->_riders[1]);
-    sim::Pulse p;
-    p.id = 7;
-    p.owner = 3;
-    p.seat = 1;
-    p.module = sim::modules::BURST;
-    p.dir = {0, -1};
+    const sim::Pulse p = burst(7, 1);
     r.kit->shot(1, {p}, actors);
     r.kit->tick(0.02f, 0, {}, {}, 0, 0, 0, false, 0, false, actors);
     EXPECT_EQ(rider._pulse, 7);
@@ -162,12 +168,7 @@ TEST(KitRiders, TheStagesTracersStartAtTheRidersMuzzles) {
     const art::Kit& kit = *view.cars[3]->kit;
     ASSERT_EQ(kit._riders.size(), 4u);
     for (const art::Rider* r : kit._riders) EXPECT_NE(dynamic_cast<const figures::Crew*>(r), nullptr);
-    sim::Pulse p;
-    p.id = 42;
-    p.owner = 3;
-    p.seat = 2;
-    p.module = sim::modules::BURST;
-    p.dir = {0, -1};
+    sim::Pulse p = burst(42, 2);
     p.pos = {0, -13};
     p.z = 1.2;
     s.shots = {p};
