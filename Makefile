@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: all setup build run test test-native test-asan test-fuzz test-web bench tools clean web
+.PHONY: all setup build run run-career test test-native test-asan test-fuzz test-web bench tools clean web web-career
 
 JOBS ?= $(shell nproc)
 
@@ -12,11 +12,20 @@ build: setup
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-# The game server on 127.0.0.1:9687, profiles under the user's data folder. Ctrl-C (or the
-# stop file) ends it through its orderly shutdown; a stop file left from before is cleared.
-run: build
+# The game server on 127.0.0.1:9687, profiles under the user's data folder; it serves the
+# browser client (build-web/client) on the same port: http://127.0.0.1:9687/ plays. Ctrl-C (or
+# the stop file) ends it through its orderly shutdown; a stop file left from before is cleared.
+run: build web
 	@data="$${XDG_DATA_HOME:-$$HOME/.local/share}/korveth"; (umask 077; mkdir -p "$$data"); rm -f "$$data/server.stop"; \
-	exec ./build/korveth --server --bind=127.0.0.1 --port=9687 --data="$$data" --stop-file="$$data/server.stop"
+	exec ./build/korveth --server --bind=127.0.0.1 --port=9687 --data="$$data" --stop-file="$$data/server.stop" \
+	  --web=build-web/client
+
+# The career server on 127.0.0.1:19687 with the career edition's browser client
+# (build-web-tavrik/client): http://127.0.0.1:19687/ plays the career.
+run-career: build web-career
+	@data="$${XDG_DATA_HOME:-$$HOME/.local/share}/korveth-career"; (umask 077; mkdir -p "$$data"); rm -f "$$data/server.stop"; \
+	exec ./build/korveth --server --career --bind=127.0.0.1 --port=19687 --data="$$data" --stop-file="$$data/server.stop" \
+	  --web=build-web-tavrik/client
 
 # Everything: the normal build, the sanitizer build and the bounded fuzz runs.
 test: setup
@@ -40,17 +49,27 @@ test-fuzz:
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz
 
-# The browser build: the same code compiled with Emscripten, its tests run under Node.js.
+# The browser build: the same code compiled with Emscripten, its tests run under Node.js and
+# headless chromium (the client's page against the native server of test-native); then the
+# career edition's browser client, played against a career server the same way.
 test-web:
 	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
 	NODE_PATH=/usr/share/nodejs cmake --preset web
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
 	ctest --preset web
+	NODE_PATH=/usr/share/nodejs cmake --preset web-tavrik
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web-tavrik -j $(JOBS)
+	ctest --preset web-tavrik
 
 # The browser build alone (build-web/): the engine, the pages and the Node-run tests.
 web: setup
 	NODE_PATH=/usr/share/nodejs cmake --preset web
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+
+# The career edition's browser client alone (build-web-tavrik/client).
+web-career: setup
+	NODE_PATH=/usr/share/nodejs cmake --preset web-tavrik
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web-tavrik -j $(JOBS)
 
 # The offline tools, run into build/tools-out/: the room benchmark's lines (step times and the
 # snapshot digest per scenario), the guide data of the web guide pages, the armory page with the
@@ -70,4 +89,4 @@ bench: setup
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
 
 clean:
-	rm -rf build build-asan build-fuzz build-web
+	rm -rf build build-asan build-fuzz build-web build-web-tavrik

@@ -336,6 +336,8 @@ void VehicleActors::_update(double dt, Actor& a, net::wire::CarView& c, bool own
         a.scene->animate_car(dt, c.v, a.steer, c.boost > 0.0);
     }
     if (wreck) wreck->apply(a.wreck, c, float(rise), snap, c.dent_mask);
+    // The corners are done with for this frame (pose, loss, dents): a whole body draws once.
+    if (a.motor) a.motor->settle();
     const art::Records actors(state.cars);
     if (a.kit) {
         a.away = c.ejected;

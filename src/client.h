@@ -24,6 +24,7 @@
 #include "audio/own_sounds.h"
 #include "client_link.h"
 #include "client_mode.h"
+#include "engine/canvas_image.h"
 #include "hud_port.h"
 #include "net/android_guest.h"
 #include "net/android_update.h"
@@ -148,6 +149,9 @@ public:
     RangeStage* range_view() const { return range_stage.get(); }
     std::unique_ptr<ui::RangePanel> range_panel;
     std::unique_ptr<RangeStage> range_stage;
+    // The weapon pictures of the range's buttons, read once (null: the buttons name the weapons).
+    std::shared_ptr<const engine::CanvasImage> gear_icons;
+    bool gear_icons_read = false;
     bool _range_closing = false;  // the screen asked to close during its own call
 
     // -- Run modes and start-up (client.cpp) ------------------------------------------------------

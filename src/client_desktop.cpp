@@ -36,20 +36,6 @@
 #define KORVETH_ASSETS "assets"
 #endif
 
-client::Tags client_build_tags() {
-    client::Tags t;
-#ifdef KORVETH_TAG_TAVRIK
-    t.tavrik = true;
-#endif
-#ifdef KORVETH_TAG_HUNT_DEMO
-    t.hunt_demo = true;
-#endif
-#ifdef KORVETH_TAG_ANDROID
-    t.android = true;
-#endif
-    return t;
-}
-
 namespace {
 
 constexpr int WIDTH = 1280, HEIGHT = 720;

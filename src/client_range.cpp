@@ -8,6 +8,7 @@
 #include "client.h"
 #include "engine/font.h"
 #include "engine/input.h"
+#include "ui/gear_icons.h"
 #include "ui/range_panel.h"
 #include "view.h"
 
@@ -35,6 +36,11 @@ void Client::_open_range(const std::vector<int>& demo) {
     ui::RangePanel& p = *range_panel;
     p.set_font(engine::Font::load_ui(_host.assets_dir));
     p.touch = hud._mobile;
+    if (!gear_icons_read) {
+        gear_icons = ui::gear_icons::load(_host.assets_dir);
+        gear_icons_read = true;
+    }
+    p.thumbnails = gear_icons;
     p.tableau = range_stage.get();
     // Freeing the screen inside its own event would pull it from under its caller.
     p.closed = [this] { _range_closing = true; };

@@ -1,5 +1,6 @@
 // The standard vertex stage: world position, normal by the inverse transpose (non-uniform scale),
-// vertex colour, both uv sets; instanced draws add a per-instance affine transform (three rows) and colour.
+// vertex colour, both uv sets; instanced draws add a per-instance affine transform (three rows) and colour,
+// joined draws a per-part one.
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
@@ -10,6 +11,10 @@ layout(location = 4) in vec4 a_instance_row0;
 layout(location = 5) in vec4 a_instance_row1;
 layout(location = 6) in vec4 a_instance_row2;
 layout(location = 7) in vec4 a_instance_color;
+#endif
+#ifdef JOINED
+// A joined draw: three rows of each part's affine transform; a vertex names its part in a_uv2.x.
+uniform vec4 u_parts[JOIN_ROWS];
 #endif
 
 uniform mat4 u_model;
@@ -33,11 +38,21 @@ void main() {
     normal = transpose(inverse(mat3(instance))) * normal;
     color *= a_instance_color;
 #endif
+#ifdef JOINED
+    int k = 3 * int(a_uv2.x + 0.5);
+    mat4 part = transpose(mat4(u_parts[k], u_parts[k + 1], u_parts[k + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+    local = part * local;
+    normal = transpose(inverse(mat3(part))) * normal;
+#endif
     vec4 world = u_model * local;
     v_world = world.xyz;
     v_normal = u_normal_matrix * normal;
     v_color = color;
     v_uv = a_uv;
+#ifdef JOINED
+    v_uv2 = vec2(0.0);
+#else
     v_uv2 = a_uv2;
+#endif
     gl_Position = u_projection * u_view * world;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "art/blend.h"
 
@@ -63,6 +64,40 @@ std::map<std::pair<int, int>, std::shared_ptr<engine::Mesh>>& Motor::_rims() {
     return cache;
 }
 
+Motor::Skin Motor::_joined(Skin pieces) {
+    Shapes whole;
+    for (const auto& mesh : pieces)
+        if (mesh) whole.append(*mesh);
+    pieces.resize(WHOLE);
+    pieces.push_back(whole.finish());
+    return pieces;
+}
+
+std::shared_ptr<engine::Mesh> Motor::piece(int i) const {
+    return i >= 0 && i < int(WHOLE) && size_t(i) < _skin.size() ? _skin[size_t(i)] : nullptr;
+}
+
+void Motor::settle() {
+    auto* cab = dynamic_cast<engine::MeshNode*>(_body);
+    if (!cab || _whole || _skin.size() <= WHOLE || parts.size() > _held.size()) return;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const engine::MeshNode* p = parts[i];
+        const engine::Transform& t = p->transform;
+        if (!p->visible || !t.origin.is_zero() || !(t.basis == Basis{}) || p->mesh != piece(int(i) + 1)) return;
+    }
+    _whole = true;
+    cab->mesh = _skin[WHOLE];
+    for (size_t i = 0; i < parts.size(); ++i) _held[i] = std::exchange(parts[i]->mesh, nullptr);
+}
+
+void Motor::_split() {
+    auto* cab = dynamic_cast<engine::MeshNode*>(_body);
+    if (!_whole || !cab) return;
+    _whole = false;
+    cab->mesh = piece(0);
+    for (size_t i = 0; i < parts.size() && i < _held.size(); ++i) parts[i]->mesh = std::move(_held[i]);
+}
+
 Motor::Motor(std::string name) : cars::Car(std::move(name)) {}
 
 float Motor::track(const sim::fleet::FleetSpec& spec) { return MotorBody::tyre_half(spec.style, float(spec.wheel)); }
@@ -119,14 +154,12 @@ void Motor::assemble(int kind, const sim::fleet::Levels& levels) {
     _levels = lv;
 
     _clear();
-    const Skin skin =
-        _skins().fetch({kind, lv[0], lv[2]}, [&] { return MotorBody(spec).skin(lv[0], lv[2]); });
-    engine::MeshNode* cab = Shapes::mount(*this, skin.empty() ? nullptr : skin[0], "Cab", 0);
+    _skin = _skins().fetch({kind, lv[0], lv[2]}, [&] { return _joined(MotorBody(spec).skin(lv[0], lv[2])); });
+    _whole = false;
+    _held = {};
+    engine::MeshNode* cab = Shapes::mount(*this, piece(0), "Cab", 0);
     _body = cab;
-    for (int i = 0; i < 4; ++i) {
-        const size_t k = size_t(i) + 1;
-        parts.push_back(Shapes::mount(*cab, k < skin.size() ? skin[k] : nullptr, "Wing" + std::to_string(i), 0));
-    }
+    for (int i = 0; i < 4; ++i) parts.push_back(Shapes::mount(*cab, piece(i + 1), "Wing" + std::to_string(i), 0));
     _frame = add<engine::Node>("Frame");
 
     _radius = float(spec.wheel);
@@ -216,6 +249,7 @@ void Motor::_slide(float dt) {
 void Motor::drive_pose(double dt, double speed, double steer, bool boost, double side_speed, double clearance,
                        bool dirt, int mask, int hit_part, double flash, bool snap) {
     if (!_body) return;
+    _split();
     dt = finite_or(dt, 0.0);
     speed = finite_or(speed, 0.0);
     steer = finite_or(steer, 0.0);

@@ -32,7 +32,9 @@ public:
     static constexpr Color DARK = Color::hex(0x242842);
     static constexpr Color BRASS = Color::hex(0xffb334);
 
+    // The body's meshes: the core, the four corner sections, then all five joined into one.
     using Skin = std::vector<std::shared_ptr<engine::Mesh>>;
+    static constexpr size_t WHOLE = 5;
     using SkinKey = std::array<int, 3>;  // kind, engine tier, protection tier
 
     // Bodies shared by every car of one kind and tiers. Bounded: when full, the entry stored
@@ -64,6 +66,16 @@ public:
     // placed afresh without smoothing. The caller then copies `_body`'s transform to the kit.
     void drive_pose(double dt, double speed, double steer, bool boost, double side_speed, double clearance,
                     bool dirt, int mask, int hit_part = -1, double flash = 0.0, bool snap = false);
+
+    // A piece of the body as built: 0 the core, 1-4 the corner sections (null when none).
+    std::shared_ptr<engine::Mesh> piece(int i) const;
+    // Draws the body as one joined mesh (one draw instead of five) while every corner section is
+    // shown at its home with its own piece: `_body` shows the joined mesh and the corner nodes no
+    // mesh. Call it once the frame is done with the corner nodes (pose, wreck, dents); the next
+    // `drive_pose` first hands the corners their meshes back. A car assembled and not yet settled
+    // draws its pieces.
+    void settle();
+    bool whole() const { return _whole; }
 
     // The tyre's half width of a spec: wider for the wide-tyre styles.
     static float track(const sim::fleet::FleetSpec& spec);
@@ -97,12 +109,19 @@ public:
     double _last_flash = 0.0;
     // The levels the node was assembled with, after clamping.
     sim::fleet::Levels _levels{};
+    Skin _skin;
+    bool _whole = false;
+    std::array<std::shared_ptr<engine::Mesh>, 4> _held;  // the corners' meshes while joined
 
     // The exact step of x'' = -w^2 (x - target) - 2 z w x' over dt, per component.
     void _spring(float dt, Vec3 target);
     void _parts_changed(int mask, bool reset);
     void _hit_kick(int part);
     void _slide(float dt);
+    // Back to separate pieces, the corners' meshes as they were when the body was joined.
+    void _split();
+    // The skin of a body with the joined mesh added after the pieces.
+    static Skin _joined(Skin pieces);
 };
 
 }  // namespace art

@@ -125,6 +125,28 @@ void Shapes::merge(const Shapes& part) {
     for (int32_t i : indices) _indices.push_back(i + first);
 }
 
+void Shapes::append(const engine::Mesh& mesh, const engine::Transform& place, const Basis& turn) {
+    const bool flip = place.basis.determinant() < 0;
+    for (int si = 0; si < mesh.surface_count(); ++si) {
+        const engine::Surface& s = mesh.surface(si);
+        const int32_t base = int32_t(_vertices.size());
+        for (size_t v = 0; v < s.positions.size(); ++v) {
+            _vertices.push_back(place.xform(s.positions[v]));
+            _normals.push_back(v < s.normals.size() ? (turn * s.normals[v]).normalized() : Vec3{0, 1, 0});
+            _colors.push_back(v < s.colors.size() ? s.colors[v] : Color{});
+        }
+        if (s.indices.empty()) {
+            for (size_t v = 0; v < s.positions.size(); ++v) _indices.push_back(base + int32_t(v));
+            continue;
+        }
+        for (size_t k = 0; k + 2 < s.indices.size(); k += 3) {
+            _indices.push_back(base + s.indices[k]);
+            _indices.push_back(base + s.indices[flip ? k + 2 : k + 1]);
+            _indices.push_back(base + s.indices[flip ? k + 1 : k + 2]);
+        }
+    }
+}
+
 const std::shared_ptr<engine::Material>& Shapes::_paint() {
     static const std::shared_ptr<engine::Material> paint = [] {
         auto m = engine::Material::lit();
@@ -133,6 +155,8 @@ const std::shared_ptr<engine::Material>& Shapes::_paint() {
         m->roughness = 0.54f;
         m->metallic = 0.0f;
         m->cull = engine::Cull::Back;
+        // Kit meshes are many and small: the renderer may draw the single ones in one go.
+        m->join = true;
         return m;
     }();
     return paint;

@@ -45,6 +45,10 @@ public:
     void oval(Vec3 p, Vec3 radii, Color col, int sides = 10, int rings = 6);
     // Appends a copy of the other builder's geometry; the other is unchanged.
     void merge(const Shapes& part);
+    // Appends every surface of a finished mesh placed by `place`, its normals turned by `turn`
+    // (missing normals point up, missing colours are black); a mirroring placement keeps the
+    // front faces out.
+    void append(const engine::Mesh& mesh, const engine::Transform& place = {}, const Basis& turn = Basis{});
     // One surface of triangles with the shared material; a non-zero origin first shifts this
     // builder's own vertices by -origin (so a second finish shifts again).
     std::shared_ptr<engine::Mesh> finish(Vec3 origin = {});

@@ -34,6 +34,57 @@ bool batchable(const DrawItem& item) {
     return !shader || shader->vertex.empty();
 }
 
+// Folds items[picks[g .. h)] into one draw: their world transforms go to `into`, the draw's depth
+// is the nearest of theirs, and each is marked as merged.
+void fold(DrawItem& draw, const std::vector<DrawItem>& items, const std::vector<size_t>& picks, size_t g, size_t h,
+          std::vector<Transform>& into, std::vector<bool>& merged) {
+    for (size_t k = g; k < h; ++k) {
+        const DrawItem& it = items[picks[k]];
+        into.push_back(it.world);
+        draw.depth = std::min(draw.depth, it.depth);
+        merged[picks[k]] = true;
+    }
+}
+
+// A joined surface names each vertex's part in its second uv set, so the parts must have none.
+bool joinable(const DrawItem& item) {
+    return item.material->join && item.owner && *item.owner && item.batch_count == 0 && batchable(item) &&
+           item.surface->uvs2.empty() && item.surface->vertex_count() <= DrawList::JOIN_VERTICES;
+}
+
+// Which vertex arrays a surface has besides its positions: the parts of one joined surface agree.
+int layout_of(const Surface& s) { return int(!s.normals.empty()) | int(!s.colors.empty()) << 1 | int(!s.uvs.empty()) << 2; }
+
+// Clears a joined surface's arrays, keeping its GPU buffers for the next upload.
+void empty(Surface& s) {
+    s.positions.clear();
+    s.normals.clear();
+    s.colors.clear();
+    s.uvs.clear();
+    s.uvs2.clear();
+    s.indices.clear();
+    ++s.revision;
+}
+
+// Appends a part in its own space: its vertices name it, a mirrored part is wound back so that its
+// front faces stay out once placed. A part with broken arrays or indices is left out.
+void append_part(Surface& out, const Surface& s, int part, bool mirrored) {
+    if (!s.valid()) return;
+    const int32_t base = int32_t(out.positions.size());
+    out.positions.insert(out.positions.end(), s.positions.begin(), s.positions.end());
+    out.normals.insert(out.normals.end(), s.normals.begin(), s.normals.end());
+    out.colors.insert(out.colors.end(), s.colors.begin(), s.colors.end());
+    out.uvs.insert(out.uvs.end(), s.uvs.begin(), s.uvs.end());
+    out.uvs2.insert(out.uvs2.end(), s.positions.size(), Vec2{float(part), 0.0f});
+    const size_t n = s.indices.empty() ? s.positions.size() : s.indices.size();
+    auto at = [&](size_t k) { return base + (s.indices.empty() ? int32_t(k) : s.indices[k]); };
+    for (size_t k = 0; k + 2 < n; k += 3) {
+        out.indices.push_back(at(k));
+        out.indices.push_back(at(mirrored ? k + 2 : k + 1));
+        out.indices.push_back(at(mirrored ? k + 1 : k + 2));
+    }
+}
+
 bool same_batch(const DrawItem& a, const DrawItem& b) {
     return a.surface == b.surface && a.material == b.material && a.flip_winding == b.flip_winding;
 }
@@ -81,6 +132,8 @@ void DrawList::clear() {
     batch_transforms.clear();
     instance_order.clear();
     runs.clear();
+    joined_transforms.clear();
+    joined_items = 0;
     culled = 0;
 }
 
@@ -101,7 +154,10 @@ void DrawList::build(Node& root, const Camera& camera, float aspect) {
     Transform parent;
     if (root.parent()) parent = root.parent()->global_transform();
     _collect(root, parent, frustum, cam);
-    if (auto_batch) _batch();
+    if (auto_batch) {
+        _batch();
+        if (auto_join) _join();
+    }
 
     // Opaque: fewest state changes first, then front to back inside one material for early depth rejection.
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -128,7 +184,8 @@ void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frus
     if (!node.visible) return;
     Transform world = parent * node.transform;
 
-    if (auto* mn = dynamic_cast<MeshNode*>(&node)) {
+    if (node.kind() == Node::Kind::mesh) {
+        auto* mn = static_cast<MeshNode*>(&node);
         if (mn->mesh && mn->mesh->surface_count() > 0 && node.update_range(camera.origin, world.origin)) {
             const Aabb& local = node.custom_aabb.empty ? mn->mesh->aabb() : node.custom_aabb;
             Aabb bounds = grown(local.transformed(world), node.extra_cull_margin);
@@ -136,13 +193,14 @@ void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frus
                 for (int i = 0; i < mn->mesh->surface_count(); ++i) {
                     const Surface& s = mn->mesh->surface(i);
                     const Material* m = material_for(s, mn->material_override);
-                    _add(s, m, nullptr, node, world, bounds, camera);
+                    if (DrawItem* item = _add(s, m, nullptr, node, world, bounds, camera)) item->owner = &mn->mesh;
                 }
             } else {
                 ++culled;
             }
         }
-    } else if (auto* mm = dynamic_cast<MultiMeshNode*>(&node)) {
+    } else if (node.kind() == Node::Kind::multi_mesh) {
+        auto* mm = static_cast<MultiMeshNode*>(&node);
         const MultiMesh* multi = mm->multimesh.get();
         if (multi && multi->mesh && multi->drawn_count() > 0 && node.update_range(camera.origin, world.origin)) {
             // Fixed bounds spare the walk over every instance as well as widening the cull test.
@@ -159,7 +217,8 @@ void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frus
                 ++culled;
             }
         }
-    } else if (auto* light = dynamic_cast<OmniLight*>(&node)) {
+    } else if (node.kind() == Node::Kind::omni_light) {
+        auto* light = static_cast<OmniLight*>(&node);
         if (light->range > 0 && light->energy > 0)
             lights.push_back({world.origin, light->color, light->energy, light->range});
     }
@@ -236,12 +295,7 @@ void DrawList::_batch() {
             batch.world = Transform{};
             batch.batch_first = int(batch_transforms.size());
             batch.batch_count = int(h - g);
-            for (size_t k = g; k < h; ++k) {
-                const DrawItem& it = opaque[candidates[k]];
-                batch_transforms.push_back(it.world);
-                batch.depth = std::min(batch.depth, it.depth);
-                merged[candidates[k]] = true;
-            }
+            fold(batch, opaque, candidates, g, h, batch_transforms, merged);
             out.push_back(batch);
         }
         g = h;
@@ -249,6 +303,75 @@ void DrawList::_batch() {
     for (size_t i = 0; i < opaque.size(); ++i)
         if (!merged[i]) out.push_back(opaque[i]);
     opaque.swap(out);
+}
+
+void DrawList::_join() {
+    std::vector<size_t> picks;
+    for (size_t i = 0; i < opaque.size(); ++i)
+        if (joinable(opaque[i])) picks.push_back(i);
+    if (picks.size() < 2) return;
+    // Grouped by material and layout, then in an order that stays put from frame to frame while
+    // the same parts are drawn, so the joined surface is reused.
+    auto group = [&](size_t i) { return std::pair{opaque[i].material, layout_of(*opaque[i].surface)}; };
+    std::sort(picks.begin(), picks.end(), [&](size_t a, size_t b) {
+        const auto ga = group(a), gb = group(b);
+        if (ga.first != gb.first) return std::less<const Material*>()(ga.first, gb.first);
+        if (ga.second != gb.second) return ga.second < gb.second;
+        if (opaque[a].surface != opaque[b].surface) return std::less<const Surface*>()(opaque[a].surface, opaque[b].surface);
+        return a < b;
+    });
+    std::vector<bool> merged(opaque.size(), false);
+    std::vector<DrawItem> added;
+    size_t slot = 0;
+    for (size_t g = 0; g < picks.size();) {
+        size_t h = g + 1;
+        while (h < picks.size() && h - g < size_t(JOIN_PARTS) && group(picks[h]) == group(picks[g])) ++h;
+        if (h - g < 2) {
+            g = h;
+            continue;
+        }
+        if (slot == joined.size()) joined.push_back({{}, std::make_unique<Surface>()});
+        Joined& j = joined[slot++];
+        bool same = j.parts.size() == h - g;
+        for (size_t k = g; same && k < h; ++k) {
+            const DrawItem& it = opaque[picks[k]];
+            const auto& [mesh, surface, revision, mirrored] = j.parts[k - g];
+            same = mesh == *it.owner && surface == it.surface && revision == it.surface->revision &&
+                   mirrored == it.flip_winding;
+        }
+        Surface& out = *j.surface;
+        if (!same) {
+            j.parts.clear();
+            empty(out);
+            for (size_t k = g; k < h; ++k) {
+                const DrawItem& it = opaque[picks[k]];
+                j.parts.emplace_back(*it.owner, it.surface, it.surface->revision, it.flip_winding);
+                append_part(out, *it.surface, int(k - g), it.flip_winding);
+            }
+        }
+        DrawItem item = opaque[picks[g]];
+        item.surface = &out;
+        item.world = Transform{};
+        item.flip_winding = false;
+        item.owner = nullptr;
+        item.joined_first = int(joined_transforms.size());
+        item.joined_count = int(h - g);
+        fold(item, opaque, picks, g, h, joined_transforms, merged);
+        joined_items += int(h - g);
+        added.push_back(item);
+        g = h;
+    }
+    // Slots no longer used let go of their parts' meshes.
+    for (size_t k = slot; k < joined.size(); ++k) {
+        if (joined[k].parts.empty()) continue;
+        joined[k].parts.clear();
+        empty(*joined[k].surface);
+    }
+    size_t w = 0;
+    for (size_t i = 0; i < opaque.size(); ++i)
+        if (!merged[i]) opaque[w++] = opaque[i];
+    opaque.resize(w);
+    opaque.insert(opaque.end(), added.begin(), added.end());
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // to front. The GL renderer only replays it, so the list can be built and checked with no GPU.
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/camera.h"
@@ -41,8 +42,15 @@ struct DrawItem {
     // Draws by winding, runs[runs_first .. runs_first + runs_count); none: one draw of them all.
     int runs_first = 0;
     int runs_count = 0;
+    // A joined draw: single draws of one joining material drawn in one, each part placed by
+    // joined_transforms[joined_first + its index] (the surface names every vertex's part).
+    int joined_first = 0;
+    int joined_count = 0;
+    // The node's hold on the mesh the surface belongs to (for a mesh node; null otherwise).
+    const std::shared_ptr<Mesh>* owner = nullptr;
 
     bool instanced() const { return multimesh != nullptr || batch_count > 0; }
+    bool joined() const { return joined_count > 0; }
     int instance_count() const;
     int gl_draws() const { return runs_count > 0 ? runs_count : 1; }
 };
@@ -72,10 +80,24 @@ struct DrawList {
     std::vector<int> instance_order;
     std::vector<InstanceRun> runs;
     // Opaque nodes that share a surface and a material (and a standard vertex stage) are folded
-    // into one instanced draw.
+    // into one instanced draw; with it, the small single draws of a joining material
+    // (`Material::join`) are joined into one draw of up to JOIN_PARTS parts.
     bool auto_batch = true;
+    bool auto_join = true;
+    std::vector<Transform> joined_transforms;
+    int joined_items = 0;  // single draws folded into joined draws this frame
+
+    // A joined surface and what it was built from: kept between frames and rebuilt only when
+    // its parts change. The parts' meshes are held so that no other mesh can take their place.
+    struct Joined {
+        std::vector<std::tuple<std::shared_ptr<Mesh>, const Surface*, uint32_t, bool>> parts;  // revision, mirrored
+        std::unique_ptr<Surface> surface;
+    };
+    std::vector<Joined> joined;
 
     static constexpr int MAX_LIGHTS = 8;
+    static constexpr int JOIN_VERTICES = 1024;  // the largest surface joined
+    static constexpr int JOIN_PARTS = 60;       // parts of one joined draw (three uniform rows each)
 
     // The material a surface is drawn with: the node's override, else the surface's, else the
     // default lit one.
@@ -93,6 +115,7 @@ private:
                    const Transform& world, const Aabb& bounds, const Transform& camera);
     void _order_instances(DrawItem& item, const Transform& camera);
     void _batch();
+    void _join();
 };
 
 }  // namespace engine

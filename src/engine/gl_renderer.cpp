@@ -31,7 +31,7 @@ namespace engine {
 
 namespace {
 
-enum Flags { UNLIT = 1, INSTANCED = 2, ADDITIVE = 4 };
+enum Flags { UNLIT = 1, INSTANCED = 2, ADDITIVE = 4, JOINED = 8 };
 
 enum Attribute : GLuint { POSITION = 0, NORMAL = 1, COLOR = 2, UV = 3, INSTANCE_ROW0 = 4, INSTANCE_COLOR = 7, UV2 = 8 };
 
@@ -245,12 +245,13 @@ std::string prefix(int flags) {
     if (flags & UNLIT) p += "#define UNLIT 1\n";
     if (flags & INSTANCED) p += "#define INSTANCED 1\n";
     if (flags & ADDITIVE) p += "#define ADDITIVE 1\n";
+    if (flags & JOINED) p += "#define JOINED 1\n#define JOIN_ROWS " + std::to_string(3 * DrawList::JOIN_PARTS) + "\n";
     return p;
 }
 
-int program_flags(const Material& m, bool instanced) {
+int program_flags(const Material& m, bool instanced, bool joined = false) {
     return (m.shading == Shading::Unlit ? UNLIT : 0) | (instanced ? INSTANCED : 0) |
-           (m.blend == Blend::Additive ? ADDITIVE : 0);
+           (m.blend == Blend::Additive ? ADDITIVE : 0) | (joined ? JOINED : 0);
 }
 
 // Renderers on one context share its programs; contexts are told apart by their handle.
@@ -411,8 +412,8 @@ int GlRenderer::msaa_samples() const { return _msaa > 1 && _max_samples > 1 ? st
 
 int GlRenderer::program_count() const { return _programs->compiled; }
 
-GlRenderer::Program* GlRenderer::_program(const Material& m, bool instanced) {
-    int flags = program_flags(m, instanced);
+GlRenderer::Program* GlRenderer::_program(const Material& m, bool instanced, bool joined) {
+    int flags = program_flags(m, instanced, joined);
     const Shader* custom = m.shader.get();
     Program& p = _programs->programs[{custom ? custom->id : 0, flags}];
     unsigned revision = custom ? custom->revision + 1 : 1;
@@ -604,8 +605,13 @@ void GlRenderer::_upload_batches() {
 
 bool GlRenderer::_draw(const DrawItem& item) {
     const Material& m = *item.material;
-    Program* p = _program(m, item.instanced());
-    if (!p) return false;
+    Program* p = _program(m, item.instanced(), item.joined());
+    // A context that cannot build the joined stage draws the parts one by one from the next frame.
+    const int parts = p && item.joined() ? p->location("u_parts") : 0;
+    if (!p || parts < 0) {
+        if (item.joined()) auto_join = false;
+        return false;
+    }
     GlSurface* g = upload(*item.surface);
     if (!g || g->count == 0) return false;
     _use(*p);
@@ -615,6 +621,19 @@ bool GlRenderer::_draw(const DrawItem& item) {
     _stats.gl_calls += set_matrix4(*p, u[U_MODEL], Mat4::from(item.world)) +
                        set_matrix3(*p, u[U_NORMAL_MATRIX], item.world.basis.inverse().transposed()) +
                        set1f(*p, u[U_FADE], item.fade);
+    if (item.joined()) {
+        // Each part's affine transform as three rows, as the instance buffers carry them.
+        const int n = std::min(item.joined_count, DrawList::JOIN_PARTS);
+        if (item.joined_first + n > int(_list.joined_transforms.size())) return false;
+        float rows[3 * 4 * DrawList::JOIN_PARTS];
+        float scratch[INSTANCE_FLOATS];
+        for (int k = 0; k < n; ++k) {
+            write_instance(scratch, _list.joined_transforms[size_t(item.joined_first + k)], Color{1, 1, 1, 1});
+            std::copy(scratch, scratch + 12, rows + 12 * k);
+        }
+        glUniform4fv(parts, 3 * n, rows);
+        ++_stats.gl_calls;
+    }
     _set_cull(m.cull == Cull::Back);
     auto draw = [&](int instances) {
         if (g->indexed) glDrawElementsInstanced(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr, instances);
@@ -800,16 +819,17 @@ int GlRenderer::warm_up(Node& root) {
         const Material* material;
         bool instanced;
         bool flip;
+        bool joined;
     };
     std::vector<Variant> variants;
     std::vector<std::array<uint64_t, 5>> seen;  // program, flags, blend, cull, winding
-    auto add = [&](const Surface& s, const Material* m, bool instanced, bool flip) {
+    auto add = [&](const Surface& s, const Material* m, bool instanced, bool flip, bool joined = false) {
         if (s.positions.empty()) return;
-        std::array<uint64_t, 5> key{m->shader ? m->shader->id : 0, uint64_t(program_flags(*m, instanced)),
+        std::array<uint64_t, 5> key{m->shader ? m->shader->id : 0, uint64_t(program_flags(*m, instanced, joined)),
                                     uint64_t(m->blend), uint64_t(m->cull), uint64_t(flip)};
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) return;
         seen.push_back(key);
-        variants.push_back({&s, m, instanced, flip});
+        variants.push_back({&s, m, instanced, flip, joined});
     };
     auto walk = [&](auto& self, Node& node, const Transform& parent) -> void {
         Transform world = parent * node.transform;
@@ -820,7 +840,11 @@ int GlRenderer::warm_up(Node& root) {
                 const Material* m = DrawList::material_for(s, mn->material_override);
                 add(s, m, false, flip);
                 // The automatic batch draws opaque standard-vertex surfaces instanced.
-                if (auto_batch && !m->transparent() && (!m->shader || m->shader->vertex.empty())) add(s, m, true, flip);
+                if (auto_batch && !m->transparent() && (!m->shader || m->shader->vertex.empty())) {
+                    add(s, m, true, flip);
+                    // Joined draws wind their mirrored parts back: always the unmirrored winding.
+                    if (m->join) add(s, m, false, false, true);
+                }
             }
         } else if (auto* mm = dynamic_cast<MultiMeshNode*>(&node); mm && mm->multimesh && mm->multimesh->mesh) {
             const MultiMesh& multi = *mm->multimesh;
@@ -850,6 +874,8 @@ int GlRenderer::warm_up(Node& root) {
     _frame = next_frame();
     // One instance in front of the camera for the instanced variants.
     _list.batch_transforms.push_back(Transform::at({0, 0, -2}));
+    // And one part for the joined variants (a surface without part names reads part 0).
+    _list.joined_transforms.push_back(Transform::at({0, 0, -2}));
     _list.projection = Camera{}.projection_matrix(1.0f);
     _begin_pass(_warm_target->framebuffer(), {0, 0, 4, 4}, false, Color{0, 0, 0, 0});
     _upload_batches();
@@ -864,6 +890,10 @@ int GlRenderer::warm_up(Node& root) {
             item.world = Transform{};
             item.batch_first = 0;
             item.batch_count = 1;
+        } else if (v.joined) {
+            item.world = Transform{};
+            item.joined_first = 0;
+            item.joined_count = 1;
         }
         _set_blend(int(v.material->blend));
         if (_draw(item)) ++drawn;

@@ -48,7 +48,7 @@ public:
     struct Programs;
 
 private:
-    Program* _program(const Material& material, bool instanced);
+    Program* _program(const Material& material, bool instanced, bool joined = false);
     void _frame_uniforms(Program& p);
     bool _bind_textures(Program& p, const Material& m);
     void _material_uniforms(Program& p, const Material& m, bool albedo_texture);

@@ -42,6 +42,9 @@ public:
     int render_priority = 0;
     // A transparent instanced mesh draws its instances back to front (sorted every frame).
     bool sort_instances = false;
+    // Small opaque meshes of this material that the frame draws singly may be joined, in world
+    // space, into one draw (rebuilt every frame: for many small meshes that share the material).
+    bool join = false;
     // A custom program; its named uniforms come from the parameters below.
     std::shared_ptr<Shader> shader;
 

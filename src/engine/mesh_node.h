@@ -11,7 +11,7 @@ namespace engine {
 class MeshNode : public Node {
 public:
     explicit MeshNode(std::string name = {}, std::shared_ptr<Mesh> mesh = nullptr)
-        : Node(std::move(name)), mesh(std::move(mesh)) {}
+        : Node(std::move(name), Kind::mesh), mesh(std::move(mesh)) {}
 
     std::shared_ptr<Mesh> mesh;
     // Replaces every surface's material when set.

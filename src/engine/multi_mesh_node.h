@@ -13,7 +13,7 @@ class Material;
 class MultiMeshNode : public Node {
 public:
     explicit MultiMeshNode(std::string name = {}, std::shared_ptr<MultiMesh> multimesh = nullptr)
-        : Node(std::move(name)), multimesh(std::move(multimesh)) {}
+        : Node(std::move(name), Kind::multi_mesh), multimesh(std::move(multimesh)) {}
 
     std::shared_ptr<MultiMesh> multimesh;
     std::shared_ptr<Material> material_override;

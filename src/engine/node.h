@@ -3,6 +3,7 @@
 // local to its parent (non-uniform scale allowed), and the global one is the product up the chain.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,6 +92,14 @@ public:
     void propagate_frame(double dt);
     void propagate_fixed(double step);
 
+    // What the node draws or lights, so the renderer's walk over every node of every frame needs
+    // no type test (costly in the browser build).
+    enum class Kind : uint8_t { plain, mesh, multi_mesh, omni_light };
+    Kind kind() const { return _kind; }
+
+protected:
+    Node(std::string name, Kind kind) : Node(std::move(name)) { _kind = kind; }
+
 private:
     template <class Hook>
     void _walk(Hook hook, double dt);
@@ -103,6 +112,7 @@ private:
     // or at it move it back so the next sibling is not skipped.
     std::ptrdiff_t* _cursor = nullptr;
     float _range_fade = 1.0f;
+    Kind _kind = Kind::plain;
 };
 
 }  // namespace engine

@@ -7,7 +7,7 @@ namespace engine {
 
 class OmniLight : public Node {
 public:
-    explicit OmniLight(std::string name = {}) : Node(std::move(name)) {}
+    explicit OmniLight(std::string name = {}) : Node(std::move(name), Kind::omni_light) {}
 
     Color color{1, 1, 1, 1};  // sRGB
     float energy = 1.0f;

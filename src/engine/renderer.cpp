@@ -18,6 +18,7 @@ Viewport clip_viewport(const Viewport& v, int width, int height) {
 
 void Renderer::_build(Node& root, const Camera& camera, int width, int height) {
     _list.auto_batch = auto_batch;
+    _list.auto_join = auto_join;
     _list.build(root, camera, height > 0 ? float(width) / float(height) : 1.0f);
     _stats = {};
     _stats.opaque = int(_list.opaque.size());
@@ -25,6 +26,7 @@ void Renderer::_build(Node& root, const Camera& camera, int width, int height) {
     _stats.culled = _list.culled;
     _stats.draw_calls = _list.draw_calls();
     _stats.batched = int(_list.batch_transforms.size());
+    _stats.joined = _list.joined_items;
     for (const auto* items : {&_list.opaque, &_list.transparent})
         for (const DrawItem& it : *items) {
             int n = it.instance_count();

@@ -18,6 +18,7 @@ struct RenderStats {
     int transparent = 0;
     int culled = 0;
     int batched = 0;            // nodes folded into automatic batches
+    int joined = 0;             // single draws joined into one of their material
     int gl_calls = 0;           // GL calls the draw loop issued (state, uniforms, binds, draws)
     int programs_compiled = 0;  // programs this frame had to compile first
 };
@@ -43,6 +44,8 @@ public:
 
     // Nodes that share a mesh surface and a material are drawn as one instanced draw.
     bool auto_batch = true;
+    // With it, small single draws of a joining material are drawn as one (`Material::join`).
+    bool auto_join = true;
 
     // Multisampled antialiasing of the 3D view: samples per pixel, 0 or 1 for none. It takes effect
     // where the context offers multisampling (up to its limit) and may change between any frames.

@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -185,6 +186,11 @@ public:
         parser_->body_limit(0);
         auto self = this->shared_from_this();
         http::async_read(ws_.next_layer(), rbuf_, *parser_, [self](beast::error_code ec, size_t) {
+            // A plain request (the browser fetching the client's files) goes to the file server;
+            // one that has a body it may not send is answered there too.
+            // (A body is refused once the whole header has been read.)
+            const bool header = !ec || ec == http::error::body_limit;
+            if (header && self->plain_request && !websocket::is_upgrade(self->parser_->get())) return self->hand_over();
             if (ec || !websocket::is_upgrade(self->parser_->get())) return self->fail();
             self->path_ = std::string(self->parser_->get().target());
             if (self->path_.empty()) self->path_ = "/";
@@ -220,6 +226,10 @@ public:
 
     LinkState state() const { return state_; }
     const std::string& error() const { return error_; }
+
+    // Takes the socket, the request and what came after it of a connection that asked for no
+    // WebSocket; the link then reads as closed, with nothing to say about it. Server links only.
+    std::function<void(tcp::socket, http::request<http::empty_body>, beast::flat_buffer)> plain_request;
 
     bool receive(Message& out) {
         if (in_.empty()) return false;
@@ -318,6 +328,13 @@ private:
         parser_.reset();
         rbuf_.consume(rbuf_.size());
         read_next();
+    }
+
+    void hand_over() {
+        auto take = std::move(plain_request);
+        plain_request = nullptr;
+        take(std::move(lowest()), parser_->release(), std::move(rbuf_));
+        fail();
     }
 
     void fail(std::string why = {}) {

@@ -110,6 +110,7 @@ bool Service::listen(const std::vector<std::string>& args) {
         else if (starts_with(a, "--stop-file=")) stop_file = std::string(a.substr(12));
         else if (starts_with(a, "--timing-log=")) health.path = std::string(a.substr(13));
         else if (starts_with(a, "--gateway-peers=")) gateway_peers = split_list(a.substr(16));
+        else if (starts_with(a, "--web=")) web_folder = std::string(a.substr(6));
     }
     shared = shared && career;
     gateway = gateway && shared;
@@ -118,6 +119,10 @@ bool Service::listen(const std::vector<std::string>& args) {
         native_ = true;
     }
     std::string error;
+    if (!web_folder.empty() && !listener_->serve_files(web_folder, error)) {
+        log::err("Listen failed: " + error);
+        return false;
+    }
     if (!listener_->listen(bind, port, error)) {
         log::err("Listen failed: " + error);
         return false;
@@ -192,6 +197,8 @@ void Service::_limit_unfinished(const std::string& peer) {
     int count = 0;
     for (const auto& other : clients) {
         if (other->detached || !other->key.empty() || other->reject_by || other->ws->peer_address() != peer) continue;
+        // A finished one (a page's file handed to the file server, say) goes this frame anyway.
+        if (other->ws->state() == LinkState::closed) continue;
         if (!oldest) oldest = other;
         ++count;
     }

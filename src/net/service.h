@@ -188,6 +188,7 @@ public:
     int capacity = 5;
     int public_capacity = 3;
     std::string stop_file;
+    std::string web_folder;  // `--web=`: the browser client's files, served on the game port
     std::string bind = "127.0.0.1";
     uint16_t port = PORT;
     // Peers whose socket path may carry an identity (the account gateway); loopback only

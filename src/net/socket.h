@@ -102,6 +102,13 @@ public:
     // Runs pending network work: accepts, reads and writes of every link it made. One call
     // does a bounded amount, so that no peer can keep it busy; the rest waits for the next.
     virtual void poll() = 0;
+    // Answers the plain HTTP requests of accepted connections (no WebSocket upgrade) with the
+    // files of `folder` (GET and HEAD only; nothing outside the folder); without it they are
+    // closed. False, with why, when the folder cannot be served.
+    virtual bool serve_files(const std::string& folder, std::string& error) {
+        error = "cannot serve files from " + folder + " on this listener";
+        return false;
+    }
     // Connections kept waiting to be taken; more are closed at once.
     virtual void set_waiting_limit(size_t) {}
     // Connections waiting to be taken.

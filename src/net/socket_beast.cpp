@@ -2,6 +2,7 @@
 #include "net/socket.h"
 
 #include "net/beast_link.h"
+#include "net/http_files_beast.h"
 
 namespace net {
 namespace {
@@ -45,8 +46,22 @@ public:
         if (waiting_.empty()) return nullptr;
         auto impl = std::make_shared<LinkImpl<tcp::socket>>(std::move(waiting_.front()), limits);
         waiting_.pop_front();
+        if (files_)
+            impl->plain_request = [files = files_](tcp::socket s, http::request<http::empty_body> r, beast::flat_buffer b) {
+                files->serve(std::move(s), std::move(r), std::move(b));
+            };
         impl->start_server();
         return std::make_unique<BeastLink<tcp::socket>>(ctx_, std::move(impl), false);
+    }
+
+    bool serve_files(const std::string& folder, std::string& error) override {
+        const auto root = http_files::real_folder(folder);
+        if (!root) {
+            error = "cannot serve files from " + folder + ": no readable folder";
+            return false;
+        }
+        files_ = std::make_shared<FileServer>(*root, http_files::Limits{});
+        return true;
     }
 
     void refuse() override {
@@ -87,6 +102,7 @@ private:
     }
 
     std::shared_ptr<Context> ctx_;
+    std::shared_ptr<FileServer> files_;  // answers plain requests; none: they are closed
     tcp::acceptor acceptor_;
     asio::steady_timer retry_;
     std::deque<tcp::socket> waiting_;

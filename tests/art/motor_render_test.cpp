@@ -1,5 +1,6 @@
 // Draws every fleet car off-screen (EGL on Mesa's llvmpipe), stock and fully upgraded, into one
-// contact sheet `fleet_cars.png`, and probes each cell.
+// contact sheet `fleet_cars.png`, and probes each cell; each car is drawn whole (its joined body
+// mesh) and again from its pieces, which must look the same.
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,17 @@ struct Cell {
     Vec2 hub;  // the pixel of the front-right tyre's hub
 };
 
-Cell draw(GlRenderer& renderer, int kind, const sim::fleet::Levels& levels) {
+// pieces: draw the body from its five pieces instead of the joined mesh it is shown with.
+Cell draw(GlRenderer& renderer, int kind, const sim::fleet::Levels& levels, bool pieces = false) {
     Node root;
     auto* car = root.add<art::Motor>();
     car->assemble(kind, levels);
-    car->drive_pose(0.03, 0, 0, false, 0, 0, false, 0, -1, 0, true);
+    car->drive_pose(0.03, 0, 0, false, 0, 0, false, 0, -1, 0, true);  // hands the corners their pieces
+    if (!pieces) car->settle();
     const auto& spec = sim::fleet::get_car(kind);
     // Aimed at the middle of the body, so long cars stay inside their cells.
-    const auto* cab = dynamic_cast<MeshNode*>(car->_body);
-    const float mid_z = cab && cab->mesh ? cab->mesh->aabb().center().z : 0.0f;
+    const auto core = car->piece(0);
+    const float mid_z = core ? core->aabb().center().z : 0.0f;
     const Vec3 target{0, 0.85f, mid_z};
     auto* cam = root.add<Camera>("Cam");
     cam->transform = Transform::looking_at(target + Vec3{6.6f, 3.8f, -7.2f}, target);
@@ -91,6 +94,19 @@ TEST(FleetRender, ContactSheetStockAndUpgraded) {
                 changed += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.1f;
             }
         EXPECT_GT(changed, 150);
+        // The joined body is the same picture as its five pieces drawn one by one.
+        for (const auto& [cell, levels] : {std::pair{&stock, sim::fleet::Levels{0, 0, 0, 0}},
+                                           std::pair{&tuned, sim::fleet::Levels{3, 3, 3, 0}}}) {
+            const Image apart = draw(renderer, kind, levels, true).image;
+            int differ = 0;
+            for (int y = 0; y < CELL; ++y)
+                for (int x = 0; x < CELL; ++x) {
+                    const Color a = cell->image.pixel(x, y), b = apart.pixel(x, y);
+                    differ += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 3.0f / 255;
+                }
+            EXPECT_LE(differ, CELL * CELL / 1000) << "joined body";
+        }
     }
     EXPECT_TRUE(image_write::write_png("fleet_cars.png", sheet));
 }
+

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/renderer.h"
 
 #include "expect_vec.h"
 
@@ -25,6 +30,7 @@ struct Rig {
     // A pose of a car at rest on the road.
     void rest(double dt, int mask = 0, int hit = -1, double flash = 0, bool snap = false) {
         car->drive_pose(dt, 0, 0, false, 0, 0, false, mask, hit, flash, snap);
+        car->settle();  // as the stage does once the frame is done with the corners
     }
 };
 
@@ -290,5 +296,77 @@ TEST(Motor, TyrePiecesByTier) {
         EXPECT_NEAR(rubber_x, row.tread && row.tier < 2 ? 1.045f * half : half, 1e-4f);
         // Outer face toward +x: the hub stands out on that side only.
         EXPECT_NEAR(mesh->aabb().min.x, row.tread ? -1.045f * half : -half, 1e-4f);
+    }
+}
+
+// A whole body is one draw: the joined mesh holds every piece's triangles, and the car falls
+// back to its pieces while a corner is away, hidden or dented (another mesh in its place), keeping
+// what was put there; the next pose hands the corners their meshes before anyone reads them.
+TEST(Motor, WholeBodyDrawsOnceAndSplitsWhileACornerIsAway) {
+    Rig rig(4);
+    Motor& m = *rig.car;
+    auto* cab = dynamic_cast<engine::MeshNode*>(m._body);
+    ASSERT_NE(cab, nullptr);
+    int pieces = 0;
+    for (int i = 0; i < 5; ++i) pieces += m.piece(i)->surface(0).triangle_count();
+    auto draws = [&] {
+        auto* cam = rig.root.add<engine::Camera>("Cam");
+        cam->transform = engine::Transform::looking_at({6, 4, -7}, {0, 0.8f, 0});
+        engine::Renderer renderer;
+        renderer.auto_batch = false;  // every piece its own draw: the body's share shows
+        const int n = renderer.render(rig.root, *cam, 320, 240).draw_calls;
+        rig.root.remove_child(cam);
+        return n;
+    };
+    auto pieces_shown = [&] {
+        int n = 0;
+        for (const engine::MeshNode* p : m.parts) n += p->mesh != nullptr;
+        return n;
+    };
+    EXPECT_FALSE(m.whole());  // assembled: in pieces until settled
+    EXPECT_EQ(draws(), 9);
+    rig.rest(0.03, 0, -1, 0, true);
+    ASSERT_TRUE(m.whole());
+    EXPECT_EQ(cab->mesh->surface(0).triangle_count(), pieces);
+    EXPECT_EQ(pieces_shown(), 0);
+    EXPECT_EQ(draws(), 5);  // the body and the four tyres
+    // Posing hands the corners back their own pieces.
+    m.drive_pose(0.01, 0, 0, false, 0, 0, false, 0);
+    EXPECT_FALSE(m.whole());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(m.parts[size_t(i)]->mesh, m.piece(i + 1));
+    m.settle();
+
+    art::Shapes copy;  // as the dents put a pressed copy in a corner's place
+    copy.append(*m.piece(2));
+    const auto dented = copy.finish();
+    struct Case {
+        const char* what;
+        std::function<void()> act, undo;
+        int draws;
+    };
+    const Case cases[] = {
+        {"a refitted corner sliding home", [&] { rig.rest(0.03, 16), rig.rest(0.01, 0); }, [] {}, 9},
+        {"a hidden corner", [&] { m.drive_pose(0.01, 0, 0, false, 0, 0, false, 0), m.parts[2]->visible = false, m.settle(); },
+         [&] { m.parts[2]->visible = true; }, 8},
+        {"a dented corner", [&] { m.drive_pose(0.01, 0, 0, false, 0, 0, false, 0), m.parts[1]->mesh = dented, m.settle(); },
+         [&] { m.parts[1]->mesh = m.piece(2); }, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.rest(0.03, 0, -1, 0, true);
+        ASSERT_TRUE(m.whole());
+        c.act();
+        rig.rest(0.01, 0);  // a frame later: still apart, with what was put in place
+        EXPECT_FALSE(m.whole());
+        EXPECT_EQ(cab->mesh, m.piece(0));
+        EXPECT_EQ(pieces_shown(), 4);
+        if (std::string(c.what) == "a dented corner") EXPECT_EQ(m.parts[1]->mesh, dented);
+        EXPECT_EQ(draws(), c.draws);
+        // Back home, shown and undented: whole again.
+        c.undo();
+        for (int i = 0; i < 6; ++i) rig.rest(0.05, 0);
+        EXPECT_TRUE(m.whole());
+        EXPECT_EQ(pieces_shown(), 0);
+        EXPECT_EQ(draws(), 5);
     }
 }

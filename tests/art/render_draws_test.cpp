@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <set>
 
 #include "art/shapes.h"
@@ -410,13 +411,19 @@ TEST(RenderInstances, SortedTransparentInstancesBlendFarToNear) {
     EXPECT_NEAR(behind.b, 0.5f, 2.0f / 255);
 }
 
-TEST(RenderBatching, BatchedNodesDrawTheSamePixelsAsSingleNodes) {
-    NEED_GL(r);
-    r->environment.sky = false;
-    r->environment.background = Color::hex(0x102030);
-    Node root;
+// The batching and joining scenes' stage: a dark blue background, seen from above and in front.
+Camera* raised_view(GlRenderer& r, Node& root) {
+    r.environment.sky = false;
+    r.environment.background = Color::hex(0x102030);
     auto* cam = root.add<Camera>("Cam");
     cam->transform = Transform::looking_at({2, 4.5f, 7}, {0, 0, 0});
+    return cam;
+}
+
+TEST(RenderBatching, BatchedNodesDrawTheSamePixelsAsSingleNodes) {
+    NEED_GL(r);
+    Node root;
+    Camera* cam = raised_view(*r, root);
     auto lit = Material::lit();
     lit->roughness = 0.4f;
     auto unlit = Material::unlit();
@@ -452,6 +459,97 @@ TEST(RenderBatching, BatchedNodesDrawTheSamePixelsAsSingleNodes) {
     // The same triangles through another matrix path: at most a few edge pixels round differently.
     EXPECT_LE(differ, 40);
     EXPECT_GT(covered, 2000);  // the scene really covers the picture
+}
+
+// Small single draws of a joining material become one draw whose parts are placed on the GPU:
+// the same pixels as drawn one by one, mirrored and unevenly scaled parts included; the joined
+// surface is built once and kept while the same parts are drawn, however they move.
+TEST(RenderJoining, SmallSingleDrawsOfAJoiningMaterialDrawAsOne) {
+    NEED_GL(r);
+    Node root;
+    Camera* cam = raised_view(*r, root);
+    auto paint = Material::lit();
+    paint->join = true;
+    paint->roughness = 0.4f;
+    std::vector<MeshNode*> parts;
+    for (int i = 0; i < 12; ++i) {
+        auto* n = root.add<MeshNode>("Part", box(paint, {0.6f + 0.05f * float(i), 1, 0.8f}, Color::hex(0x305080 + 0x0a0300 * uint32_t(i))));
+        Vec3 scale{i % 3 == 0 ? -1.0f : 1.0f, 0.5f + 0.25f * float(i % 4), 1.0f + 0.2f * float(i % 2)};
+        n->transform = {Basis::rotation({0, 1, 0}, 0.4f * float(i)) * Basis::from_scale(scale),
+                        {float(i % 4) * 2.2f - 3.3f, 0, float(i / 4) * 2.5f - 2.5f}};
+        parts.push_back(n);
+    }
+    art::Shapes big;  // past the joining limit
+    big.oval({}, {0.5f, 0.5f, 0.5f}, Color::hex(0xe0e0e0), 40, 30);
+    ASSERT_GT(big.vertex_count(), DrawList::JOIN_VERTICES);
+    auto big_mesh = big.finish();
+    big_mesh->set_material(0, paint);
+    root.add<MeshNode>("Big", big_mesh)->transform = Transform::at({0, 1.2f, 0});
+    root.add<MeshNode>("Plain", box(Material::lit()))->transform = Transform::at({1.5f, 1.2f, 0});
+    auto* lamp = root.add<OmniLight>("Lamp");
+    lamp->transform = Transform::at({0, 2, 0});
+    lamp->range = 6;
+
+    RenderTarget target(160, 120);
+    r->auto_batch = false;
+    const RenderStats single = r->render_to(target, root, *cam);
+    const Image a = target.read_pixels();
+    r->auto_batch = true;
+    const RenderStats joined = r->render_to(target, root, *cam);
+    const Image b = target.read_pixels();
+    image_write::write_png("render_joined.png", b);
+    EXPECT_EQ(single.draw_calls, 14);
+    EXPECT_EQ(joined.draw_calls, 3);  // the joined parts, the big one, the other material
+    EXPECT_EQ(joined.joined, 12);
+    int differ = 0, covered = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) differ += std::abs(int(a.rgba[i]) - int(b.rgba[i])) > 2;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) covered += a.pixel(x, y).r > 0.15f || a.pixel(x, y).g > 0.2f;
+    EXPECT_LE(differ, 40);
+    EXPECT_GT(covered, 2000);
+
+    // Moving parts changes only their placement; a part leaving the frame rebuilds the surface.
+    const uint32_t built = r->draw_list().joined.at(0).surface->revision;
+    parts[5]->transform.origin.y += 0.5f;
+    r->render_to(target, root, *cam);
+    EXPECT_EQ(r->draw_list().joined.at(0).surface->revision, built);
+    const Image moved = target.read_pixels();
+    EXPECT_NE(moved.rgba, b.rgba);
+    parts[5]->visible = false;
+    EXPECT_EQ(r->render_to(target, root, *cam).joined, 11);
+    EXPECT_NE(r->draw_list().joined.at(0).surface->revision, built);
+    parts[5]->visible = true;
+    parts[5]->transform.origin.y -= 0.5f;
+    r->render_to(target, root, *cam);
+    EXPECT_LE(std::inner_product(a.rgba.begin(), a.rgba.end(), target.read_pixels().rgba.begin(), 0, std::plus<>(),
+                                 [](uint8_t x, uint8_t y) { return std::abs(int(x) - int(y)) > 2 ? 1 : 0; }),
+              40);
+}
+
+// Joined draws hold at most JOIN_PARTS parts, and a mesh that leaves the frame is let go.
+TEST(RenderJoining, PartsPerDrawAreBoundedAndLeftMeshesAreReleased) {
+    Renderer null;
+    Node root;
+    Camera* cam = ortho_camera(root, 40);
+    auto paint = Material::lit();
+    paint->join = true;
+    std::vector<MeshNode*> nodes;
+    for (int i = 0; i < DrawList::JOIN_PARTS + 1; ++i) {
+        auto* n = root.add<MeshNode>("Part", box(paint, {0.5f, 0.5f, 0.5f}));
+        n->transform = Transform::at({float(i % 10) * 2 - 9, float(i / 10) * 2 - 6, 0});
+        nodes.push_back(n);
+    }
+    RenderStats stats = null.render(root, *cam, 64, 64);
+    EXPECT_EQ(stats.draw_calls, 2);  // 60 parts, and the last one alone
+    EXPECT_EQ(stats.joined, DrawList::JOIN_PARTS);
+    nodes.back()->visible = false;
+    std::weak_ptr<Mesh> gone = nodes[0]->mesh;
+    root.remove_child(nodes[0]);  // detached and freed: only the joined surface still holds its mesh
+    EXPECT_FALSE(gone.expired());
+    stats = null.render(root, *cam, 64, 64);
+    EXPECT_EQ(stats.draw_calls, 1);
+    EXPECT_EQ(stats.joined, DrawList::JOIN_PARTS - 1);
+    EXPECT_TRUE(gone.expired());
 }
 
 TEST(RenderBatching, DrawsOfOneMaterialIssueOnlyWhatChanges) {

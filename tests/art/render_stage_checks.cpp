@@ -176,6 +176,31 @@ std::vector<std::string> run(GlRenderer& r, RenderTarget* target, int width, int
         c.colour(img, 67, 48, BLUE, 2.0f / 255, "beside the square");
         c.colour(img, 72, 57, RED, 2.0f / 255, "below the viewport");
     }
+    // 4. Small single meshes of a joining material in one draw, a mirrored one among them: each
+    // where it would be drawn alone, and the joined stage warmed up with the rest.
+    {
+        Node root;
+        Camera* cam = ortho(root, 2);
+        r.environment.background = BLACK;
+        auto paint = Material::unlit();  // one-sided
+        paint->join = true;
+        for (int i = 0; i < 3; ++i) {
+            auto* n = root.add<MeshNode>("Joined", square(paint, 0.3f, i == 1 ? RED : BLUE));
+            n->transform = {i == 2 ? Basis::from_scale({-1, 1, 1}) : Basis{}, {-2.5f + 2.5f * float(i), 0, 0}};
+        }
+        r.warm_up(root);
+        RenderStats stats = r.render_viewport(root, *cam, {0, 0, 128, 32}, width, height, target);
+        c.expect(stats.programs_compiled == 0,
+                 "the joined frame after warm-up compiled " + std::to_string(stats.programs_compiled) + " programs");
+        c.expect(stats.draw_calls == 1 && stats.joined == 3, "joined stage: " + std::to_string(stats.draw_calls) +
+                                                                 " draws of " + std::to_string(stats.joined) +
+                                                                 " joined, want 1 of 3");
+        Image img = read_output(target, width, height);
+        c.colour(img, 64 - 40, 16, BLUE, 2.0f / 255, "first joined part");
+        c.colour(img, 64, 16, RED, 2.0f / 255, "second joined part");
+        c.colour(img, 64 + 40, 16, BLUE, 2.0f / 255, "mirrored joined part");
+        c.colour(img, 64 - 20, 16, BLACK, 2.0f / 255, "between joined parts");
+    }
     r.environment = saved;
     return c.failures;
 }

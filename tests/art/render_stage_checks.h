@@ -2,7 +2,7 @@
 // Small stages drawn straight into an output (an off-screen target natively, the page's canvas in
 // the browser, where the default framebuffer and WebGL2's rules differ) and read back: warm-up
 // before the first frame, mirrored, sorted and batched instances through the multisampled main
-// view, multisampling switched at run time, and a second stage in a viewport.
+// view, multisampling switched at run time, a second stage in a viewport, and joined draws.
 
 #include <string>
 #include <vector>

@@ -544,6 +544,7 @@ TEST_F(ClientTest, RangeOpensFromTheGarageAndCloses) {
     EXPECT_FALSE(hud.visible);
     EXPECT_FALSE(hud.input_enabled);
     EXPECT_FALSE(stage->visible);
+    EXPECT_TRUE(cl.range_panel->thumbnails) << "the weapon buttons show the installed gear atlas";
     // Every op is ignored while it is open.
     cl._action("toggle", -1);
     EXPECT_TRUE(cl.garage);

@@ -94,6 +94,16 @@ public:
         return false;
     }
 
+    // Appends what has arrived within `ms` to out; false once the server has closed.
+    bool read_some(std::string& out, int ms) {
+        if (!wait_readable(ms)) return true;
+        char buf[65536];
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) return false;
+        out.append(buf, size_t(n));
+        return true;
+    }
+
 private:
     bool write_all(const void* data, size_t size) {
         const char* p = static_cast<const char*>(data);

@@ -1,6 +1,6 @@
 // The browser build's platform forms of the net library: SHA-256 (our own there), random bytes
 // from the browser's crypto, gzip over stb, and the atomic file write over Emscripten's file
-// system. Prints one line per failed check and exits non-zero when any failed.
+// system, and the browser WebSocket's refusals. Prints one line per failed check and exits non-zero when any failed.
 
 #include <cstdio>
 #include <string>
@@ -8,6 +8,7 @@
 #include "net/digest.h"
 #include "net/entropy.h"
 #include "net/files.h"
+#include "net/socket.h"
 #include "net/wire.h"
 
 namespace {
@@ -57,6 +58,10 @@ int main() {
     check(net::files::write_atomic(path, "first") && net::files::write_atomic(path, "second"), "atomic writes");
     check(net::files::read(path) == std::optional<std::string>("second"), "read back");
     check(net::files::read(path + ".bak") == std::optional<std::string>("first"), "backup kept");
+
+    // The page's WebSocket: only ws:// and wss://, and no handshake lines it could not send.
+    check(!net::make_client("http://127.0.0.1:9687/"), "no link to an http address");
+    check(!net::make_client("ws://127.0.0.1:9687/", {}, {}, {{"Cookie", "a=b"}}), "no link that would drop its header lines");
 
     std::printf("net probe: %d failed\n", failures);
     return failures == 0 ? 0 : 1;

@@ -1,0 +1,237 @@
+#include "net/http_files.h"
+#include "net/socket.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "raw_client.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace hf = net::http_files;
+
+TEST(HttpFiles, NormaliseTable) {
+    struct Case {
+        const char* target;
+        const char* name;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"/", "index.html"},
+        {"/index.html", "index.html"},
+        {"/korveth.wasm?v=3#x", "korveth.wasm"},
+        {"/?hunt=chase", "index.html"},
+        {"/tavrik/", "tavrik/index.html"},
+        {"/assets/ui/Nunito.ttf", "assets/ui/Nunito.ttf"},
+        {"/%6Borveth.js", "korveth.js"},
+        {"/a%2Fb.js", "a/b.js"},
+        {"", nullptr},
+        {"index.html", nullptr},
+        {"http://127.0.0.1/index.html", nullptr},
+        {"/..", nullptr},
+        {"/../etc/passwd", nullptr},
+        {"/assets/../../x", nullptr},
+        {"/%2e%2e/etc/passwd", nullptr},
+        {"/%2E%2E%2Fetc", nullptr},
+        {"/.%2e/x", nullptr},
+        {"/./index.html", nullptr},
+        {"/.git/config", nullptr},
+        {"//etc/passwd", nullptr},
+        {"/a//b", nullptr},
+        {"/a%00.html", nullptr},
+        {"/a%0a.html", nullptr},
+        {"/a\\..\\b", nullptr},
+        {"/a%5c..%5cb", nullptr},
+        {"/bad%zz", nullptr},
+        {"/cut%4", nullptr},
+        {"/cut%", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto got = hf::normalise(c.target);
+        if (c.name) {
+            ASSERT_TRUE(got.has_value()) << c.target;
+            EXPECT_EQ(*got, c.name) << c.target;
+        } else {
+            EXPECT_FALSE(got.has_value()) << c.target << " gave " << got.value_or("");
+        }
+    }
+    EXPECT_FALSE(hf::normalise(std::string_view("/a\0b", 4)));
+    EXPECT_FALSE(hf::normalise("/" + std::string(1100, 'a')));
+}
+
+TEST(HttpFiles, ContentTypes) {
+    EXPECT_EQ(hf::content_type("korveth.wasm"), "application/wasm");
+    EXPECT_EQ(hf::content_type("index.html"), "text/html; charset=utf-8");
+    EXPECT_EQ(hf::content_type("korveth.js"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(hf::content_type("a/B.PNG"), "image/png");
+    EXPECT_EQ(hf::content_type("korveth.data"), "application/octet-stream");
+    EXPECT_EQ(hf::content_type("v1.0/README"), "application/octet-stream");
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A real listener serving a small folder; `fetch` sends raw request bytes and reads the whole
+// answer while the listener is polled, as the server's frame does.
+class HttpServe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = tmp / "web";
+        std::filesystem::create_directories(root + "/assets");
+        write_file(root + "/index.html", "<!doctype html>page");
+        write_file(root + "/korveth.wasm", std::string("\0asm\1\0\0\0", 8));
+        write_file(root + "/korveth.js", "var Module;");
+        write_file(root + "/assets/a.png", "png");
+        write_file(root + "/.hidden", "secret");
+        write_file(tmp / "outside.txt", "outside");
+        std::filesystem::create_symlink(tmp / "outside.txt", root + "/out.txt");
+        std::filesystem::create_symlink(root + "/korveth.js", root + "/in.js");
+        std::filesystem::create_directories(root + "/folder");
+        listener = net::make_beast_listener();
+        std::string err;
+        ASSERT_TRUE(listener->serve_files(root, err)) << err;
+        ASSERT_TRUE(listener->listen("127.0.0.1", 0, err)) << err;
+    }
+
+    std::string fetch(const std::string& request) {
+        net::testing::RawClient c(listener->port());
+        EXPECT_TRUE(c.connected());
+        c.send_raw(request);
+        std::string answer;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < until) {
+            listener->poll();
+            while (auto l = listener->accept({})) links.push_back(std::move(l));
+            if (!c.read_some(answer, 1)) break;
+        }
+        return answer;
+    }
+    std::string get(const std::string& target, const std::string& method = "GET") {
+        return fetch(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    }
+    static std::string status(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+    static std::string body(const std::string& answer) {
+        const size_t end = answer.find("\r\n\r\n");
+        return end == std::string::npos ? "" : answer.substr(end + 4);
+    }
+
+    net::testing::TempDir tmp;
+    std::string root;
+    std::unique_ptr<net::Listener> listener;
+    std::vector<std::unique_ptr<net::Link>> links;
+};
+
+TEST_F(HttpServe, PathsMethodsAndTypes) {
+    struct Case {
+        std::string method, target, status, type;
+    };
+    const std::vector<Case> cases = {
+        {"GET", "/", "HTTP/1.1 200 OK", "text/html; charset=utf-8"},
+        {"GET", "/?hunt=chase", "HTTP/1.1 200 OK", "text/html; charset=utf-8"},
+        {"GET", "/korveth.wasm", "HTTP/1.1 200 OK", "application/wasm"},
+        {"GET", "/korveth.js", "HTTP/1.1 200 OK", "text/javascript; charset=utf-8"},
+        {"GET", "/in.js", "HTTP/1.1 200 OK", "text/javascript; charset=utf-8"},
+        {"GET", "/assets/a.png", "HTTP/1.1 200 OK", "image/png"},
+        {"HEAD", "/korveth.wasm", "HTTP/1.1 200 OK", "application/wasm"},
+        {"GET", "/missing.js", "HTTP/1.1 404 Not Found", ""},
+        {"GET", "/folder", "HTTP/1.1 404 Not Found", ""},
+        {"GET", "/out.txt", "HTTP/1.1 404 Not Found", ""},
+        {"GET", "/.hidden", "HTTP/1.1 400 Bad Request", ""},
+        {"GET", "/../outside.txt", "HTTP/1.1 400 Bad Request", ""},
+        {"GET", "/%2e%2e/outside.txt", "HTTP/1.1 400 Bad Request", ""},
+        {"GET", "/..%2Foutside.txt", "HTTP/1.1 400 Bad Request", ""},
+        {"GET", "/index.html%00.png", "HTTP/1.1 400 Bad Request", ""},
+        {"GET", "http://127.0.0.1/index.html", "HTTP/1.1 400 Bad Request", ""},
+        {"POST", "/index.html", "HTTP/1.1 405 Method Not Allowed", ""},
+        {"PUT", "/index.html", "HTTP/1.1 405 Method Not Allowed", ""},
+        {"DELETE", "/", "HTTP/1.1 405 Method Not Allowed", ""},
+        {"OPTIONS", "/", "HTTP/1.1 405 Method Not Allowed", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string a = get(c.target, c.method);
+        EXPECT_EQ(status(a), c.status) << c.method << " " << c.target;
+        if (!c.type.empty()) {
+            EXPECT_NE(a.find("Content-Type: " + c.type + "\r\n"), std::string::npos) << c.target;
+        }
+        EXPECT_NE(a.find("Connection: close\r\n"), std::string::npos) << c.target;
+        if (c.status.find("405") != std::string::npos) {
+            EXPECT_NE(a.find("Allow: GET, HEAD\r\n"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(body(get("/")), "<!doctype html>page");
+    EXPECT_EQ(body(get("/korveth.wasm")), std::string("\0asm\1\0\0\0", 8));
+    const std::string head = get("/korveth.wasm", "HEAD");
+    EXPECT_NE(head.find("Content-Length: 8\r\n"), std::string::npos);
+    EXPECT_EQ(body(head), "");
+    EXPECT_EQ(body(get("/out.txt")).find("outside"), std::string::npos);
+}
+
+TEST_F(HttpServe, AKeptConnectionAnswersItsRequestsInTurn) {
+    // Two requests sent at once: the second waits in what was read with the first.
+    const std::string a = fetch("GET /korveth.js HTTP/1.1\r\nHost: x\r\n\r\n"
+                                "HEAD /missing HTTP/1.1\r\nHost: x\r\n\r\n"
+                                "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const size_t second = a.find("HTTP/1.1 404 Not Found"), third = a.find("HTTP/1.1 200 OK", 1);
+    EXPECT_EQ(a.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << a;
+    ASSERT_NE(second, std::string::npos) << a;
+    ASSERT_NE(third, std::string::npos) << a;
+    EXPECT_LT(second, third);
+    EXPECT_NE(a.find("var Module;HTTP/1.1 404"), std::string::npos) << a;
+    EXPECT_EQ(a.substr(a.size() - 19), "<!doctype html>page");
+    // A refusal ends the connection: what follows it is not read.
+    const std::string b = fetch("PUT / HTTP/1.1\r\nHost: x\r\n\r\nGET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(status(b), "HTTP/1.1 405 Method Not Allowed");
+    EXPECT_EQ(b.find("200 OK"), std::string::npos) << b;
+}
+
+TEST_F(HttpServe, BodiesLongHeadersAndTheWebSocketStillUpgrades) {
+    // A body on a plain request is refused; a POST with one still learns the methods allowed.
+    EXPECT_EQ(status(fetch("GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc")), "HTTP/1.1 400 Bad Request");
+    // A header past the limit gets no answer at all.
+    EXPECT_EQ(fetch("GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(9000, 'a') + "\r\n\r\n"), "");
+    // Garbage is no request.
+    EXPECT_EQ(fetch("\x16\x03\x01 hello\r\n\r\n"), "");
+
+    // The game's own connections are untouched by the serving.
+    net::testing::RawClient ws(listener->port());
+    ASSERT_TRUE(ws.connected());
+    bool upgraded = false;
+    std::thread t([&] { upgraded = ws.upgrade("/", 3); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    std::unique_ptr<net::Link> link;
+    while (std::chrono::steady_clock::now() < until && !(link && link->state() == net::LinkState::open)) {
+        listener->poll();
+        if (!link) link = listener->accept({});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    t.join();
+    EXPECT_TRUE(upgraded);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->state(), net::LinkState::open);
+}
+
+TEST_F(HttpServe, FilesPastTheSizeLimitAndFoldersThatCannotBeServed) {
+    // The limit is 64 MiB: a sparse file just past it costs no disk.
+    {
+        std::ofstream big(root + "/big.data", std::ios::binary);
+        big.seekp((64ll << 20));
+        big.put('x');
+    }
+    EXPECT_EQ(status(get("/big.data")), "HTTP/1.1 403 Forbidden");
+    auto other = net::make_beast_listener();
+    std::string err;
+    EXPECT_FALSE(other->serve_files(tmp / "no-such-folder", err));
+    EXPECT_NE(err.find("no-such-folder"), std::string::npos);
+    EXPECT_FALSE(other->serve_files(root + "/index.html", err));
+}
+
+}  // namespace

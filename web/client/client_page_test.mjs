@@ -1,0 +1,251 @@
+// The browser client end to end: a real game server serves the client's folder on its game
+// port; headless chromium opens the page there, the page connects back to the same port by the
+// address rule, draws the first world frame (probed on a screenshot of the canvas), and the
+// server's log shows the player joined.
+//
+// node client_page_test.mjs <server program> <client folder> <screenshot> [--watch=PROGRAM] [server options...]
+//
+// With --watch= (the native road_watch), a parked watcher shares the page's room, and the page is
+// driven by the keyboard: the page's car must move along the road in the watcher's snapshots.
+//
+// The address rule fixes the port (9687), so the server listens on a loopback address of its own
+// (127.0.0.N): runs side by side, and a server someone has on 127.0.0.1, do not collide.
+
+import { spawn } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { inflateSync } from "node:zlib";
+import { launchChromium, Tally } from "../page_harness.mjs";
+
+const [server, folder, shot, ...rest] = process.argv.slice(2);
+const watcher = rest.find((a) => a.startsWith("--watch="))?.slice(8);
+const serverArgs = rest.filter((a) => !a.startsWith("--watch="));
+if (watcher) serverArgs.push("--rooms=1");
+const SKIP = 77;
+for (const program of [server, watcher]) {
+  if (program !== watcher ? !program || !existsSync(program) : program !== undefined && !existsSync(program)) {
+    console.log(`SKIP no native program at ${program} (build the default preset first)`);
+    process.exit(SKIP);
+  }
+}
+
+// -- A PNG decoder for the screenshot (8-bit RGB or RGBA, not interlaced: what chromium writes).
+function decodePng(buf) {
+  let pos = 8, width = 0, height = 0, channels = 4;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos), type = buf.toString("latin1", pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === "IHDR") {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error("unexpected PNG form");
+      channels = data[9] === 6 ? 4 : data[9] === 2 ? 3 : 0;
+      if (!channels) throw new Error("unexpected PNG colour type");
+    } else if (type === "IDAT") idat.push(data);
+    pos += 12 + len;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const f = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let p = 0;
+      if (f === 1) p = a;
+      else if (f === 2) p = b;
+      else if (f === 3) p = (a + b) >> 1;
+      else if (f === 4) {
+        const q = a + b - c, pa = Math.abs(q - a), pb = Math.abs(q - b), pc = Math.abs(q - c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + p) & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      for (let k = 0; k < 3; k++) out[(y * width + x) * 4 + k] = line[x * channels + k];
+      out[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    prev = line;
+  }
+  return { width, height, rgba: out };
+}
+
+// -- The server on a loopback address of its own.
+function startServer(host, data) {
+  const args = ["--server", `--bind=${host}`, "--port=9687", `--data=${data}`, `--web=${folder}`,
+                `--stop-file=${join(data, "server.stop")}`, ...serverArgs];
+  const child = spawn(server, args, { stdio: ["ignore", "pipe", "pipe"] });
+  const s = { child, out: "", err: "", exited: null };
+  child.stdout.on("data", (d) => { s.out += d; });
+  child.stderr.on("data", (d) => { s.err += d; });
+  child.on("exit", (code) => { s.exited = code ?? -1; });
+  return s;
+}
+
+async function until(cond, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (cond()) return true;
+    await new Promise((ok) => setTimeout(ok, 50));
+  }
+  return cond();
+}
+
+const t = new Tally();
+const data = mkdtempSync(join(tmpdir(), "korveth-page-"));
+let srv = null, host = "";
+for (let attempt = 0; attempt < 8 && !srv; attempt++) {
+  host = `127.0.0.${2 + Math.floor(Math.random() * 250)}`;
+  const s = startServer(host, data);
+  await until(() => s.out.includes("KORVETH READY") || s.exited !== null, 10000);
+  if (s.out.includes("KORVETH READY")) srv = s;
+  else if (s.exited === null) s.child.kill();
+}
+if (!srv) {
+  console.log("FAIL the server did not start");
+  process.exit(1);
+}
+
+// The watcher's lines: the cars of the other players by snapshot.
+function startWatcher() {
+  const child = spawn(watcher, [host, "9687", "60"], { stdio: ["ignore", "pipe", "pipe"] });
+  const w = { child, out: "", exited: null };
+  child.stdout.on("data", (d) => { w.out += d; });
+  child.on("exit", (code) => { w.exited = code ?? -1; });
+  return w;
+}
+function carLines(w) {
+  const cars = [];
+  for (const m of w.out.matchAll(/^CAR tick=(\d+) slot=(\d+) park=(\d) d=(-?[\d.]+) x=(-?[\d.]+) speed=([\d.]+)$/gm))
+    cars.push({ tick: +m[1], slot: +m[2], park: m[3] === "1", d: +m[4], x: +m[5], speed: +m[6] });
+  return cars;
+}
+
+// The road's half width, the snapshots' tick rate, the test driver's speed (m/s), and the keys that steer toward either side of it.
+const ROAD_HALF = 8.2, TICK_HZ = 30, CRUISE = 16;
+const STEER_TO_LOWER_X = "ArrowLeft", STEER_TO_HIGHER_X = "ArrowRight";
+
+let watch = null;
+if (watcher) {
+  watch = startWatcher();
+  await until(() => watch.out.includes("JOINED") || watch.exited !== null, 10000);
+}
+
+const browser = await launchChromium();
+const logs = [];
+try {
+  const page = await browser.newPage({ viewport: { width: 640, height: 400 } });
+  page.on("console", (m) => logs.push(m.text()));
+  page.on("pageerror", (e) => logs.push(String(e)));
+  const base = `http://${host}:9687`;
+
+  // What the server answers beside the page itself.
+  const wasm = await page.request.get(`${base}/korveth.wasm`);
+  t.check(wasm.status() === 200 && wasm.headers()["content-type"] === "application/wasm", "korveth.wasm as application/wasm");
+  t.check((await page.request.get(`${base}/..%2FCMakeCache.txt`)).status() === 400, "no way out of the folder");
+  t.check((await page.request.post(`${base}/`)).status() === 405, "POST refused");
+
+  await page.goto(`${base}/`);
+  const world = await page
+    .waitForFunction(() => window.VivaVezi && window.VivaVezi.stages.includes("world"), null, { timeout: 120000 })
+    .then(() => true, () => false);
+  const stages = await page.evaluate(() => (window.VivaVezi ? window.VivaVezi.stages : []));
+  t.check(world, `the first world frame is shown (boot stages ${stages.join(",")})`);
+  t.check(stages.indexOf("connect") >= 0 && stages.indexOf("connect") < stages.indexOf("world"), "connect comes before world");
+  t.check(await page.evaluate(() => document.getElementById("boot").classList.contains("gone")), "the boot screen is gone");
+
+  // A few more frames, then the canvas as shown.
+  await page.waitForTimeout(1500);
+  const png = await page.locator("#canvas").screenshot();
+  writeFileSync(shot, png);
+  const img = decodePng(png);
+  const colours = new Set();
+  let unlike = 0, probes = 0;
+  for (let gy = 1; gy < 10; gy++) {
+    for (let gx = 1; gx < 10; gx++) {
+      const x = Math.floor((img.width * gx) / 10), y = Math.floor((img.height * gy) / 10);
+      const i = (y * img.width + x) * 4, r = img.rgba[i], g = img.rgba[i + 1], b = img.rgba[i + 2];
+      colours.add(`${r >> 3},${g >> 3},${b >> 3}`);
+      // The page's background (#1b2430) shows where nothing was drawn.
+      if (Math.abs(r - 0x1b) + Math.abs(g - 0x24) + Math.abs(b - 0x30) > 24) unlike++;
+      probes++;
+    }
+  }
+  t.check(unlike > probes * 0.8, `the canvas is drawn over (${unlike} of ${probes} probes unlike the page)`);
+  t.check(colours.size >= 4, `the world has more than a flat colour (${colours.size} colours)`);
+
+  await until(() => srv.out.includes("JOIN "), 5000);
+  t.check(/JOIN room=\d+/.test(srv.out), "the server's log shows the player joined");
+  const identity = await page.evaluate(() => window.localStorage.getItem("ksd.tavrik"));
+  if (serverArgs.includes("--career")) t.check(/^[0-9a-f]{32}$/.test(identity ?? ""), "the career keeps its identity in ksd.tavrik");
+
+  if (watch) {
+    // The keyboard on the page: the gas held for a few seconds, the car seen from the watcher.
+    t.check(watch.exited === null && watch.out.includes("JOINED"), "the watcher shares the room");
+    await page.locator("#canvas").click();
+    await until(() => carLines(watch).length > 0, 5000);
+    const before = carLines(watch);
+    const start = before.length ? before[before.length - 1] : null;
+    t.check(start !== null, "the watcher sees the page's car");
+    // The gas held up to a cruising speed; the arrow keys steer back toward the road's middle by
+    // the offset the watcher last saw, as a player keeps to the road.
+    let held = null, gas = false, offRoad = 0;
+    const driveEnd = Date.now() + 4000;
+    while (Date.now() < driveEnd) {
+      const cars = carLines(watch).filter((c) => c.slot === start?.slot);
+      const last = cars[cars.length - 1], prev = cars[cars.length - 2];
+      const x = last ? last.x : 0;
+      if (Math.abs(x) > 1.5 * ROAD_HALF) offRoad++;
+      // Where the car will be in a moment: the offset plus its drift, so the steering does not
+      // swing past the middle.
+      const drift = last && prev && last.tick > prev.tick ? ((last.x - prev.x) * TICK_HZ) / (last.tick - prev.tick) : 0;
+      const ahead = x + 1.6 * drift;
+      const want = ahead > 0.8 ? STEER_TO_LOWER_X : ahead < -0.8 ? STEER_TO_HIGHER_X : null;
+      const push = !last || last.speed < CRUISE;
+      if (push !== gas) {
+        await (push ? page.keyboard.down("ArrowUp") : page.keyboard.up("ArrowUp"));
+        gas = push;
+      }
+      if (want !== held) {
+        if (held) await page.keyboard.up(held);
+        if (want) await page.keyboard.down(want);
+        held = want;
+      }
+      await page.waitForTimeout(60);
+    }
+    const shotDrive = shot.replace(/\.png$/, "_drive.png");
+    writeFileSync(shotDrive, await page.locator("#canvas").screenshot());
+    if (held) await page.keyboard.up(held);
+    if (gas) await page.keyboard.up("ArrowUp");
+    const after = carLines(watch).filter((c) => start && c.slot === start.slot && c.tick > start.tick);
+    const end = after.length ? after[after.length - 1] : null;
+    const gained = start && end ? end.d - start.d : 0;
+    const fastest = Math.max(0, ...after.map((c) => c.speed));
+    t.check(gained > 20, `the gas moves the page's car along the road (${gained.toFixed(1)} m)`);
+    t.check(fastest > 10, `the car picks up speed (${fastest.toFixed(1)} m/s at most)`);
+    // Both steering keys reach the car: it is brought across the road's middle and back again,
+    // and kept near the road (the verge beside it included), the snapshots' lag allowing.
+    let crossings = 0;
+    for (let i = 1; i < after.length; i++) if (Math.sign(after[i].x) !== Math.sign(after[i - 1].x)) crossings++;
+    t.check(crossings >= 2, `the car is steered across the middle both ways (${crossings} crossings)`);
+    t.check(offRoad === 0, `the steered car keeps near the road (${offRoad} looks farther)`);
+    console.log(`drive: ${after.length} snapshots, ${gained.toFixed(1)} m along the road, ${fastest.toFixed(1)} m/s at most`);
+  }
+} catch (e) {
+  t.check(false, String(e));
+} finally {
+  await browser.close();
+  if (watch && watch.exited === null) watch.child.kill();
+  writeFileSync(join(data, "server.stop"), "");
+  await until(() => srv.exited !== null, 5000);
+  if (srv.exited === null) srv.child.kill();
+  t.check(!/[0-9a-f]{32}/.test(srv.out + srv.err), "no identity in the server's lines");
+  if (t.failed) console.log(`server:\n${srv.out}${srv.err}\npage:\n${logs.join("\n")}`);
+  if (process.env.KORVETH_WATCH_DUMP && watch) writeFileSync(process.env.KORVETH_WATCH_DUMP, watch.out);
+  if (t.failed && watch) console.log(`watcher (last lines):\n${watch.out.split("\n").slice(-20).join("\n")}`);
+  rmSync(data, { recursive: true, force: true });
+}
+t.finish();

@@ -1,0 +1,16 @@
+# Writes the JSON list of the files under FOLDER (paths relative to it) into OUT.
+file(GLOB_RECURSE names RELATIVE ${FOLDER} ${FOLDER}/*)
+list(SORT names)
+set(json "[")
+set(sep "")
+foreach(n IN LISTS names)
+  # The build's own bookkeeping is no asset.
+  if(n MATCHES "\\.stamp$")
+    continue()
+  endif()
+  string(APPEND json "${sep}\n  \"${n}\"")
+  set(sep ",")
+endforeach()
+string(APPEND json "\n]\n")
+file(WRITE ${OUT}.tmp "${json}")
+file(RENAME ${OUT}.tmp ${OUT})

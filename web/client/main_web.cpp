@@ -1,0 +1,4 @@
+// The browser client's entry: the page has no command line.
+#include "client.h"
+
+int main() { return run_client({}); }
