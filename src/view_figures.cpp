@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/kit.h"
 #include "art/seat_layout.h"
 #include "art/shapes.h"
 #include "figures/devices.h"
 #include "figures/pose.h"
+#include "figures/rider_rig.h"
 #include "sim/seats.h"
 #include "sim/section.h"
 #include "view.h"
@@ -34,6 +36,8 @@ engine::Vec3 world(const sim::Car& c, engine::Vec3 local) {
 }  // namespace
 
 void View::_figures_enter() {
+    // The vehicle kits built from here on seat the drawn riders.
+    figures::seat_riders();
     sight = camera->add<figures::Sight>();
     tracers = add<figures::Tracers>();
     tracers->camera = camera;
@@ -132,20 +136,22 @@ void View::_occupants(const net::wire::CarView& c, bool snap, const std::vector<
         const sim::Vec2 change = a.velocity - c.vel;
         const bool hard = change.length() > 4.5;
         const int riders = std::min(c.crew + 1, sim::seats::capacity(c.kind));
+        const Actor* actor = size_t(c.slot) < cars.size() ? cars[size_t(c.slot)].get() : nullptr;
+        const art::Kit* kit = actor ? actor->kit : nullptr;
         for (int i = 0; i < std::min(riders, 4); ++i) {
             if (!(fresh & (1 << i)) || !(c.wounds[size_t(i)] >= 5.5)) continue;
             const art::seat_layout::Seat& rec = art::seat_layout::seat(c.kind, i);
             double side = i % 2 == 1 ? 1 : -1;
-            // The rider's torso at rest (the kit's riders are not built yet: their seat's hip and
-            // waist stand in for the rider's position and torso).
-            engine::Vec3 exit = rec.hip + engine::Vec3{0.0f, 0.195f, -0.114f} * rec.scale;
+            // The seated rider's torso; a vehicle drawn without its kit leaves from the seat's rest pose.
+            const art::Rider* rider = kit && size_t(i) < kit->_riders.size() ? kit->_riders[size_t(i)] : nullptr;
+            engine::Vec3 exit = rider ? rider->torso() : rec.hip + engine::Vec3{0.0f, 0.195f, -0.114f} * rec.scale;
             if (rec.roof > 0) {
                 exit.x = float(side * std::max(double(std::fabs(exit.x)), double(rec.wall) + 0.012));
                 exit.y = (rec.sill + rec.roof) / 2;
             } else {
                 exit.y = std::max(exit.y, rec.sill + 0.16f);
             }
-            const engine::Vec3 start = world(c, exit);
+            const engine::Vec3 start = rider ? kit->global_transform().xform(exit) : world(c, exit);
             const bool open = rec.roof <= 0;
             const bool middle = i == 2 && riders == 3 && open;
             const engine::Vec3 right = figures::rot_y(float(a.yaw)) * engine::Vec3{1, 0, 0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/kit.h"
 #include "art/seat_layout.h"
 #include "engine/mesh_node.h"
 #include "sim/fleet.h"
@@ -73,6 +74,14 @@ bool child_of(const engine::Node& parent, const engine::Node* node) {
     return false;
 }
 
+// Whether node is still one of the car's parts the view hides: a child of the car or of its kit.
+bool part_of(const engine::Node& car, const engine::Node* node) {
+    if (child_of(car, node)) return true;
+    for (const auto& c : car.children())
+        if (dynamic_cast<const Kit*>(c.get()) && child_of(*c, node)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool Interior::_alive() const { return _kit && _stage && child_of(*_stage, _kit); }
@@ -90,9 +99,18 @@ void Interior::inspect(engine::Node* car, int kind) {
         _panel = car->child("Interior");
         if (!_panel) _panel = Shapes::mount(*car, cabin.mesh, "Interior", 0.0f);
         _panel->visible = true;
-        // Everything else the car carries goes; what was already hidden (a lost wheel) stays so.
+        // Everything else the car carries goes, but for the riders in their seats; what was already
+        // hidden (a lost wheel) stays so.
         for (const auto& c : car->children()) {
             if (c.get() == _panel || !c->visible) continue;
+            if (dynamic_cast<Kit*>(c.get())) {
+                for (const auto& part : c->children()) {
+                    if (!part->visible || dynamic_cast<Rider*>(part.get())) continue;
+                    part->visible = false;
+                    _hidden.push_back(part.get());
+                }
+                continue;
+            }
             c->visible = false;
             _hidden.push_back(c.get());
         }
@@ -103,7 +121,7 @@ void Interior::rest() {
     if (_alive()) {
         if (_panel && child_of(*_kit, _panel)) _panel->visible = false;
         for (engine::Node* n : _hidden)
-            if (child_of(*_kit, n)) n->visible = true;
+            if (part_of(*_kit, n)) n->visible = true;
     }
     _hidden.clear();
     _kit = nullptr;

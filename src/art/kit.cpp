@@ -163,7 +163,7 @@ void Kit::setup(int kind, const std::array<int, 4>& levels, int crew, const std:
     }
     const int slots = sim::seats::capacity(kind);
     for (int i = 0; i < std::min(crew + 1, slots); ++i) {
-        auto* rider = add<Crew>();
+        auto* rider = static_cast<Rider*>(add_child(Rider::make()));
         const int rank = i == 0 ? levels[3] : (size_t(i) < loadout.size() ? loadout[size_t(i)] : 0);
         rider->setup(i, kind, rank, slots, featured);
         const int module = sim::modules::type_for(kind, i, rank);
@@ -185,7 +185,7 @@ void Kit::mount_state(const sim::Car& c, Vec3 offset) {
 
 Vec3 Kit::flash_point(int seat, int track, int pulse) const {
     if (seat < 0 || size_t(seat) >= _riders.size() || !is_visible_in_tree()) return {};
-    const Crew& rider = *_riders[size_t(seat)];
+    const Rider& rider = *_riders[size_t(seat)];
     if (_pod && _pod->seat == seat && (pulse < 0 || rider._pulse != pulse)) return _pod->flash_point(track);
     if (pulse >= 0 && rider._pulse != pulse) return {};
     return rider.flash_point();
@@ -194,23 +194,24 @@ Vec3 Kit::flash_point(int seat, int track, int pulse) const {
 void Kit::shot(int index, const std::vector<sim::Pulse>& shots, const Records& actors, bool side,
                std::optional<Vec2> hand) {
     if (index < 0 || size_t(index) >= _riders.size()) return;
-    Crew* rider = _riders[size_t(index)];
-    const bool pod = !side && _pod && _pod->seat == index;
+    Rider* rider = _riders[size_t(index)];
+    bool pod = !side && _pod && _pod->seat == index;
     if (!shown(pod ? static_cast<engine::Node*>(_pod) : rider)) return;
     for (auto it = shots.rbegin(); it != shots.rend(); ++it) {
         const sim::Pulse& p = *it;
         if (p.owner != slot || p.seat != index || p.foot || p.auxiliary != side) continue;
+        // A pistol shot is the rider's own, even on the pod's seat; the rider aims along it.
         if (p.module == sim::modules::BASIC) {
-            if (shown(rider)) rider->fire(Vec2{float(p.dir.x), float(p.dir.y)}, float(p.pitch));
-            return;
+            if (!shown(rider)) return;
+            pod = false;
         }
         if (pod) {
             _pod->fire(Vec2{float(p.dir.x), float(p.dir.y)}, float(p.pitch), p.second ? 1 : 0);
         } else if (p.id == rider->_pulse) {
             rider->fire();
         } else {
-            rider->fire(Vec2{float(p.dir.x), float(p.dir.y)}, float(p.pitch));
-            rider->observe(p, actors);
+            rider->fire(p.dir, p.pitch);
+            rider->observe(&p, actors, p.target >= 0);
         }
         return;
     }
@@ -218,7 +219,7 @@ void Kit::shot(int index, const std::vector<sim::Pulse>& shots, const Records& a
         if (shown(rider)) {
             rider->_following = -1;
             rider->_pulse = -1;
-            rider->fire({std::cos(hand->x), std::sin(hand->x)}, hand->y);
+            rider->fire(sim::Vec2{std::cos(hand->x), std::sin(hand->x)}, hand->y);
         }
         return;
     }
@@ -241,7 +242,7 @@ void Kit::secondary(const sim::Car& c, int& side_fired, const std::vector<sim::P
 void Kit::_eject(int ejected, const std::array<double, 4>& wounds) {
     if (!ejected && !_away) return;
     for (size_t i = 0; i < _riders.size(); ++i) {
-        Crew& rider = *_riders[i];
+        Rider& rider = *_riders[i];
         if (((ejected >> i) & 1) && i < wounds.size()) {
             const float amount = 1 - smoothstep(3.54f, 3.88f, float(wounds[i]));
             rider.visible = amount > 0.02f;
@@ -264,7 +265,7 @@ void Kit::tick(float dt, int mask, const std::array<double, 4>& wounds, Vec2 vel
         _last_height = height;
         if (showroom) {
             if (_pod) _pod->_age = 2.0f;
-            for (Crew* r : _riders) r->rest_for_display();
+            for (Rider* r : _riders) r->rest_for_display();
         }
     }
     _eject(ejected, wounds);
@@ -314,10 +315,10 @@ void Kit::tick(float dt, int mask, const std::array<double, 4>& wounds, Vec2 vel
     const float motion = smoothstep(0, 13, speed);
     const float bank = std::clamp(steer * motion, -1.0f, 1.0f);
     const float road = motion * (0.061f * std::sin(0.67f * _distance) + 0.042f * std::sin(1.12f * _distance));
-    // The rider figures that would look at the showroom camera are not built yet.
+    // The engine names no current camera to a node: the riders' showroom gaze gets none.
     const Vec3 viewer{};
     for (size_t i = 0; i < _riders.size(); ++i) {
-        Crew& rider = *_riders[i];
+        Rider& rider = *_riders[i];
         if (!showroom && slot >= 0 && size_t(slot) < actors.size() && rider._following >= 0)
             rider.follow(dt, actors[size_t(slot)], actors);
         rider.tick(dt, _time, i < wounds.size() ? float(wounds[i]) : 0.0f, impulse, bank, road, showroom, yaw, viewer,

@@ -15,38 +15,14 @@
 #include <optional>
 #include <vector>
 
+#include "art/rider.h"
 #include "art/shapes.h"
 #include "engine/mesh_node.h"
-
-namespace sim {
-struct Car;
-struct Pulse;
-}  // namespace sim
 
 namespace art {
 
 class AutoPod;
-class Crew;
 using engine::Vec2;
-
-// A read-only view of the frame's car records, whatever record type the caller keeps (the
-// room's own or the client's decoded copies).
-class Records {
-public:
-    Records() = default;
-    template <class T>
-    Records(const std::vector<T>& list)  // NOLINT: a view of any list of car records
-        : _data(list.data()), _count(list.size()), _at([](const void* d, size_t i) -> const sim::Car& {
-              return static_cast<const T*>(d)[i];
-          }) {}
-    size_t size() const { return _count; }
-    const sim::Car& operator[](size_t i) const { return _at(_data, i); }
-
-private:
-    const void* _data = nullptr;
-    size_t _count = 0;
-    const sim::Car& (*_at)(const void*, size_t) = nullptr;
-};
 
 class Kit : public engine::Node {
 public:
@@ -63,7 +39,7 @@ public:
 
     int slot = -1;
     int featured = -1;
-    std::vector<Crew*> _riders;
+    std::vector<Rider*> _riders;
     AutoPod* _pod = nullptr;
     std::vector<engine::MeshNode*> _caps;
     engine::MeshNode* _drive = nullptr;

@@ -1,44 +1,33 @@
 #pragma once
-// The seated rider the vehicle kit puts in every occupied seat, as far as the kit drives it.
-// The rider's figure, poses and weapons are not built yet: this stand-in sits at the seat's
-// hip at the seat's scale, draws nothing, holds no weapon (no muzzle point, no shot drawn) and
-// keeps only the shot and target bookkeeping the kit reads.
+// The kit's stand-in rider, seated only where no rider factory is installed (tests of the kit
+// alone): it sits at the seat's hip at the seat's scale, draws nothing, holds no weapon (no
+// muzzle point, no shot drawn) and keeps the shot and target bookkeeping the kit reads.
 
-#include <optional>
-
-#include "engine/node.h"
-#include "engine/vec.h"
-
-namespace sim {
-struct Car;
-struct Pulse;
-}  // namespace sim
+#include "art/rider.h"
 
 namespace art {
 
-class Records;
-
-class Crew : public engine::Node {
+class Crew : public Rider {
 public:
     static constexpr float RANGE_END = 120.0f;
 
-    Crew() : engine::Node("Crew") {}
+    Crew() : Rider("Crew") {}
 
-    int _pulse = -1;      // id of the last shot observed
-    int _following = -1;  // the car record followed, -1 none
     int slot = 0;
-    // Shots the kit asked of this rider (the figure that would draw them is not built yet).
+    // Shots the kit asked of this rider.
     int shots = 0;
 
-    void setup(int seat, int kind, int rank, int capacity, int featured = -1);
-    void tick(float dt, float clock, float wound, engine::Vec3 impulse = {}, float turn = 0, float road = 0,
-              bool showroom = false, float yaw = 0, engine::Vec3 viewer = {}, bool inspect = false);
-    void follow(float dt, const sim::Car& source, const Records& actors);
-    void fire(engine::Vec2 direction = {}, float elevation = 0);
-    void observe(const sim::Pulse& shot, const Records& actors);
-    // Not built yet: the stand-in holds no weapon, so there is no muzzle.
-    engine::Vec3 flash_point() const { return {}; }
-    void rest_for_display();
+    void setup(int seat, int kind, int rank, int capacity, int featured = -1) override;
+    void tick(double, double, double, engine::Vec3 = {}, double = 0.0, double = 0.0, bool = false, double = 0.0,
+              engine::Vec3 = {}, bool = false) override {}
+    void follow(double, const sim::Car&, const Records&) override {}
+    void fire(sim::Vec2 = {}, double = 0.0) override { ++shots; }
+    void observe(const sim::Pulse* shot, const Records& actors, bool carries_target = false) override;
+    void pose(sim::Vec2) override {}
+    void rest_for_display() override;
+    // The stand-in holds no weapon, so there is no muzzle.
+    engine::Vec3 flash_point() const override { return {}; }
+    engine::Vec3 torso() const override;
 };
 
 }  // namespace art

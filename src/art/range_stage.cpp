@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "art/kit.h"
-#include "art/kit_crew.h"
 #include "art/motor.h"
 #include "art/motor_form.h"
 #include "cars/car.h"
+#include "figures/rider_rig.h"
 #include "figures/tracers.h"
 #include "figures/tumble.h"
 #include "sim/fleet.h"
@@ -43,6 +43,8 @@ RangeStage::~RangeStage() = default;
 
 void RangeStage::enter() {
     if (eye) return;
+    // The lanes' kits seat the drawn riders.
+    figures::seat_riders();
     eye = add<engine::Camera>("Eye");
     eye->projection = engine::Projection::Orthographic;
     eye->far = FAR;

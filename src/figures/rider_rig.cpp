@@ -174,6 +174,15 @@ void Crew::setup(int slot, int kind, int rank, int capacity, int featured) {
     tick(0, 0, 0);
 }
 
+void seat_riders() {
+    art::Rider::install([]() -> std::unique_ptr<art::Rider> { return std::make_unique<Crew>(); });
+}
+
+Vec3 Crew::torso() const {
+    const Vec3 body = _body ? _body->transform.origin : _waist;
+    return transform.origin + body * transform.basis.x.length();
+}
+
 Vec3 Crew::flash_point() const {
     if (!_status || !_arm) return {};
     if (!_arm->is_visible_in_tree()) return {};
@@ -229,20 +238,20 @@ void Crew::fire(sim::Vec2 direction, double elevation) {
     _status->visible = true;
 }
 
-void Crew::observe(const sim::Pulse* shot, const std::vector<net::wire::CarView>& actors, bool carries_target) {
+void Crew::observe(const sim::Pulse* shot, const art::Records& actors, bool carries_target) {
     _pulse = shot ? shot->id : -1;
     const int before = _following;
     _following = -1;
     if (!shot || shot->owner < 0 || size_t(shot->owner) >= actors.size()) return;
-    const net::wire::CarView& source = actors[size_t(shot->owner)];
-    const auto ground = [](const net::wire::CarView& c) { return c.walk ? c.foot : c.pos; };
+    const sim::Car& source = actors[size_t(shot->owner)];
+    const auto ground = [](const sim::Car& c) { return c.walk ? c.foot : c.pos; };
     int target = -1;
     if (carries_target) {
         target = shot->target;
     } else {
         double best = 0.32;
         for (size_t i = 0; i < actors.size(); ++i) {
-            const net::wire::CarView& c = actors[i];
+            const sim::Car& c = actors[i];
             if (int(i) == shot->owner || c.park || c.out > 0) continue;
             const sim::Vec2 d = ground(c) - ground(source);
             const double dist = d.length();
@@ -257,17 +266,17 @@ void Crew::observe(const sim::Pulse* shot, const std::vector<net::wire::CarView>
     }
     if (target < 0 || size_t(target) >= actors.size()) return;
     _following = target;
-    const net::wire::CarView& t = actors[size_t(target)];
+    const sim::Car& t = actors[size_t(target)];
     const sim::Vec2 d = ground(t) - ground(source);
     _last_delta = d;
     _bias = signed_angle(d, _target);
     _slope = _elevation - std::atan2(t.z - source.z, std::max(1.0, d.length()));
 }
 
-void Crew::follow(double dt, const net::wire::CarView& source, const std::vector<net::wire::CarView>& actors) {
+void Crew::follow(double dt, const sim::Car& source, const art::Records& actors) {
     if (_following < 0 || size_t(_following) >= actors.size() || _reach <= RELEASE) return;
-    const net::wire::CarView& t = actors[size_t(_following)];
-    const auto ground = [](const net::wire::CarView& c) { return c.walk ? c.foot : c.pos; };
+    const sim::Car& t = actors[size_t(_following)];
+    const auto ground = [](const sim::Car& c) { return c.walk ? c.foot : c.pos; };
     const sim::Vec2 d = ground(t) - ground(source);
     if (t.park || t.out > 0 || d.length() < 1 || (d - _last_delta).length() > 10) {
         _following = -1;

@@ -7,16 +7,19 @@
 
 #include <vector>
 
+#include "art/rider.h"
 #include "engine/mesh_node.h"
-#include "engine/node.h"
-#include "net/wire.h"
 #include "sim/room.h"
 
 namespace figures {
 
-class Crew : public engine::Node {
+// Makes every vehicle kit built from now on seat these riders (the stage and the tools that draw
+// vehicles call it once).
+void seat_riders();
+
+class Crew : public art::Rider {
 public:
-    Crew() : engine::Node("Crew") {}
+    Crew() : art::Rider("Crew") {}
 
     static constexpr double CHEST = 0.3275;
     static constexpr double RELEASE = 0.47;
@@ -26,18 +29,19 @@ public:
     static constexpr engine::Vec3 EXTENSION{0, 0.115f, -0.614f};
     static constexpr engine::Vec3 HIGH_GRIP{0, 0.178f, -0.484f};
 
-    void setup(int slot, int kind, int rank, int capacity, int featured = -1);
-    engine::Vec3 flash_point() const;
+    void setup(int slot, int kind, int rank, int capacity, int featured = -1) override;
+    engine::Vec3 flash_point() const override;
+    engine::Vec3 torso() const override;
 
-    void fire(sim::Vec2 direction = {}, double elevation = 0.0);
+    void fire(sim::Vec2 direction = {}, double elevation = 0.0) override;
     // carries_target: the record comes from a local room, whose pulse records name their target
     // (-1 none); snapshot records carry none and the aim picks the nearest record along it.
-    void observe(const sim::Pulse* shot, const std::vector<net::wire::CarView>& actors, bool carries_target = false);
-    void follow(double dt, const net::wire::CarView& source, const std::vector<net::wire::CarView>& actors);
-    void pose(sim::Vec2 direction);
+    void observe(const sim::Pulse* shot, const art::Records& actors, bool carries_target = false) override;
+    void follow(double dt, const sim::Car& source, const art::Records& actors) override;
+    void pose(sim::Vec2 direction) override;
     void tick(double dt, double clock, double wound, engine::Vec3 impulse = {}, double turn = 0.0, double road = 0.0,
-              bool showroom = false, double yaw = 0.0, engine::Vec3 viewer = {}, bool inspect = false);
-    void rest_for_display();
+              bool showroom = false, double yaw = 0.0, engine::Vec3 viewer = {}, bool inspect = false) override;
+    void rest_for_display() override;
 
     // Fitting.
     int _seat = 0, _side = -1, _hand = -1, _rank = 0, _code = 0, _kind = 0;
@@ -77,8 +81,6 @@ public:
     sim::Vec2 _target, _face;
     double _elevation = 0.0;
     double _reach = 0.0;
-    int _following = -1;
-    int _pulse = -1;
     double _bias = 0.0, _slope = 0.0;
     sim::Vec2 _last_delta;
     engine::Vec3 _bend, _rate;

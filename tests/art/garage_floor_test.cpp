@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "art/auto_pod.h"
 #include "art/interior.h"
+#include "art/kit.h"
 #include "art/motor.h"
 #include "art/paddock.h"
 #include "engine/camera.h"
@@ -121,6 +123,26 @@ TEST(Interior, HidesTheCarAndShowsExactlyWhatWasShown) {
     view.rest();
     EXPECT_EQ(view._kit, nullptr);
     EXPECT_TRUE(view._hidden.empty());
+}
+
+TEST(Interior, KeepsTheRidersInTheirSeatsAndHidesTheRestOfTheKit) {
+    Node stage;
+    auto* car = stage.add<Node>("Car");
+    auto* body = car->add<Node>("Body");
+    auto* kit = car->add<art::Kit>();
+    kit->setup(12, {0, 0, 0, 0}, 2, {0, 0, 3, 0});
+    ASSERT_EQ(kit->_riders.size(), 3u);
+    ASSERT_NE(kit->_pod, nullptr);
+    art::Interior view;
+    view.inspect(car, 12);
+    EXPECT_FALSE(body->visible);
+    EXPECT_TRUE(kit->visible);
+    for (const art::Rider* r : kit->_riders) EXPECT_TRUE(r->is_visible_in_tree());
+    EXPECT_FALSE(kit->_pod->is_visible_in_tree());
+    view.rest();
+    EXPECT_TRUE(body->visible);
+    EXPECT_TRUE(kit->_pod->visible);
+    for (const art::Rider* r : kit->_riders) EXPECT_TRUE(r->visible);
 }
 
 // The share of pixels that differ from the clear colour.

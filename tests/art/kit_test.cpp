@@ -31,11 +31,15 @@ struct Rig {
             w->transform.origin = {i % 2 ? 0.9f : -0.9f, 0.45f, i < 2 ? -1.3f : 1.3f};
             car->wheels.push_back(w);
         }
+        // The kit alone seats its stand-ins, which count the shots asked of them.
+        art::Rider::install(nullptr);
         kit = car->add<Kit>();
         kit->slot = 3;
         kit->setup(kind, levels, crew, loadout);
     }
 };
+
+int shots(const art::Rider* rider) { return static_cast<const art::Crew*>(rider)->shots; }
 
 sim::Pulse shot_of(int owner, int seat, int module, int id = 1) {
     sim::Pulse p;
@@ -125,17 +129,17 @@ TEST(Kit, EachShotFindsItsEmitter) {
     auto* rider = r.kit->_riders[2];
     // A pistol shot of the pod's seat flashes the rider, not the pod.
     r.kit->shot(2, {shot_of(3, 2, sim::modules::BASIC)});
-    EXPECT_EQ(rider->shots, 1);
+    EXPECT_EQ(shots(rider), 1);
     EXPECT_FLOAT_EQ(pod->_age, 2.0f);
     // A rocket shot goes to the pod; another car's shot or another seat's is not ours.
     r.kit->shot(2, {shot_of(3, 2, sim::modules::ROCKET), shot_of(4, 2, sim::modules::BASIC, 2),
                     shot_of(3, 1, sim::modules::BASIC, 3)});
     EXPECT_FLOAT_EQ(pod->_age, 0.0f);
-    EXPECT_EQ(rider->shots, 1);
+    EXPECT_EQ(shots(rider), 1);
     // A rider's own shot is observed and then not aimed twice.
     auto* driver = r.kit->_riders[0];
     r.kit->shot(0, {shot_of(3, 0, sim::modules::BASIC, 7)});
-    EXPECT_EQ(driver->shots, 1);
+    EXPECT_EQ(shots(driver), 1);
     r.kit->shot(0, {shot_of(3, 0, sim::modules::BURST, 8)});
     EXPECT_EQ(driver->_pulse, 8);
     // Out-of-range seats do nothing.
@@ -153,11 +157,11 @@ TEST(Kit, NoRecordFiresTheInferredRailOrTheTrackingTurretsRider) {
     c.beam_end = sim::Vec3{0, 1, -8};
     turret.kit->mount_state(c);
     turret.kit->shot(0);
-    EXPECT_EQ(turret.kit->_riders[0]->shots, 1);
+    EXPECT_EQ(shots(turret.kit->_riders[0]), 1);
     EXPECT_FLOAT_EQ(turret.kit->_pod->_age, 2.0f);
     // A hand aim fires the rider along it.
     turret.kit->shot(0, {}, {}, false, engine::Vec2{0.5f, 0.1f});
-    EXPECT_EQ(turret.kit->_riders[0]->shots, 2);
+    EXPECT_EQ(shots(turret.kit->_riders[0]), 2);
 }
 
 TEST(Kit, SideShotsPlayOnceOnARocketPod) {
@@ -169,9 +173,9 @@ TEST(Kit, SideShotsPlayOnceOnARocketPod) {
         c.side_fired = 16;  // 14 -> 0, wrapping at 16
         r.kit->secondary(c, seen, {}, {});
         EXPECT_EQ(seen, 0);
-        EXPECT_EQ(rider->shots, kind == 12 ? 1 : 0) << kind;
+        EXPECT_EQ(shots(rider), kind == 12 ? 1 : 0) << kind;
         r.kit->secondary(c, seen, {}, {});
-        EXPECT_EQ(rider->shots, kind == 12 ? 1 : 0) << kind;
+        EXPECT_EQ(shots(rider), kind == 12 ? 1 : 0) << kind;
     }
 }
 

@@ -216,8 +216,33 @@ TEST(FiguresRender, FireFightWithRidersAimingAndTracers) {
     const Vec2 hp = cam.unproject_to_screen(head, {float(W), float(H)});
     EXPECT_TRUE(hue_near(img, hp, 2, figures::crew::HULL[size_t(rider._style)])) << "a rider's helmet";
     {
+        // Every vehicle in the picture shows its riders: hiding a kit's riders changes pixels
+        // around their heads.
+        for (const auto& k : s->kits) {
+            ASSERT_NE(k.node, nullptr) << "slot " << k.slot << " is drawn with its kit";
+            ASSERT_FALSE(k.riders.empty()) << k.slot;
+            for (auto* r : k.riders) r->visible = false;
+            const Image bare = (renderer.render_to(target, *s->stage, *s->stage->camera), target.read_pixels());
+            for (auto* r : k.riders) r->visible = true;
+            int changed = 0;
+            for (const auto* r : k.riders) {
+                const Vec2 at = cam.unproject_to_screen(r->_head->global_transform().xform({0, 0.386f, 0}),
+                                                        {float(W), float(H)});
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        const int x = int(at.x) + dx, y = int(at.y) + dy;
+                        if (x < 0 || y < 0 || x >= W || y >= H) continue;
+                        const Color a = img.pixel(x, y), b = bare.pixel(x, y);
+                        changed += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.06f;
+                    }
+            }
+            EXPECT_GT(changed, 6) << "riders of slot " << k.slot << " show";
+        }
+    }
+    {
         // The breakdown: the stage without the kits, then without the walkers too.
-        for (auto& k : s->kits) k.node->visible = false;
+        for (auto& k : s->kits)
+            if (k.node) k.node->visible = false;
         const int no_kits = renderer.render_to(target, *s->stage, *s->stage->camera).draw_calls;
         for (auto& [slot, p] : s->stage->pilots) p->visible = false;
         const int no_walkers = renderer.render_to(target, *s->stage, *s->stage->camera).draw_calls;
@@ -225,7 +250,8 @@ TEST(FiguresRender, FireFightWithRidersAimingAndTracers) {
         const int bare = renderer.render_to(target, *s->stage, *s->stage->camera).draw_calls;
         std::printf("draw calls: all %d, without kits %d, without walkers %d, without tracers %d\n", stats.draw_calls,
                     no_kits, no_walkers, bare);
-        for (auto& k : s->kits) k.node->visible = true;
+        for (auto& k : s->kits)
+            if (k.node) k.node->visible = true;
         for (auto& [slot, p] : s->stage->pilots) p->visible = true;
         s->stage->tracers->visible = true;
     }

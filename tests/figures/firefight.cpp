@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "art/shapes.h"
+#include "art/kit.h"
 #include "figures/pose.h"
 #include "sim/map.h"
 #include "sim/seats.h"
@@ -20,6 +20,21 @@ sim::Vec2 around(int i, double radius) {
 }
 
 engine::Vec3 at3(sim::Vec2 p, double h) { return {float(p.x), float(h), float(p.y)}; }
+
+// The stage's kits of the fighting vehicles and their riders (an actor may be rebuilt).
+void gather(Scene& s) {
+    s.kits.clear();
+    for (int k = 0; k < 6; ++k) {
+        Kit kit;
+        kit.slot = k + 1;
+        const Actor* a = size_t(kit.slot) < s.stage->cars.size() ? s.stage->cars[size_t(kit.slot)].get() : nullptr;
+        if (a && a->kit) {
+            kit.node = a->kit;
+            for (art::Rider* r : a->kit->_riders) kit.riders.push_back(static_cast<figures::Crew*>(r));
+        }
+        s.kits.push_back(kit);
+    }
+}
 
 }  // namespace
 
@@ -74,34 +89,9 @@ std::unique_ptr<Scene> build(engine::Renderer& renderer, const std::string& asse
     s->stage->resize(width, height);
     s->stage->enter();
     s->stage->set_quality(4);
-    // Stand-in vehicles: a body box and the seated riders of each seat.
-    for (int k = 0; k < 6; ++k) {
-        const net::wire::CarView& c = s->state.cars[size_t(k + 1)];
-        Kit kit;
-        kit.slot = c.slot;
-        kit.node = s->stage->add<engine::Node>("Kit");
-        kit.node->transform = {figures::rot_y(float(c.yaw)), at3(c.pos, 0.0)};
-        static const std::shared_ptr<engine::Mesh> body = [] {
-            art::Shapes b;
-            b.box({0, 0.55f, 0}, {1.9f, 0.7f, 4.2f}, engine::Color::hex(0x6b7f92));
-            b.box({0, 0.95f, 0.6f}, {1.7f, 0.18f, 2.0f}, engine::Color::hex(0x3b4756));
-            return b.finish();
-        }();
-        art::Shapes::mount(*kit.node, body, "Body");
-        const int seats = std::min(c.crew + 1, c.seats);
-        for (int i = 0; i < seats; ++i) {
-            auto* r = kit.node->add<figures::Crew>();
-            r->setup(i, c.kind, i == 0 ? 2 : 3, c.seats);
-            kit.riders.push_back(r);
-        }
-        s->kits.push_back(kit);
-    }
-    Scene* raw = s.get();
-    s->stage->vehicle_flash = [raw](int owner, int seat, bool, int) -> engine::Vec3 {
-        for (const Kit& k : raw->kits)
-            if (k.slot == owner && seat >= 0 && size_t(seat) < k.riders.size()) return k.riders[size_t(seat)]->flash_point();
-        return {};
-    };
+    // The stage draws the vehicles with their kits and riders; the fight reads them back.
+    s->stage->draw_state(s->state, 1.0 / 60.0, false, 0.0, -1);
+    gather(*s);
     return s;
 }
 
@@ -119,8 +109,10 @@ void step(Scene& s, double dt) {
         const net::wire::CarView& to = st.cars[size_t(s.kits[(k + 1) % s.kits.size()].slot)];
         const sim::Vec2 d = to.pos - from.pos;
         const sim::Vec2 dir = d * (1.0 / d.length());
+        net::wire::CarView& shooter = st.cars[size_t(kit.slot)];
+        int firing = 0;
         for (size_t i = 0; i < kit.riders.size(); ++i) {
-            figures::Crew& r = *kit.riders[i];
+            const figures::Crew& r = *kit.riders[i];
             sim::Pulse p;
             p.id = id++;
             p.owner = kit.slot;
@@ -130,17 +122,18 @@ void step(Scene& s, double dt) {
             const double flown = std::fmod(s.frame * 0.9 + double(i) * 2.5, d.length() - 2.0) + 1.5;
             p.pos = from.pos + dir * flown;
             p.z = 1.3;
-            st.shots.push_back(p);
             // The shot before it, further out.
             sim::Pulse q = p;
             q.id = id++;
             q.pos = from.pos + dir * (std::fmod(flown + 4.0, d.length() - 2.0) + 1.5);
+            // The kit fires the seats of the newest shots of a moved counter.
             st.shots.push_back(q);
-            if (s.frame % 6 == int(i)) {
-                r.fire(dir, 0.0);
-                r.observe(&p, st.cars);
-            }
-            r.tick(dt, s.frame * dt, 0.0);
+            st.shots.push_back(p);
+            if (s.frame % 6 == int(i)) firing |= 1 << i;
+        }
+        if (firing) {
+            shooter.fired = (shooter.fired + 2) % 256;
+            shooter.firing_mask = firing;
         }
         if (k % 2 == 0) {
             sim::Pulse hit;
@@ -172,6 +165,7 @@ void step(Scene& s, double dt) {
     boom.z = 0.5;
     if (s.frame < 20) st.impacts.push_back(boom);
     s.stage->draw_state(st, dt, false, 0.0, -1);
+    gather(s);
 }
 
 void overview(Scene& s) {

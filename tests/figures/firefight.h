@@ -1,8 +1,8 @@
 #pragma once
 // A fire fight staged for pictures and benchmarks: the stage over the valley with six vehicles
 // whose riders aim and fire at each other, six soldiers on foot shooting, shots in flight from
-// every gun, bullet contacts and a rocket impact. The vehicles are plain bodies carrying seated
-// riders (the vehicle kits are built elsewhere); the stage takes their muzzles through its seam.
+// every gun, bullet contacts and a rocket impact. The stage draws the vehicles with their kits and
+// seated riders; the fight moves their firing counters and takes the tracers from their muzzles.
 
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@
 
 namespace firefight {
 
+// The stage's kit of one fighting vehicle (none while the stage draws it without one).
 struct Kit {
     int slot = 0;
     engine::Node* node = nullptr;

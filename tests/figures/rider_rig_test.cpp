@@ -8,6 +8,7 @@
 
 #include "figures/pose.h"
 #include "figures/rider_rig.h"
+#include "net/wire.h"
 #include "figures/riders.h"
 #include "sim/modules.h"
 

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/kit.h"
 #include "art/range_stage.h"
 #include "art/wreck.h"
+#include "figures/rider_rig.h"
 #include "figures/tracers.h"
 #include "figures/tumble.h"
 #include "garage.h"
@@ -109,6 +111,17 @@ TEST_F(RangeStageTest, HandHeldDriverWeaponIsMirrored) {
     }
     ASSERT_TRUE(sim::modules::remote(sim::modules::type_for(24, 0, 3)));
     ASSERT_TRUE(sim::modules::remote(sim::modules::type_for(55, 0, 3)));
+}
+
+TEST_F(RangeStageTest, LaneKitsSeatTheDrawnRidersAndFeatureTheTrialsSeat) {
+    show(4, 4, 2, 1, 1);
+    for (const auto& lane : stage.rows) {
+        const art::Kit& kit = *lane.actors[0].kit;
+        EXPECT_EQ(kit.featured, 1);
+        ASSERT_GE(kit._riders.size(), 2u);
+        for (const art::Rider* r : kit._riders) EXPECT_NE(dynamic_cast<const figures::Crew*>(r), nullptr);
+        EXPECT_EQ(lane.actors[1].kit->featured, -1) << "the target features none";
+    }
 }
 
 TEST_F(RangeStageTest, NewShowStartsClean) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "art/kit.h"
 #include "sim/fleet.h"
 
 namespace {
@@ -420,8 +421,15 @@ TEST(ViewFrame, GarageFloorAndCabinView) {
     ASSERT_NE(cabin, nullptr);
     EXPECT_TRUE(cabin->visible);
     int shown = 0;
-    for (const auto& c : own->car->children()) shown += c->visible && c.get() != cabin;
-    EXPECT_EQ(shown, 0) << "only the cabin shows";
+    for (const auto& c : own->car->children()) shown += c->visible && c.get() != cabin && c.get() != own->kit;
+    EXPECT_EQ(shown, 0) << "only the cabin and the riders show";
+    ASSERT_NE(own->kit, nullptr);
+    int riders = 0, parts = 0;
+    for (const auto& c : own->kit->children())
+        (dynamic_cast<const art::Rider*>(c.get()) ? riders : parts) += c->is_visible_in_tree();
+    EXPECT_EQ(riders, int(own->kit->_riders.size()));
+    EXPECT_GT(riders, 0);
+    EXPECT_EQ(parts, 0) << "the kit's parts go with the car";
 
     v.inspect_cabin = false;
     st.draw(s, 0.016, true);
