@@ -159,7 +159,7 @@ double VehicleActors::_vehicles(net::wire::FrameState& state, const LodFrame& f,
         _depths[i] = -1.0;
         const double dwell = _near_time[i];
         _near_time[i] = 0.0;
-        // The figure on foot of this slot is not built yet.
+        // A slot on foot is the figures' (the stage's `_figures_pass`).
         const bool own = int(i) == me;
         if (c.walk || (!own && (f.garage || c.park))) continue;
         if (own) {

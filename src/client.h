@@ -55,8 +55,8 @@ class Voice;
 struct InputEvent;
 }  // namespace engine
 
-// The on-foot sight camera rig as the client drives it. Only its view angles exist yet (the rig
-// itself, its arm and its first-person model are not built yet).
+// The on-foot sight's view angles as the client turns them and sends them as the aim; the camera
+// rig itself is the stage's (figures::Sight).
 struct Sight {
     double yaw = -1.5707963267948966;
     double pitch = -0.045;

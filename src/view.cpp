@@ -256,8 +256,8 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
 }
 
 // The level-of-detail pass over the car records: vehicle actors with their kits and wreck effects,
-// proxies and contact shadows, then the figures on foot and the thrown riders. The cabin view and
-// knocked-down walkers it also drives are not built yet.
+// proxies and contact shadows, then the figures on foot, the thrown riders and the knocked-down
+// walkers (the cabin view is the garage floor's, `_garage_floor`).
 void View::_lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking) {
     LodFrame f;
     f.dt = dt;

@@ -143,7 +143,7 @@ private:
     bool _warm_start() const;
     void _tell_page();
 
-    // Steps of later parts of the client (the tracers are not built yet).
+    // The vehicles, then the figures (`_figures_pass`).
     void _lod_pass(net::wire::FrameState& state, double dt, bool garage, double age, bool walking);
     // The figures' share of the pass: pilots on foot, scouts, thrown riders (view_figures.cpp).
     void _figures_pass(net::wire::FrameState& state, double dt, bool garage, double age);
