@@ -1,8 +1,9 @@
 // A parked player that watches a room: joins the server at HOST:PORT, keeps its car in the
 // garage, and prints for every snapshot it takes the other players' cars (bots left out) as
-//   CAR tick=T slot=S park=0|1 d=D x=X speed=V
-// with D the car's distance along the road. The browser driving test reads it to see a page's car
-// move. It ends after SECONDS, or at once when the link closes (exit 1).
+//   CAR tick=T slot=S park=0|1 d=D x=X speed=V kind=K engine=E crew=C
+// with D the car's distance along the road, E its engine upgrade level and C its hired riders. The
+// browser tests read it to see a page's car move and its garage purchases arrive. It ends after
+// SECONDS, or at once when the link closes (exit 1).
 //
 // road_watch HOST PORT SECONDS
 #include <chrono>
@@ -64,9 +65,9 @@ int main(int argc, char** argv) {
             for (size_t s = 0; s < f->cars.size(); ++s) {
                 const auto& c = f->cars[s];
                 if (int(s) == f->id || c.bot) continue;
-                std::printf("CAR tick=%lld slot=%zu park=%d d=%.2f x=%.2f speed=%.2f\n",
+                std::printf("CAR tick=%lld slot=%zu park=%d d=%.2f x=%.2f speed=%.2f kind=%d engine=%d crew=%d\n",
                             static_cast<long long>(f->tick), s, c.park ? 1 : 0, c.d, c.x,
-                            std::hypot(c.vel.x, c.vel.y));
+                            std::hypot(c.vel.x, c.vel.y), c.kind, c.levels[0], c.crew);
             }
         }
         std::fflush(stdout);

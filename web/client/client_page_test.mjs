@@ -3,7 +3,11 @@
 // address rule, draws the first world frame (probed on a screenshot of the canvas), and the
 // server's log shows the player joined.
 //
-// node client_page_test.mjs <server program> <client folder> <screenshot> [--watch=PROGRAM] [server options...]
+// node client_page_test.mjs <server program> <client folder> <screenshot> [--watch=PROGRAM] [--garage] [server options...]
+//
+// With --garage, the page's player is given coins between two runs of the server (the identity
+// stays in the page's own storage), and G, 1, H buy the engine upgrade and hire a rider: the
+// profile file shows both.
 //
 // With --watch= (the native road_watch), a parked watcher shares the page's room, and the page is
 // driven by the keyboard: the page's car must move along the road in the watcher's snapshots.
@@ -12,7 +16,7 @@
 // (127.0.0.N): runs side by side, and a server someone has on 127.0.0.1, do not collide.
 
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { inflateSync } from "node:zlib";
@@ -20,8 +24,9 @@ import { launchChromium, Tally } from "../page_harness.mjs";
 
 const [server, folder, shot, ...rest] = process.argv.slice(2);
 const watcher = rest.find((a) => a.startsWith("--watch="))?.slice(8);
-const serverArgs = rest.filter((a) => !a.startsWith("--watch="));
-if (watcher) serverArgs.push("--rooms=1");
+const garage = rest.includes("--garage");
+const serverArgs = rest.filter((a) => !a.startsWith("--watch=") && a !== "--garage");
+if (watcher || garage) serverArgs.push("--rooms=1");
 const SKIP = 77;
 for (const program of [server, watcher]) {
   if (program !== watcher ? !program || !existsSync(program) : program !== undefined && !existsSync(program)) {
@@ -85,6 +90,14 @@ function startServer(host, data) {
   return s;
 }
 
+// The orderly shutdown through the stop file; false when it did not end in time.
+async function stopServer(s) {
+  writeFileSync(join(data, "server.stop"), "");
+  const ended = await until(() => s.exited !== null, 10000);
+  rmSync(join(data, "server.stop"), { force: true });
+  return ended;
+}
+
 async function until(cond, ms) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
@@ -96,7 +109,7 @@ async function until(cond, ms) {
 
 const t = new Tally();
 const data = mkdtempSync(join(tmpdir(), "korveth-page-"));
-let srv = null, host = "";
+let srv = null, host = "", earlier = "";
 for (let attempt = 0; attempt < 8 && !srv; attempt++) {
   host = `127.0.0.${2 + Math.floor(Math.random() * 250)}`;
   const s = startServer(host, data);
@@ -119,8 +132,10 @@ function startWatcher() {
 }
 function carLines(w) {
   const cars = [];
-  for (const m of w.out.matchAll(/^CAR tick=(\d+) slot=(\d+) park=(\d) d=(-?[\d.]+) x=(-?[\d.]+) speed=([\d.]+)$/gm))
-    cars.push({ tick: +m[1], slot: +m[2], park: m[3] === "1", d: +m[4], x: +m[5], speed: +m[6] });
+  const line = /^CAR tick=(\d+) slot=(\d+) park=(\d) d=(-?[\d.]+) x=(-?[\d.]+) speed=([\d.]+) kind=(\d+) engine=(\d) crew=(\d)$/gm;
+  for (const m of w.out.matchAll(line))
+    cars.push({ tick: +m[1], slot: +m[2], park: m[3] === "1", d: +m[4], x: +m[5], speed: +m[6],
+                kind: +m[7], engine: +m[8], crew: +m[9] });
   return cars;
 }
 
@@ -128,8 +143,9 @@ function carLines(w) {
 const ROAD_HALF = 8.2, TICK_HZ = 30, CRUISE = 16;
 const STEER_TO_LOWER_X = "ArrowLeft", STEER_TO_HIGHER_X = "ArrowRight";
 
+// The garage run starts its watcher once the player has its coins.
 let watch = null;
-if (watcher) {
+if (watcher && !garage) {
   watch = startWatcher();
   await until(() => watch.out.includes("JOINED") || watch.exited !== null, 10000);
 }
@@ -148,10 +164,12 @@ try {
   t.check((await page.request.get(`${base}/..%2FCMakeCache.txt`)).status() === 400, "no way out of the folder");
   t.check((await page.request.post(`${base}/`)).status() === 405, "POST refused");
 
-  await page.goto(`${base}/`);
-  const world = await page
+  // True once the page shows its first world frame.
+  const reachWorld = () => page
     .waitForFunction(() => window.VivaVezi && window.VivaVezi.stages.includes("world"), null, { timeout: 120000 })
     .then(() => true, () => false);
+  await page.goto(`${base}/`);
+  const world = await reachWorld();
   const stages = await page.evaluate(() => (window.VivaVezi ? window.VivaVezi.stages : []));
   t.check(world, `the first world frame is shown (boot stages ${stages.join(",")})`);
   t.check(stages.indexOf("connect") >= 0 && stages.indexOf("connect") < stages.indexOf("world"), "connect comes before world");
@@ -182,7 +200,60 @@ try {
   const identity = await page.evaluate(() => window.localStorage.getItem("ksd.tavrik"));
   if (serverArgs.includes("--career")) t.check(/^[0-9a-f]{32}$/.test(identity ?? ""), "the career keeps its identity in ksd.tavrik");
 
-  if (watch) {
+  if (garage) {
+    // The page's player gets coins and a four-seat sedan (kind 4, so a rider can be hired) while
+    // the server is down; the page comes back with its stored identity and buys through the HUD.
+    t.check(await stopServer(srv), "the server stops through its stop file");
+    const pilots = () => readdirSync(data).filter((n) => /^pilot_[0-9a-f]{32}\.json$/.test(n));
+    const files = pilots();
+    t.check(files.length === 1, `one player's profile file after the first visit (${files.length})`);
+    const file = join(data, files[0] ?? "missing");
+    const seeded = JSON.parse(readFileSync(file, "utf8"));
+    Object.assign(seeded, { starter: 4, selected: 4, slot: 0, coins: 50000, crew: [0, 0, 0, 0],
+                            parts: [[0, 0, 0, 0], [0, 0, 0, 0], [0, 0, 0, 0], [0, 0, 0, 0]] });
+    writeFileSync(file, JSON.stringify(seeded));
+    earlier += srv.out + srv.err;
+    srv = startServer(host, data);
+    await until(() => srv.out.includes("KORVETH READY") || srv.exited !== null, 10000);
+    t.check(srv.out.includes("KORVETH READY"), "the server starts again on the same address");
+
+    if (watcher) {
+      watch = startWatcher();
+      await until(() => watch.out.includes("JOINED") || watch.exited !== null, 10000);
+      t.check(watch.exited === null && watch.out.includes("JOINED"), "the watcher shares the room");
+    }
+    await page.reload();
+    const back = await reachWorld();
+    t.check(back && (await until(() => srv.out.includes("JOIN "), 10000)), "the page joins the server again");
+    await page.waitForTimeout(1500);
+    await page.locator("#canvas").click();
+    await page.keyboard.press("g");
+    await page.waitForTimeout(1000);
+    await page.keyboard.press("1");
+    await page.waitForTimeout(400);
+    await page.keyboard.press("h");
+    await page.waitForTimeout(1500);
+    writeFileSync(shot.replace(/\.png$/, "_garage.png"), await page.locator("#canvas").screenshot());
+
+    // Later snapshots show the page's car upgraded and manned.
+    if (watch) {
+      const bought = (c) => c.kind === 4 && c.engine === 1 && c.crew === 1;
+      await until(() => carLines(watch).some(bought), 5000);
+      const cars = carLines(watch), last = cars[cars.length - 1];
+      t.check(last !== undefined && bought(last), `the watcher sees the upgrade and the rider (${JSON.stringify(last)})`);
+    }
+
+    // The purchases are saved as they are made; the file read once the server has stopped.
+    t.check(await stopServer(srv), "the server stops after the purchase");
+    t.check(pilots().length === (watch ? 2 : 1), "the page came back as the same player");
+    const saved = JSON.parse(readFileSync(file, "utf8"));
+    t.check(saved.starter === 4 && saved.slot === 0, "the seeded car is still the one in use");
+    t.check(saved.parts?.[0]?.[0] === 1, `the engine upgrade is bought (parts ${JSON.stringify(saved.parts?.[0])})`);
+    t.check(saved.crew?.[0] === 1, `a rider is hired (crew ${JSON.stringify(saved.crew)})`);
+    t.check(saved.coins < 50000 && saved.coins > 0, `both are paid for (${saved.coins} coins left)`);
+  }
+
+  if (watch && !garage) {
     // The keyboard on the page: the gas held for a few seconds, the car seen from the watcher.
     t.check(watch.exited === null && watch.out.includes("JOINED"), "the watcher shares the room");
     await page.locator("#canvas").click();
@@ -242,8 +313,8 @@ try {
   writeFileSync(join(data, "server.stop"), "");
   await until(() => srv.exited !== null, 5000);
   if (srv.exited === null) srv.child.kill();
-  t.check(!/[0-9a-f]{32}/.test(srv.out + srv.err), "no identity in the server's lines");
-  if (t.failed) console.log(`server:\n${srv.out}${srv.err}\npage:\n${logs.join("\n")}`);
+  t.check(!/[0-9a-f]{32}/.test(earlier + srv.out + srv.err), "no identity in the server's lines");
+  if (t.failed) console.log(`server:\n${earlier}${srv.out}${srv.err}\npage:\n${logs.join("\n")}`);
   if (process.env.KORVETH_WATCH_DUMP && watch) writeFileSync(process.env.KORVETH_WATCH_DUMP, watch.out);
   if (t.failed && watch) console.log(`watcher (last lines):\n${watch.out.split("\n").slice(-20).join("\n")}`);
   rmSync(data, { recursive: true, force: true });
