@@ -3,6 +3,7 @@
 // third attempt.
 
 #include "e2e_fixture.h"
+#include "watcher.h"
 #include "engine/image_decode.h"
 #include "sim/fleet.h"
 #include "sim/seats.h"
@@ -71,14 +72,19 @@ TEST_F(ServerE2E, DesktopGaragePurchasesReachTheProfile) {
     std::ofstream(client_data / "driver.key") << me;
     Process client({"--data=" + client_data.path, "--url=ws://127.0.0.1:" + std::to_string(port)});
     ASSERT_TRUE(client.output_has("JOINED 1 slot=0\n", 30)) << client.out() << client.err();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Each press waits for what the one before did, as the room shows it to another player.
+    Watcher watcher(port, token(8));
+    ASSERT_TRUE(watcher.joined);
     ASSERT_TRUE(press_keys("g"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ASSERT_TRUE(press_keys("1 h"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(watcher.until([](const net::wire::FrameState& f) { return f.cars[0].park; }, 20)) << "in the garage";
+    ASSERT_TRUE(press_keys("1"));
+    ASSERT_TRUE(watcher.until([](const net::wire::FrameState& f) { return f.cars[0].levels[0] == 1; }, 20))
+        << "the engine upgrade";
+    ASSERT_TRUE(press_keys("h"));
+    ASSERT_TRUE(watcher.until([](const net::wire::FrameState& f) { return f.cars[0].crew == 1; }, 20)) << "the rider";
     client.signal(SIGTERM);
     ASSERT_TRUE(client.wait(20)) << client.out() << client.err();
-    ASSERT_TRUE(server->output_has("LEAVE room=1 humans=0", 10)) << server->out();
+    ASSERT_TRUE(server->output_has("LEAVE room=1 humans=1", 10)) << server->out();  // the watcher stays
 
     // The player comes back: the first snapshots carry the upgrade and the rider.
     Player again(port);

@@ -4,6 +4,7 @@
 // progress from its own snapshots.
 
 #include "e2e_fixture.h"
+#include "watcher.h"
 #include "engine/image_write.h"
 #include "net/profile.h"
 #include "sim/map.h"
@@ -175,11 +176,24 @@ TEST_F(PlayE2E, DesktopClientOpensTheRangeFromTheGarageAndRunsAShow) {
     wait(1.0);
     const engine::Image world = grab_window("Korveth");
     ASSERT_FALSE(world.empty());
+    Watcher watcher(port, token(8));
+    ASSERT_TRUE(watcher.joined);
     ASSERT_EQ(xdotool("key g"), 0);
-    wait(1.0);
+    ASSERT_TRUE(watcher.until([](const net::wire::FrameState& f) { return f.cars[0].park; }, 20)) << "in the garage";
+    wait(0.5);  // the garage's screen is up a frame after its snapshot
     ASSERT_EQ(xdotool("key p"), 0);
-    wait(0.5);
-    const engine::Image early = grab_window("Korveth");
+    // The range's top band (INK) where the world showed before.
+    const float k = std::min(float(world.width) / 1220, float(world.height) / 684);
+    const auto ink = [](engine::Color c) {
+        return std::fabs(c.r - 0x12 / 255.0f) < 0.05f && std::fabs(c.g - 0x14 / 255.0f) < 0.05f &&
+               std::fabs(c.b - 0x1d / 255.0f) < 0.05f;
+    };
+    const int bx = int(600 * k), by = int(165 * k);
+    engine::Image early;
+    for (int i = 0; i < 80 && (early.empty() || !ink(early.pixel(bx, by))); ++i) {
+        wait(0.25);
+        early = grab_window("Korveth");
+    }
     wait(4.0);
     const engine::Image later = grab_window("Korveth");
     ASSERT_FALSE(early.empty());
@@ -188,14 +202,8 @@ TEST_F(PlayE2E, DesktopClientOpensTheRangeFromTheGarageAndRunsAShow) {
     fs::create_directories(dir);
     EXPECT_TRUE(engine::image_write::write_png(dir + "/desktop_range.png", later));
 
-    // The range's top band (INK) stands where the world showed before; the factory lane's card
-    // changes as the show goes on (hits, damage, speed).
-    const float k = std::min(float(later.width) / 1220, float(later.height) / 684);
-    const auto ink = [](engine::Color c) {
-        return std::fabs(c.r - 0x12 / 255.0f) < 0.05f && std::fabs(c.g - 0x14 / 255.0f) < 0.05f &&
-               std::fabs(c.b - 0x1d / 255.0f) < 0.05f;
-    };
-    const int bx = int(600 * k), by = int(165 * k);
+    // The range's top band stands where the world showed before; the factory lane's card changes
+    // as the show goes on (hits, damage, speed).
     EXPECT_FALSE(ink(world.pixel(bx, by))) << "the world before";
     EXPECT_TRUE(ink(later.pixel(bx, by))) << "the range's top band";
     int changed = 0;
