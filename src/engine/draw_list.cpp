@@ -290,7 +290,10 @@ void DrawList::_batch() {
     for (size_t g = 0; g < candidates.size();) {
         size_t h = g + 1;
         while (h < candidates.size() && same_batch(opaque[candidates[h]], opaque[candidates[g]])) ++h;
-        if (h - g >= 2) {
+        // A few copies of a small joining surface cost less joined with the other small parts
+        // than as an instanced draw of their own.
+        const bool join_instead = h - g < size_t(JOIN_BEFORE_BATCH) && auto_join && joinable(opaque[candidates[g]]);
+        if (h - g >= 2 && !join_instead) {
             DrawItem batch = opaque[candidates[g]];
             batch.world = Transform{};
             batch.batch_first = int(batch_transforms.size());

@@ -98,6 +98,7 @@ struct DrawList {
     static constexpr int MAX_LIGHTS = 8;
     static constexpr int JOIN_VERTICES = 1024;  // the largest surface joined
     static constexpr int JOIN_PARTS = 60;       // parts of one joined draw (three uniform rows each)
+    static constexpr int JOIN_BEFORE_BATCH = 8;  // fewer copies of a joinable surface are joined, not batched
 
     // The material a surface is drawn with: the node's override, else the surface's, else the
     // default lit one.

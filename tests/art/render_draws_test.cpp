@@ -526,6 +526,50 @@ TEST(RenderJoining, SmallSingleDrawsOfAJoiningMaterialDrawAsOne) {
               40);
 }
 
+// A few copies of one small joining mesh go into the joined draw with the other small parts
+// instead of an instanced draw of their own; many copies, or big or non-joining meshes, still batch.
+TEST(DrawJoining, FewCopiesOfASmallJoiningMeshAreJoinedNotBatched) {
+    auto paint = Material::lit();
+    paint->join = true;
+    art::Shapes ball;
+    ball.oval({}, {0.5f, 0.5f, 0.5f}, Color::hex(0xe0e0e0), 40, 30);
+    auto big = ball.finish();
+    big->set_material(0, paint);
+    struct Case {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;  // null: a small box of the joining paint
+        int copies, mirrored;
+        bool joining;
+        int draw_calls, batched, joined;  // besides the four distinct small parts
+    } cases[] = {
+        {"three copies join", nullptr, 3, 0, true, 1, 0, 7},
+        {"mirrored copies join too", nullptr, 3, 2, true, 1, 0, 7},
+        {"as many as the limit batch", nullptr, DrawList::JOIN_BEFORE_BATCH, 0, true, 2, DrawList::JOIN_BEFORE_BATCH, 4},
+        {"a big mesh batches", big, 3, 0, true, 2, 3, 4},
+        {"other paint batches", box(Material::lit()), 3, 0, true, 2, 3, 4},
+        {"joining off: copies batch", nullptr, 3, 0, false, 5, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node root;
+        Camera* cam = ortho_camera(root, 40);
+        auto shared = c.mesh ? c.mesh : box(paint, {0.5f, 0.5f, 0.5f});
+        for (int i = 0; i < c.copies; ++i) {
+            auto* n = root.add<MeshNode>("Copy", shared);
+            n->transform = {Basis::from_scale({i < c.mirrored ? -1.0f : 1.0f, 1, 1}), {float(i) * 2 - 9, 4, 0}};
+        }
+        for (int i = 0; i < 4; ++i)
+            root.add<MeshNode>("Part", box(paint, {0.4f + 0.1f * float(i), 0.5f, 0.5f}))->transform =
+                Transform::at({float(i) * 2 - 4, -4, 0});
+        Renderer null;
+        null.auto_join = c.joining;
+        const RenderStats stats = null.render(root, *cam, 64, 64);
+        EXPECT_EQ(stats.draw_calls, c.draw_calls);
+        EXPECT_EQ(stats.batched, c.batched);
+        EXPECT_EQ(stats.joined, c.joined);
+    }
+}
+
 // Joined draws hold at most JOIN_PARTS parts, and a mesh that leaves the frame is let go.
 TEST(RenderJoining, PartsPerDrawAreBoundedAndLeftMeshesAreReleased) {
     Renderer null;
