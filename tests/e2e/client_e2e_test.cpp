@@ -2,6 +2,8 @@
 // snapshots and saves the screenshot tour; with no server it falls back to practice after its
 // third attempt.
 
+#include <sstream>
+
 #include "e2e_fixture.h"
 #include "watcher.h"
 #include "engine/image_decode.h"
@@ -50,8 +52,13 @@ bool press_keys(const std::string& keys) {
     const std::string xdo = KORVETH_XDOTOOL;
     const std::string find = xdo + " search --sync --name '^Korveth$' windowfocus --sync >/dev/null 2>&1";
     if (std::system(find.c_str()) != 0) return false;
-    const std::string cmd = xdo + " key --delay 250 " + keys + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
+    // Each key held a moment, as a finger does, so a slow frame still sees it down.
+    std::istringstream list(keys);
+    for (std::string key; list >> key;) {
+        const std::string cmd = xdo + " keydown " + key + " sleep 0.3 keyup " + key + " sleep 0.25 >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) return false;
+    }
+    return true;
 }
 
 // The garage through the HUD: G opens it, 1 buys the engine upgrade, H hires a rider. The server
@@ -75,8 +82,11 @@ TEST_F(ServerE2E, DesktopGaragePurchasesReachTheProfile) {
     // Each press waits for what the one before did, as the room shows it to another player.
     Watcher watcher(port, token(8));
     ASSERT_TRUE(watcher.joined);
+    // Out on the road first (a car just placed may still stand parked), then parked in the garage.
+    ASSERT_TRUE(watcher.until([](const net::wire::FrameState& f) { return !f.cars[0].park; }, 20)) << "on the road";
     ASSERT_TRUE(press_keys("g"));
     ASSERT_TRUE(watcher.until([](const net::wire::FrameState& f) { return f.cars[0].park; }, 20)) << "in the garage";
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the garage's screen follows its snapshot
     ASSERT_TRUE(press_keys("1"));
     ASSERT_TRUE(watcher.until([](const net::wire::FrameState& f) { return f.cars[0].levels[0] == 1; }, 20))
         << "the engine upgrade";

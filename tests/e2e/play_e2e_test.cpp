@@ -178,6 +178,8 @@ TEST_F(PlayE2E, DesktopClientOpensTheRangeFromTheGarageAndRunsAShow) {
     ASSERT_FALSE(world.empty());
     Watcher watcher(port, token(8));
     ASSERT_TRUE(watcher.joined);
+    // Out on the road first (a car just placed may still stand parked), then parked in the garage.
+    ASSERT_TRUE(watcher.until([](const net::wire::FrameState& f) { return !f.cars[0].park; }, 20)) << "on the road";
     ASSERT_EQ(xdotool("key g"), 0);
     ASSERT_TRUE(watcher.until([](const net::wire::FrameState& f) { return f.cars[0].park; }, 20)) << "in the garage";
     wait(0.5);  // the garage's screen is up a frame after its snapshot
