@@ -168,8 +168,11 @@ void Hud::_quality_button() {
                                                  : std::string(QUALITY[size_t(std::clamp(_data.quality_level, 0, 4))]));
     else if (q == 1 && _data.mobile_rescue) second += "  ·  Мини";
     const Vec2 c = r->centre();
-    _center(first, {c.x, c.y - 12}, 13, LOW, r->w - 36);
-    _center(second, {c.x, c.y + 11}, 18, TEAL, r->w - 36);
+    // With the key badge at the right edge the texts centre in the room left of it.
+    const float badge = _mobile ? 0.0f : 30.0f;
+    const float x = c.x - badge / 2, room = r->w - 12 - badge;
+    _center(first, {x, c.y - 12}, 13, LOW, room);
+    _center(second, {x, c.y + 11}, 18, TEAL, room);
     if (!_mobile) _shortcut("B", {r->x + r->w - 18, c.y}, false);
 }
 
