@@ -159,8 +159,13 @@ TEST_F(PlayE2E, DesktopClientDrivesALapWithRealKeyPresses) {
     const std::string dir = std::string(KORVETH_TEST_OUTPUT_DIR) + "/play";
     fs::create_directories(dir);
     EXPECT_TRUE(engine::image_write::write_png(dir + "/desktop_driving.png", picture));
-    const engine::Color sky = picture.pixel(picture.width / 2, 4);
-    EXPECT_GT(sky.b, sky.r + 0.1f) << "sky at the top";
+    // Sky along most of the top row (a plane, a balloon or a panel may cover some of it).
+    int sky = 0, probes = 0;
+    for (int x = 8; x < picture.width; x += 16, ++probes) {
+        const engine::Color c = picture.pixel(x, 4);
+        sky += c.b > c.r + 0.1f ? 1 : 0;
+    }
+    EXPECT_GT(sky, probes / 2) << "sky at the top";
 }
 
 
