@@ -8,6 +8,7 @@
 #include "art/kit.h"
 #include "art/seat_layout.h"
 #include "art/shapes.h"
+#include "art/traffic.h"
 #include "figures/devices.h"
 #include "figures/pose.h"
 #include "figures/rider_rig.h"
@@ -35,15 +36,18 @@ engine::Vec3 world(const sim::Car& c, engine::Vec3 local) {
 
 }  // namespace
 
-void View::_figures_enter() {
+void View::_pools_enter() {
     // The vehicle kits built from here on seat the drawn riders.
     figures::seat_riders();
+    fallen = add<figures::Fallen>();
+    tumble = add<figures::Tumble>();
+}
+
+void View::_figures_enter() {
     sight = camera->add<figures::Sight>();
     tracers = add<figures::Tracers>();
     tracers->camera = camera;
     tracers->compact = tracers_compact;
-    tumble = add<figures::Tumble>();
-    fallen = add<figures::Fallen>();
 }
 
 void View::_figures_pass(net::wire::FrameState& state, double dt, bool garage, double age) {
@@ -80,9 +84,8 @@ void View::_pilot(int i, int me, const net::wire::CarView& c, double dt, sim::Ve
     if (quality.emergency && i != me && (c.foot - at).length() > 24.0) {
         if (fig != pilots.end()) fig->second->visible = false;
         if (scout == _scouts.end()) {
-            // The far soldier's own mesh (a walking-soldier scout) is not built yet: the scout
-            // shows only its canopy.
-            auto* node = add<engine::Node>("Scout");
+            // The low-detail walking soldier, with its canopy for the glide.
+            auto* node = art::Shapes::mount(*this, art::traffic::scout(), "Scout", 0);
             art::Shapes::mount(*node, figures::canopy::mesh(i % 4), "Canopy", 0);
             scout = _scouts.emplace(i, node).first;
         }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "art/traffic.h"
+#include "engine/mesh_node.h"
 #include "view.h"
 
 namespace {
@@ -132,6 +134,9 @@ TEST(StageFigures, WalkersScoutsAndKnockedDown) {
     EXPECT_FALSE(st.view->pilots.at(37)->visible);
     ASSERT_EQ(st.view->_scouts.count(37), 1u);
     EXPECT_TRUE(st.view->_scouts.at(37)->visible);
+    auto* scout = dynamic_cast<engine::MeshNode*>(st.view->_scouts.at(37));
+    ASSERT_NE(scout, nullptr);
+    EXPECT_EQ(scout->mesh, art::traffic::scout()) << "the far soldier is drawn, not only its canopy";
     EXPECT_TRUE(st.view->pilots.at(0)->visible);
     EXPECT_EQ(st.view->_scouts.count(0), 0u);
     st.view->quality.emergency = false;
