@@ -72,10 +72,10 @@ void View::enter() {
 
     // The vehicle scenes lie in the same assets folder as the prop meshes.
     if (garage::root() != _assets_dir) garage::set_root(_assets_dir);
-    // The pools are not built yet; the road takes their place among the children. Debris falls
+    // The body pools first, then the wreck effects (`wreck`, inherited from the vehicle actors,
+    // in the stage's frame), the road, the contact shadows and the showroom floor. Debris falls
     // on the road's pads and ramps.
-    paddock = add<art::Paddock>();
-    // The wreck effects (`wreck`, inherited from the vehicle actors) lie in the stage's frame.
+    _pools_enter();
     wreck = add<art::Wreck>();
     wreck->ground_at = [this](engine::Vec2 at) { return road ? float(road->debris_ground(at)) : 0.0f; };
     // Muzzles come from the actors' kits unless the maker set its own.
@@ -85,11 +85,11 @@ void View::enter() {
         };
     road = add<Valley>();
     road->build(0, std::make_shared<::scenery::Props>(_assets_dir));
+    contact = add<art::Contact>();
+    paddock = add<art::Paddock>();
 
     camera = add<engine::Camera>("Camera");
     camera->far = FAR;
-    _figures_enter();
-    contact = add<art::Contact>();
     add_child(std::move(_town));
     scenery->camera = camera;
 
@@ -109,6 +109,7 @@ void View::enter() {
     ring->set_material(0, material);
     door_ring = add<engine::MeshNode>("DoorRing", ring);
     door_ring->visible = false;
+    _figures_enter();
 }
 
 void View::set_quality(int mode) {
@@ -356,12 +357,16 @@ void View::_garage_floor(const Actor* own, const sim::Car& p, const RigSubject& 
     floor.inspect = interior._kit != nullptr;
 }
 
-// A touch device: in the browser the page's coarse pointer says so (its RuvoVaruda object cannot be
-// asked yet); the desktop platform layer reports no mobile device.
-bool View::_touch_device() const { return engine::page::available() && engine::page::coarse_pointer(); }
+// A touch device: in the browser a page with a RuvoVaruda object or a coarse primary pointer;
+// the desktop platform layer reports no mobile device.
+bool View::_touch_device() const { return engine::page::available() && engine::page::touch_page(); }
 
-// The page's warm-start flag: the page bridge has no call for it yet, so never.
-bool View::_warm_start() const { return false; }
+bool View::_warm_start() const { return engine::page::warm_start(); }
 
-// The page's native-size and low-memory calls: the page bridge has none yet, so nothing is said.
-void View::_tell_page() {}
+// Every application tells a touch page the render size it chose and whether memory runs short.
+void View::_tell_page() {
+    if (!quality.touch || !engine::page::available()) return;
+    const bool native = quality.level >= 4 || quality.mode >= 3;
+    engine::page::native_size(native, quality.emergency, quality.minimal);
+    engine::page::low_memory(quality.emergency);
+}

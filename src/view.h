@@ -150,6 +150,7 @@ private:
     void _camera_rig(const net::wire::FrameState& state, double dt, bool garage, bool walking);
     void _garage_floor(const Actor* own, const sim::Car& p, const RigSubject& a, double dt, bool garage, bool walking);
     double _tracers_kick(sim::Vec2 focus) const { return tracers ? tracers->kick(focus) : 0.0; }
+    void _pools_enter();
     void _figures_enter();
     void _pilot(int i, int me, const net::wire::CarView& c, double dt, sim::Vec2 focus, bool garage, double age);
     // snap: the vehicle jumped since the last update (a respawn, a teleport, a snapshot that does

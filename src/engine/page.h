@@ -72,6 +72,16 @@ std::string identity_entry();
 // storage error.
 bool set_identity_entry(std::string_view token);
 
+// -- The stage's calls (the page's RuvoVaruda object, and VivaVezi) -------------------------------
+
+// True when the page has a RuvoVaruda object or its primary pointer is coarse.
+bool touch_page();
+// RuvoVaruda.warmStart taken as a truth value; false without the object.
+bool warm_start();
+// RuvoVaruda.nativeSize(native, emergency, minimal) and VivaVezi.lowMemory(emergency).
+void native_size(bool native, bool emergency, bool minimal);
+void low_memory(bool emergency);
+
 // -- The HUD's calls -----------------------------------------------------------------------------
 
 // matchMedia('(pointer: coarse)').matches || (navigator.maxTouchPoints > 0 &&

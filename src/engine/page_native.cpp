@@ -21,6 +21,10 @@ void on_account_dialog(DialogFn) {}
 void account_temporary(bool) {}
 std::string identity_entry() { return {}; }
 bool set_identity_entry(std::string_view) { return false; }
+bool touch_page() { return false; }
+bool warm_start() { return false; }
+void native_size(bool, bool, bool) {}
+void low_memory(bool) {}
 bool coarse_pointer() { return false; }
 void place_screen(double, double, double, double) {}
 void hide_screen() {}

@@ -106,6 +106,25 @@ EM_JS(void, korveth_page_account_temporary, (int guest), {
     try { var a = window.VudaAccount; if (a && typeof a.temporary === 'function') a.temporary(guest !== 0); } catch (e) {}
 });
 
+EM_JS(int, korveth_page_touch_page, (), {
+    try { return (window.RuvoVaruda || matchMedia('(pointer: coarse)').matches) ? 1 : 0; } catch (e) { return 0; }
+});
+
+EM_JS(int, korveth_page_warm_start, (), {
+    try { var r = window.RuvoVaruda; return (r && r.warmStart) ? 1 : 0; } catch (e) { return 0; }
+});
+
+EM_JS(void, korveth_page_native_size, (int native, int emergency, int minimal), {
+    try {
+        var r = window.RuvoVaruda;
+        if (r && typeof r.nativeSize === 'function') r.nativeSize(native !== 0, emergency !== 0, minimal !== 0);
+    } catch (e) {}
+});
+
+EM_JS(void, korveth_page_low_memory, (int emergency), {
+    try { var v = window.VivaVezi; if (v && typeof v.lowMemory === 'function') v.lowMemory(emergency !== 0); } catch (e) {}
+});
+
 EM_JS(int, korveth_page_coarse_pointer, (), {
     try {
         return (matchMedia('(pointer: coarse)').matches ||
@@ -212,6 +231,12 @@ bool set_identity_entry(std::string_view token) {
     return korveth_page_identity_set(t.c_str()) != 0;
 }
 
+bool touch_page() { return korveth_page_touch_page() != 0; }
+bool warm_start() { return korveth_page_warm_start() != 0; }
+void native_size(bool native, bool emergency, bool minimal) {
+    korveth_page_native_size(native ? 1 : 0, emergency ? 1 : 0, minimal ? 1 : 0);
+}
+void low_memory(bool emergency) { korveth_page_low_memory(emergency ? 1 : 0); }
 bool coarse_pointer() { return korveth_page_coarse_pointer() != 0; }
 void place_screen(double left, double top, double width, double height) {
     if (finite({left, top, width, height})) korveth_page_place_screen(left, top, width, height);

@@ -168,12 +168,25 @@ try {
   const reachWorld = () => page
     .waitForFunction(() => window.VivaVezi && window.VivaVezi.stages.includes("world"), null, { timeout: 120000 })
     .then(() => true, () => false);
+  // The plain page run is a touch page (it has RuvoVaruda): the stage reports its render size to it.
+  const touchPage = !watcher && !garage && !serverArgs.includes("--career");
+  if (touchPage)
+    await page.addInitScript(() => {
+      window.RuvoVaruda = { warmStart: false, sizes: [], nativeSize(...a) { this.sizes.push(a); } };
+    });
   await page.goto(`${base}/`);
   const world = await reachWorld();
   const stages = await page.evaluate(() => (window.VivaVezi ? window.VivaVezi.stages : []));
   t.check(world, `the first world frame is shown (boot stages ${stages.join(",")})`);
   t.check(stages.indexOf("connect") >= 0 && stages.indexOf("connect") < stages.indexOf("world"), "connect comes before world");
   t.check(await page.evaluate(() => document.getElementById("boot").classList.contains("gone")), "the boot screen is gone");
+
+  if (touchPage) {
+    const sizes = await page.evaluate(() => window.RuvoVaruda.sizes);
+    t.check(sizes.length >= 1 && sizes.every((a) => a.length === 3 && a.every((v) => typeof v === "boolean")),
+      `the stage tells the touch page its render size as three truth values (${JSON.stringify(sizes)})`);
+    t.check(sizes.length >= 1 && sizes[0][0] === false, "a touch page starts below the native size (automatic level 2)");
+  }
 
   // A few more frames, then the canvas as shown.
   await page.waitForTimeout(1500);
