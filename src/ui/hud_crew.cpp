@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "figures/riders.h"
 #include "sim/modules.h"
 #include "sim/room.h"
 #include "sim/workshop.h"
@@ -285,14 +286,11 @@ void Hud::_crew_button() {
 }
 
 void Hud::_portrait_icon(Vec2 pos, int seat) {
-    // The riders' colour styles belong to the figures, not built yet; a fixed pair per seat
-    // stands in so the portraits still tell the seats apart.
-    static constexpr std::array<uint32_t, 4> HULLS = {0x3f7d5aff, 0x5a6f9eff, 0x9e6a3fff, 0x7d3f6aff};
-    static constexpr std::array<uint32_t, 4> TRIMS = {0xffce39ff, 0xacc2ffff, 0xff7967ff, 0x64dafeff};
-    const size_t s = size_t(std::clamp(seat, 0, 3));
+    // The face in the 3D rider's colours: the seat's colour style picks both.
+    const size_t style = size_t(figures::crew::style(_data.kind, seat)) % figures::crew::HULL.size();
     _disk(pos, 18, INK);
-    _disk(pos, 16, engine::rgba_hex(HULLS[s]));
-    _box({pos.x - 3, pos.y - 14, 6, 9}, engine::rgba_hex(TRIMS[s]), 2);
+    _disk(pos, 16, figures::crew::HULL[style]);
+    _box({pos.x - 3, pos.y - 14, 6, 9}, figures::crew::TRIM[style], 2);
     _box({pos.x - 17, pos.y - 6, 34, 17}, INK, 6);
     const float look = (seat % 2 == 0) ? 1.5f : -1.5f;
     _disk({pos.x + 7, pos.y + 2}, 7, PAPER);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "figures/riders.h"
 #include "hud_fixture.h"
 #include "sim/fleet.h"
 #include "sim/seats.h"
@@ -179,6 +180,25 @@ TEST_F(GarageTest, CrewTabRowsAndSeatNames) {
     EXPECT_TRUE(has(texts, "Чуваки  1/1"));
     EXPECT_TRUE(has(texts, "Водитель  ·  до нормы 2,0 с"));
     EXPECT_TRUE(has(texts, "Салон полон"));
+}
+
+// Each seat's portrait wears its rider's colours, the same style the 3D rider of that seat gets.
+TEST_F(GarageTest, PortraitsWearTheSeatsColourStyles) {
+    for (int kind : {fleet_kind_with(4), 52}) {
+        record.kind = kind;
+        record.capacity = 4;
+        record.crew = 3;
+        open(3);
+        const CanvasRecorder rec = draw();
+        for (int seat = 0; seat < 4; ++seat) {
+            const int style = figures::crew::style(kind, seat);
+            const engine::Color hull = figures::crew::HULL[size_t(style)];
+            const bool found = std::any_of(rec.commands.begin(), rec.commands.end(), [&](const engine::CanvasCommand& c) {
+                return c.kind == engine::CanvasCommand::Kind::Circle && c.radius == 16.0f && c.colour == hull;
+            });
+            EXPECT_TRUE(found) << "kind " << kind << " seat " << seat << " style " << style;
+        }
+    }
 }
 
 TEST_F(GarageTest, MissionSecondTapWithinItsWindow) {
