@@ -301,3 +301,31 @@ TEST(FiguresRender, OnFootCameraView) {
     EXPECT_TRUE(hue_near(first, sp, 3, Color::hex(0x26394c))) << "the dark fist";
     EXPECT_TRUE(hue_near(first, {W - 6.0f, H - 6.0f}, 5, Color::hex(0xe44d2c))) << "the red sleeve in the corner";
 }
+
+// In the emergency state a soldier far from the own walker is drawn as the low-detail scout: its
+// green torso shows where the soldier stands.
+TEST(FiguresRender, FarSoldierAsScoutInTheEmergencyState) {
+    if (!gl()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    constexpr int W = 400, H = 260;
+    auto s = firefight::build(renderer, KORVETH_ASSET_DIR, W, H, true);
+    int far = -1;
+    for (size_t i = 1; i < s->state.cars.size() && far < 0; ++i)
+        if (s->state.cars[i].walk) far = int(i);
+    ASSERT_GE(far, 0);
+    s->state.cars[size_t(far)].foot = firefight::centre() + sim::Vec2{0, -20};
+    s->stage->quality.emergency = true;
+    for (int i = 0; i < 3; ++i) firefight::step(*s, 1.0 / 60.0);
+    firefight::overview(*s);
+    RenderTarget target(W, H);
+    renderer.render_to(target, *s->stage, *s->stage->camera);
+    const Image img = target.read_pixels();
+    EXPECT_TRUE(image_write::write_png(out("figures_far_scout.png"), img));
+    ASSERT_EQ(s->stage->_scouts.count(far), 1u);
+    EXPECT_TRUE(s->stage->_scouts.at(far)->visible);
+    EXPECT_FALSE(s->stage->pilots.at(far)->visible);
+    const Vec3 torso = s->stage->_scouts.at(far)->global_transform().xform({0, 1, 0});
+    const Vec2 px = s->stage->camera->unproject_to_screen(torso, {float(W), float(H)});
+    EXPECT_TRUE(hue_near(img, px, 2, Color::hex(0x226a65))) << "the scout's torso at " << px.x << "," << px.y;
+}
