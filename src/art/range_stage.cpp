@@ -144,8 +144,21 @@ void RangeStage::setup(std::array<sim::RangeTrial, 2>& trials) {
         _build(lane, lane.actors[1], trials[size_t(j)].target, false, trials[size_t(j)]);
     }
     advance(trials, 0, true);
-    // The rider under test holding its aim at the target is not built yet (the seated rider's
-    // poses): the riders keep their resting pose.
+    // The rider under test faces the target before its first shot; its shots keep the aim after.
+    // Once it holds the gun out, it aims again from the muzzle, as its shots do: along the lane a
+    // rider off the middle line would point past the target's side.
+    for (int j = 0; j < 2; ++j) {
+        const Lane& lane = rows[size_t(j)];
+        const sim::RangeTrial& t = trials[size_t(j)];
+        art::Kit* kit = lane.actors[0].kit;
+        if (!kit || t.seat < 0 || size_t(t.seat) >= kit->_riders.size()) continue;
+        art::Rider& rider = *kit->_riders[size_t(t.seat)];
+        rider.pose(t.target.pos - t.source.pos);
+        const Vec3 at = rider.flash_point();
+        if (at.x == 0 && at.y == 0 && at.z == 0) continue;
+        const Vec3 muzzle = lane.root->global_transform().inverse().xform(at);
+        rider.pose(t.target.pos - sim::Vec2{muzzle.x, muzzle.z});
+    }
 }
 
 void RangeStage::_build(Lane& lane, RangeActor& a, const sim::Car& c, bool shooter, const sim::RangeTrial& trial) {

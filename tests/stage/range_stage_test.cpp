@@ -1,6 +1,6 @@
 // The range's 3D stage without a display: the camera and lanes it makes, where the lanes stand
-// for given windows, the mirrored hand-held shooter, and a new show that starts from a clean
-// stage.
+// for given windows, the mirrored hand-held shooter, a new show that starts from a clean stage,
+// and the rider under test aiming at the target.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "figures/tracers.h"
 #include "figures/tumble.h"
 #include "garage.h"
+#include "sim/fleet.h"
 #include "sim/modules.h"
 
 namespace {
@@ -146,6 +147,66 @@ TEST_F(RangeStageTest, NewShowStartsClean) {
     int vehicles = 0;
     for (const auto& child : lane.root->children()) vehicles += child->name == "Vehicle" ? 1 : 0;
     EXPECT_EQ(vehicles, 2);
+}
+
+
+// The gun of `crew` points at the lane's target: level, its barrel within 0.05 rad of the line
+// from its muzzle to the target's centre, and the line through the muzzle meets the target's body.
+void expect_gun_on_target(const figures::Crew& crew, const RangeStage::Lane& lane, const char* what) {
+    ASSERT_TRUE(crew._prop && crew._arm);
+    EXPECT_TRUE(crew._arm->is_visible_in_tree()) << what;
+    const engine::Vec3 barrel = (crew._prop->global_transform().basis.z * -1.0f).normalized();
+    const engine::Vec3 muzzle = crew.flash_point() - lane.root->global_position();
+    const engine::Vec3 target = lane.actors[1].node->transform.origin;
+    const engine::Vec3 to = target - muzzle;
+    const float off = std::atan2(barrel.z, barrel.x) - std::atan2(to.z, to.x);
+    EXPECT_LT(std::fabs(off), 0.05f) << what << ": the barrel turns " << off << " rad off the target";
+    EXPECT_LT(std::fabs(barrel.y), 0.15f) << what << ": level";
+    ASSERT_GT(barrel.x, 0.0f) << what;
+    const float miss = muzzle.z + barrel.z * to.x / barrel.x - target.z;
+    EXPECT_LT(std::fabs(miss), 0.5f * float(sim::fleet::get_car(4).width)) << what << ": passes the target by " << miss;
+}
+
+TEST_F(RangeStageTest, RiderUnderTestAimsAtTheTarget) {
+    struct Case {
+        int kind, tier, seat;
+        const char* what;
+    };
+    const Case cases[] = {
+        {4, 0, 0, "hand-held driver, mirrored car"},
+        {4, 2, 1, "window passenger"},
+        {24, 3, 0, "solo driver under the turret"},
+        {55, 3, 0, "driver under the rocket pair"},
+        {10, 2, 1, "minibus window"},
+        {29, 2, 1, "limousine window"},
+        {52, 2, 2, "dump truck deck"},
+        {52, 2, 3, "dump truck deck, facing backward"},
+        {12, 3, 2, "over the bed"},
+        {30, 3, 2, "centred rear seat, open"},
+        {8, 2, 1, "open roadster"},
+        {3, 2, 1, "low coupe cabin"},
+    };
+    for (const Case& c : cases) {
+        show(4, c.kind, c.tier, 1, c.seat);
+        // Right after the setup, and still while the stage plays on before the first shot.
+        for (int frames : {0, 9}) {
+            for (int i = 0; i < frames; ++i) stage.advance(trials, Trial::STEP);
+            for (const auto& lane : stage.rows) {
+                const art::Kit& kit = *lane.actors[0].kit;
+                ASSERT_LT(size_t(c.seat), kit._riders.size()) << c.what;
+                for (size_t i = 0; i < kit._riders.size(); ++i) {
+                    const auto* crew = dynamic_cast<const figures::Crew*>(kit._riders[i]);
+                    ASSERT_TRUE(crew);
+                    if (int(i) != c.seat) {
+                        EXPECT_EQ(crew->_reach, 0.0) << c.what << ": only the seat under test aims, not seat " << i;
+                        continue;
+                    }
+                    EXPECT_GT(crew->_reach, figures::Crew::RELEASE) << c.what << ": holds a full aim";
+                    expect_gun_on_target(*crew, lane, c.what);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
