@@ -380,6 +380,8 @@ TEST(HudRender, TouchDashboardTilesMatchDirectDrawing) {
     EXPECT_FALSE(tiled_rec.find_text("Газ")) << "the pedal captions come from the tile";
     EXPECT_TRUE(direct_rec.find_text("Газ"));
     EXPECT_LT(tiled_rec.commands.size() + 40, direct_rec.commands.size());
+    std::printf("draw commands a redraw: %zu with tiles, %zu drawn directly\n", tiled_rec.commands.size(),
+                direct_rec.commands.size());
     const engine::CanvasCommand* copy = nullptr;
     for (const auto& c : tiled_rec.commands)
         if (c.kind == K::Image && c.rect.x == gas.x - 3 && c.rect.y == gas.y - 3) copy = &c;
