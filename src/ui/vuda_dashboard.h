@@ -36,7 +36,8 @@ public:
     bool expanded = false;
 
     // The kind of build the HUD runs in: the touch tiles exist only in the browser and Android
-    // builds. It starts as this program's own; tests set it.
+    // builds. It starts as the browser where there is a page, else the desktop; the client names
+    // the Android build (its feature tag), tests set it.
     enum class Build { desktop, browser, android };
     Build build = platform_build();
     static Build platform_build();

@@ -22,12 +22,7 @@ Rect grown(const Rect& r, float d) { return {r.x - d, r.y - d, r.w + 2 * d, r.h 
 }  // namespace
 
 VudaDashboard::Build VudaDashboard::platform_build() {
-    if (engine::page::available()) return Build::browser;
-#ifdef KORVETH_ANDROID
-    return Build::android;
-#else
-    return Build::desktop;
-#endif
+    return engine::page::available() ? Build::browser : Build::desktop;
 }
 
 float VudaDashboard::tile_density() const { return std::clamp(std::ceil(ratio * 4.0f) * 0.25f, 1.0f, 3.0f); }
