@@ -1,7 +1,8 @@
 // The HUD's cost at the moments it is paced to: the per-frame view feed (every rendered frame),
 // a full redraw of the driving overlay, the on-foot overlay and the garage (at most every 33 ms,
 // into the recording canvas for the HUD's own CPU share and into the GL tile for the whole
-// repaint), and the per-frame composite of the retained layer over a window-sized frame.
+// repaint), the career dashboard's touch repaint with and without its cached tiles, and the
+// per-frame composite of the retained layer over a window-sized frame.
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +14,10 @@
 #include "engine/gl.h"
 #include "engine/gl_context.h"
 #include "engine/render_target.h"
+#include "net/career_feed.h"
 #include "sim/map.h"
 #include "ui/hud.h"
+#include "ui/shop_hud.h"
 
 namespace {
 
@@ -119,6 +122,40 @@ void BM_HudRenderLayerGl(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HudRenderLayerGl)->Args({1280, 720})->Args({1920, 1080});
+
+// The career dashboard's whole repaint on a touch layout: argument 1 in the Android build, which
+// copies the minimap backdrop, pedals and damage silhouette from its tiles; 0 drawing them.
+void BM_CareerTouchRenderGl(benchmark::State& state) {
+    if (!context()) {
+        state.SkipWithError("no GL ES 3.0 context");
+        return;
+    }
+    ui::ViewRecord r = driving_record();
+    r.career = true;
+    r.capacity = 2;
+    r.crew = 1;
+    r.mask = 1;
+    net::CareerFeed feed;
+    feed.cars.assign(4, sim::Car{});
+    for (size_t i = 0; i < feed.cars.size(); ++i) feed.cars[i].slot = int(i);
+    feed.running = true;
+    ui::ShopHud hud;
+    hud.set_font(engine::Font::load_ui(KORVETH_ASSET_DIR));
+    hud.clock_ms = [] { return 0.0; };
+    hud.vuda = &feed;
+    hud.build = state.range(0) ? ui::VudaDashboard::Build::android : ui::VudaDashboard::Build::desktop;
+    hud._mobile = true;
+    hud.set_window_size(1920, 1080);
+    hud.update_view(r);
+    engine::CanvasGl painter;
+    for (auto _ : state) {
+        hud._request_redraw();
+        hud.render(painter);
+        glFinish();
+    }
+    state.counters["tiles"] = hud.cached() ? 1 : 0;
+}
+BENCHMARK(BM_CareerTouchRenderGl)->Arg(0)->Arg(1);
 
 // Every frame: the retained layer drawn over the frame, one textured quad.
 void BM_HudCompositeGl(benchmark::State& state) {

@@ -38,9 +38,16 @@ void DashTile::redraw(engine::Canvas& c) {
     _canvas = nullptr;
 }
 
+bool DashTile::ready() const { return _target && _target->width() == _w && _target->height() == _h && _w > 0; }
+
 void DashTile::blit(engine::Canvas& panel, Vec2 at) const {
-    if (!_target || _target->width() == 0) return;
+    if (!ready()) return;
     panel.image(_target->image(), Rect{at.x, at.y, float(_w) / ratio, float(_h) / ratio});
+}
+
+void DashTile::copy(engine::Canvas& panel, const Rect& region, const Rect& dst) const {
+    if (!ready()) return;
+    panel.image(_target->image(), dst, Rect{region.x * ratio, region.y * ratio, region.w * ratio, region.h * ratio});
 }
 
 }  // namespace ui

@@ -34,6 +34,10 @@ public:
     bool refresh(Vec2 extent, float scale_factor, std::vector<double> key);
     // Draws the picture with its top left at `at`, extent design units large (the panel's units).
     void blit(engine::Canvas& panel, Vec2 at) const;
+    // Draws the part `region` of the picture (the tile's design units) into `dst` (the panel's).
+    void copy(engine::Canvas& panel, const Rect& region, const Rect& dst) const;
+    // The surface holds a picture (it was made: a GL context was there and took it).
+    bool ready() const;
     void _seat_mark(Vec2 pos, int index, float radius) {
         if (seat) seat(*this, pos, index, radius);
     }

@@ -31,6 +31,11 @@ void PageCalls::place_screen(double left, double top, double width, double heigh
 void PageCalls::place_account(double top, double height, bool has_area, double left, double width, bool garage) {
     engine::page::place_account(top, height, has_area, left, width, garage);
 }
+bool PageCalls::android_ready() const { return engine::page::android_ready(); }
+void PageCalls::layout_android(double x, double y, double width, double height) {
+    engine::page::layout_android(x, y, width, height);
+}
+void PageCalls::android_progress() { engine::page::android_progress(); }
 
 Hud::Hud() {
     clock_ms = [] {

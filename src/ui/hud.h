@@ -39,6 +39,11 @@ struct PageCalls {
     virtual bool available() const;
     virtual void place_screen(double left, double top, double width, double height);
     virtual void place_account(double top, double height, bool has_area, double left, double width, bool garage);
+    // The page's `VudaAccount`: whether it offers the Android app, where it should lay that offer
+    // (fractions of the canvas), and the player's first progress.
+    virtual bool android_ready() const;
+    virtual void layout_android(double x, double y, double width, double height);
+    virtual void android_progress();
 };
 
 class Hud : public Paint, public HudPort {

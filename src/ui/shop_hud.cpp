@@ -23,6 +23,12 @@ int ShopHud::_model_index(int kind) const {
     return it == S::MODELS.end() ? 0 : int(it - S::MODELS.begin());
 }
 
+ShopHud::ShopHud() {
+    android_progress = [this] {
+        if (page) page->android_progress();
+    };
+}
+
 // -- The client's calls -------------------------------------------------------------------------
 
 void ShopHud::inventory(const std::vector<net::InventoryRow>& rows) {

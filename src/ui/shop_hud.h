@@ -15,11 +15,11 @@ public:
     static constexpr double CONFIRM_MS = 4000;
     static constexpr int STARTING_COINS = 120;
 
-    // The page bridge's `VudaAccount.androidProgress`; unset, the page defines none.
+    // Tells the page of the first progress: the page bridge's `VudaAccount.androidProgress`
+    // (nothing where the page defines none).
     std::function<void()> android_progress;
-    // Whether the page offers the Android app (its `VudaAccount.androidReady`). The page bridge
-    // does not ask for it yet, so it stays false and no progress is reported.
-    bool android_offer = false;
+
+    ShopHud();
 
     void inventory(const std::vector<net::InventoryRow>& rows) override;
     void fit_preview(sim::Car& car) const override;

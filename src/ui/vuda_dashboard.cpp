@@ -1,6 +1,7 @@
 // The career dashboard's frame: its race layout, keys and presses, the chase camera's zoom
-// gestures, the diagnostics switch, the Android update offer and the order of drawing.
-// The panels are in vuda_panels.cpp.
+// gestures, the diagnostics switch, the Android update offer, the page's Android-app offer and
+// the order of drawing. The panels are in vuda_panels.cpp, the cached touch tiles in
+// vuda_tiles.cpp.
 #include "ui/vuda_dashboard.h"
 
 #include <algorithm>
@@ -13,6 +14,10 @@ namespace {
 bool named(const engine::InputEvent& e, engine::Key k) { return e.code == k || e.key == k; }
 
 }  // namespace
+
+VudaDashboard::VudaDashboard() { android_offer = _android_ready(); }
+
+bool VudaDashboard::_android_ready() const { return page && page->available() && page->android_ready(); }
 
 const net::CareerFeed* VudaDashboard::feed() const {
     auto* const* fp = std::get_if<net::CareerFeed*>(&vuda);
@@ -116,6 +121,10 @@ void VudaDashboard::_layout() {
         const float w = std::min(172.0f, W - 646);
         _offer_box = {W - 310 - w - 8, 18, w, b};
         _add("apk_update", _offer_box);
+    } else if (android_offer) {
+        // The page lays its own Android-app offer over this box, left of the wallet.
+        const float w = std::min(W - 646, std::clamp(W - 1060, 254.0f, 330.0f));
+        _offer_box = {W - 310 - w - 8, 18, w, b};
     }
     _add("leaders", {18, 28 + b, BOARD_W, s});
     const bool own_fps = _separate_fps();
@@ -135,6 +144,22 @@ void VudaDashboard::_layout() {
     if (jump) _add("jump", {R - 2 * p - 10, y - 90, 2 * p + 10, 80});
     const float c = touch ? 106 : 92, g = jump ? 100 : 10;
     _add("crew", {R - 294, y - c - g, 294, c});
+}
+
+// -- The page's Android-app offer ----------------------------------------------------------------
+
+void VudaDashboard::_position_screen_button() {
+    HuntHud::_position_screen_button();
+    if (!android_offer || _in_garage() || _walking()) return;
+    const float W = bounds.x, H = bounds.y;
+    if (!(W > 0) || !(H > 0) || !std::isfinite(W) || !std::isfinite(H)) return;
+    const Rect& b = _offer_box;
+    const std::array<double, 4> slot{b.x / W, b.y / H, b.w / W, b.h / H};
+    for (double v : slot)
+        if (!std::isfinite(v)) return;
+    if (_android_slot == slot) return;
+    _android_slot = slot;
+    page->layout_android(slot[0], slot[1], slot[2], slot[3]);
 }
 
 // -- Input --------------------------------------------------------------------------------------

@@ -8,10 +8,14 @@
 //
 // The race source is always the career feed (`vuda`); tests override `race()` and `feed()`.
 
+#include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "net/career_feed.h"
+#include "ui/dash_tile.h"
 #include "ui/hunt_hud.h"
 
 namespace ui {
@@ -31,6 +35,18 @@ public:
 
     bool expanded = false;
 
+    // The kind of build the HUD runs in: the touch tiles exist only in the browser and Android
+    // builds. It starts as the browser where there is a page, else the desktop; the client names
+    // the Android build (its feature tag), tests set it.
+    enum class Build { desktop, browser, android };
+    Build build = platform_build();
+    static Build platform_build();
+    // The hosting page offers the Android app (its `VudaAccount.androidReady`): asked of the page
+    // once, when the HUD is made; false outside the browser.
+    bool android_offer = false;
+
+    VudaDashboard();
+
     // -- The client's calls -----------------------------------------------------------------------
     void offer_update(int code) override;
     void download_feedback(bool opened) override;
@@ -42,6 +58,10 @@ public:
     int offered() const { return _offered; }
 
     // -- Overrides of the layers below ----------------------------------------------------------
+    using HuntHud::update_view;
+    void update_view(const ViewRecord& data) override;
+    void _position_screen_button() override;
+    void _map_background(Vec2 c, float radius, float scale_map, bool compact) override;
     Rect _profile_box() const override;
     void _layout() override;
     std::string _at(Vec2 point) const override;
@@ -61,6 +81,24 @@ public:
     Rect _stats_box() const;
     Rect _fps_box() const;
     bool _separate_fps() const;
+    // Whether the page's answer says it offers the Android app (browser only).
+    bool _android_ready() const;
+    // The page's Android-app offer box in the race, or the update button's on Android; empty
+    // when there is none.
+    Rect offer_box() const { return _offer_box; }
+    // The pads' pictures in the plate tile: steering pads i = 0, 1, brake and gas i = 2, 3, in
+    // state 0 (released) or 1 (pressed), in the tile's design units.
+    static Rect _button_region(int i, int state);
+    // One touch pedal drawn onto `canvas` (the HUD itself, or the plate tile).
+    void _touch_button(Paint& canvas, int i, const Rect& r, bool pressed);
+    // The cached tiles of touch devices: the flag, the tiles (null until first needed) and the
+    // pixels per design unit they are drawn at.
+    bool cached() const { return _cached; }
+    const DashTile* plate_tile() const { return _plate.get(); }
+    const DashTile* silhouette_tile() const { return _silhouette.get(); }
+    float tile_density() const;
+    // The silhouette's signature: kind, masks, hull, crew, seat states, ejected bits, part.
+    std::vector<double> _silhouette_key() const;
     void _set_chase(double value);
     void _chase_cycle();
     static std::string_view _preset(double zoom);
@@ -105,6 +143,14 @@ protected:
     double _retry_until = 0.0;
     bool _browser_opened = false;
     Rect _offer_box{};
+    // The Android-app offer's box as last sent to the page (fractions); none sent yet.
+    std::optional<std::array<double, 4>> _android_slot;
+    // Cached touch tiles.
+    bool _cached = false;
+    std::unique_ptr<DashTile> _plate, _silhouette;
+    void _refresh_tiles();
+    // A tile that is cached and whose surface holds its picture, else null (draw directly).
+    const DashTile* _tile(const std::unique_ptr<DashTile>& t) const;
 };
 
 }  // namespace ui

@@ -314,7 +314,7 @@ void VudaDashboard::_feedback(const sim::Car& me) {
     if (_portrait) {
         max_width = std::min(410.0f, W - 350);
         cx = 18 + max_width / 2;
-    } else if (_offer_box.w > 0 && area("apk_update")) {
+    } else if (_offer_box.w > 0 && (area("apk_update") || android_offer)) {
         const float space = _offer_box.x - 10 - 328;
         max_width = std::min(max_width, space);
         cx = std::min(cx, 328 + space / 2);
@@ -552,9 +552,13 @@ void VudaDashboard::_crew_button() {
     _box(r, _tone("crew", GLASS), 16, STROKE, 1);
     const Vec2 rule[2] = {{r.x + 74, r.y + 16}, {r.x + 74, r.y + r.h - 16}};
     _path(rule, STROKE, 1);
-    ChassisData d{_data.kind, _data.mask, _data.dent_mask, _data.core, _data.crew};
-    _chassis.draw(*this, {r.x + 42, r.y + r.h / 2}, r.h - 13, d, part, LIME,
-                  [this](Vec2 p, int seat, float radius) { _seat_mark(p, seat, radius); });
+    if (const DashTile* silhouette = _tile(_silhouette)) {
+        silhouette->blit(*_canvas, {r.x - 2, r.y - 7});
+    } else {
+        const ChassisData d{_data.kind, _data.mask, _data.dent_mask, _data.core, _data.crew};
+        _chassis.draw(*this, {r.x + 42, r.y + r.h / 2}, r.h - 13, d, part, LIME,
+                      [this](Vec2 p, int seat, float radius) { _seat_mark(p, seat, radius); });
+    }
     const float x = r.x + 84, right = r.x + r.w - 14;
     _text(_data.title, {x, r.y + 0.265f * r.h}, _mobile ? 23 : 20, PAPER, 116);
     _icon("crew", {right - 60, r.y + 0.265f * r.h}, 21, current >= 0 ? CORAL : TEAL);
@@ -588,33 +592,18 @@ void VudaDashboard::_pedals() {
     static constexpr std::array<std::string_view, 4> KEYS = {"left", "right", "brake", "gas"};
     static constexpr std::array<std::string_view, 4> ICONS = {"turn_left", "turn_right", "brake", "gas"};
     static constexpr std::array<std::string_view, 4> LETTERS = {"A", "D", "S", "W"};
+    const DashTile* plate = _tile(_plate);
     for (size_t i = 0; i < KEYS.size(); ++i) {
         const auto r = area(KEYS[i]);
         if (!r) continue;
         const bool down = _down(KEYS[i]);
         const Vec2 c = r->centre();
+        if (plate) {
+            plate->copy(*_canvas, _button_region(int(i), down ? 1 : 0), {r->x - 3, r->y - 3, r->w + 6, r->h + 6});
+            continue;
+        }
         if (_mobile) {
-            const bool steer = i < 2;
-            const Color fill = down ? (i == 2 ? CORAL : i == 3 ? PAPER : MARK)
-                                    : (i == 2 ? engine::rgba_hex(0x2a1f29ea)
-                                       : i == 3 ? MARK
-                                                : engine::rgba_hex(0x151823d9));
-            const Color rim = down ? fill
-                                   : (i == 2 ? engine::rgba_hex(0xff79679c)
-                                      : i == 3 ? engine::rgba_hex(0xffe581ff)
-                                               : engine::rgba_hex(0xffffff55));
-            const Color ink = down || i == 3 ? INK : i == 2 ? CORAL : PAPER;
-            _box(*r, fill, steer ? 34 : 24, rim, 2);
-            if (steer) {
-                _icon(std::string(ICONS[i]), c, 54, ink);
-            } else {
-                _icon(std::string(ICONS[i]), {c.x, c.y - 15}, 43, ink);
-                _center(i == 2 ? "Тормоз" : "Газ", {c.x, c.y + 25}, 24, ink, 134);
-                if (i == 3) {
-                    _stripes({r->x + 15, r->y + 41}, 17, 29, engine::rgba_hex(0x14162030));
-                    _stripes({r->x + r->w - 27 - 17, r->y + 41}, 17, 29, engine::rgba_hex(0x14162030));
-                }
-            }
+            _touch_button(*this, int(i), *r, down);
             continue;
         }
         const Color on = i == 2 ? CORAL : MARK;

@@ -33,6 +33,13 @@ struct PageLog : ui::PageCalls {
     void place_account(double t, double h, bool a, double l, double w, bool g) override {
         accounts.push_back({t, h, a ? 1.0 : 0.0, l, w, g ? 1.0 : 0.0});
     }
+    // The page's VudaAccount: androidReady, and the layoutAndroid and androidProgress calls.
+    bool ready = false;
+    std::vector<std::vector<double>> androids;
+    int progress = 0;
+    bool android_ready() const override { return browser && ready; }
+    void layout_android(double x, double y, double w, double h) override { androids.push_back({x, y, w, h}); }
+    void android_progress() override { ++progress; }
 };
 
 inline std::shared_ptr<const engine::Font> ui_font() {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "ui/hunt_hud.h"
 #include "ui/shop_hud.h"
 #include "sim/loaner.h"
+#include "sim/map.h"
 #include "view.h"
 
 namespace {
@@ -287,6 +289,145 @@ TEST(HudRender, CareerDashboardBotsPageAndShop) {
     EXPECT_TRUE(engine::image_write::write_png(dir + "/career_shop.png", shop));
     const Rect buy = *hud.area("purchase");
     EXPECT_LT(distance(shop.pixel(int(buy.x + 8), int(buy.y + buy.h / 2)), ui::LIME), 20) << "an affordable purchase";
+}
+
+// The Android build's touch dashboard at ratio 1.6 (its tiles at 1.75 pixels a unit), once with
+// the cached tiles and once drawn directly: copying the tiles' regions must give the same picture
+// but for the resampling of the copies. A recording canvas shows what the frame drew instead.
+TEST(HudRender, TouchDashboardTilesMatchDirectDrawing) {
+    auto gl = engine::GlContext::create_offscreen();
+    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    constexpr int W = 2048, H = 1152;
+    sim::Map map;  // bakes the road the backdrop draws
+    ASSERT_FALSE(sim::Map::path.empty());
+    net::CareerFeed feed;
+    feed.cars.assign(4, sim::Car{});
+    for (size_t i = 0; i < feed.cars.size(); ++i) feed.cars[i].slot = int(i);
+    feed.running = true;
+    feed.played = 40;
+    ui::ViewRecord record;
+    record.career = true;
+    record.online = true;
+    record.kind = 4;
+    record.capacity = 2;
+    record.crew = 1;
+    record.title = "Пуля";
+    record.coins = 900;
+    record.v = 14;
+    record.mask = 1;           // a lost wheel
+    record.dent_mask = 0x20;   // a dented corner
+    record.wounds[1] = 2;      // a recovering passenger
+    record.world_xz = sim::Map::path[0];
+
+    const std::string dir = KORVETH_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(dir);
+    engine::CanvasRecorder tiled_rec, direct_rec;
+    Rect gas{};
+    int plate_w = 0;
+    std::vector<std::pair<std::string, Rect>> areas;  // the tiles' users, in design units
+    auto picture = [&](ui::VudaDashboard::Build build, engine::CanvasRecorder& rec, const char* name) {
+        ui::ShopHud hud;
+        hud.set_font(engine::Font::load_ui(KORVETH_ASSET_DIR));
+        hud.clock_ms = [] { return 50000.0; };
+        hud.vuda = &feed;
+        hud.build = build;
+        hud._mobile = true;
+        hud.set_window_size(W, H);
+        hud.update_view(record);
+        engine::InputEvent w;  // gas held by its key: the pressed picture
+        w.type = engine::InputEvent::Type::Key;
+        w.code = w.key = engine::Key::W;
+        w.pressed = true;
+        hud.input(w);
+        hud.update_view(record);
+        EXPECT_EQ(hud.cached(), build == ui::VudaDashboard::Build::android);
+        if (hud.cached()) {
+            EXPECT_TRUE(hud.plate_tile()->ready());
+            plate_w = hud.plate_tile()->pixel_width();
+        }
+        gas = *hud.area("gas");
+        areas.clear();
+        for (const char* key : {"left", "right", "brake", "gas", "crew"}) areas.emplace_back(key, *hud.area(key));
+        const Rect map_area = hud._map_area();
+        areas.emplace_back("minimap", map_area);
+        engine::CanvasGl painter, screen;
+        EXPECT_TRUE(hud.render(painter)) << painter.error();
+        engine::RenderTarget target(W, H);
+        EXPECT_TRUE(target.ok());
+        EXPECT_TRUE(screen.begin(W, H, target.framebuffer()));
+        const Vec2 backdrop[4] = {{0, 0}, {float(W), 0}, {float(W), float(H)}, {0, float(H)}};
+        screen.polygon(backdrop, engine::rgba_hex(0x3c5a46ff));  // a grassy ground under the HUD
+        hud.composite(screen);
+        screen.end();
+        hud.paint(rec);
+        const Image image = target.read_pixels();
+        EXPECT_TRUE(engine::image_write::write_png(dir + "/" + name, image));
+        return image;
+    };
+    const Image tiled = picture(ui::VudaDashboard::Build::android, tiled_rec, "touch_dashboard_tiles.png");
+    const Image direct = picture(ui::VudaDashboard::Build::desktop, direct_rec, "touch_dashboard_direct.png");
+    ASSERT_EQ(plate_w, 1281);
+
+    // The frame with tiles copies regions: the four pedals, the backdrop and the silhouette.
+    using K = engine::CanvasCommand::Kind;
+    auto copies = [](const engine::CanvasRecorder& rec) {
+        return std::count_if(rec.commands.begin(), rec.commands.end(), [](const engine::CanvasCommand& c) {
+            return c.kind == engine::CanvasCommand::Kind::Image && c.image != &ui::Paint::_dot();
+        });
+    };
+    EXPECT_EQ(copies(tiled_rec), 6);
+    EXPECT_EQ(copies(direct_rec), 0);
+    EXPECT_FALSE(tiled_rec.find_text("Газ")) << "the pedal captions come from the tile";
+    EXPECT_TRUE(direct_rec.find_text("Газ"));
+    EXPECT_LT(tiled_rec.commands.size() + 40, direct_rec.commands.size());
+    std::printf("draw commands a redraw: %zu with tiles, %zu drawn directly\n", tiled_rec.commands.size(),
+                direct_rec.commands.size());
+    const engine::CanvasCommand* copy = nullptr;
+    for (const auto& c : tiled_rec.commands)
+        if (c.kind == K::Image && c.rect.x == gas.x - 3 && c.rect.y == gas.y - 3) copy = &c;
+    ASSERT_TRUE(copy) << "the gas pedal's copy fills its area grown by 3";
+    EXPECT_FLOAT_EQ(copy->rect.w, gas.w + 6);
+    ASSERT_TRUE(copy->src);
+    const Rect pressed = ui::VudaDashboard::_button_region(3, 1);
+    EXPECT_FLOAT_EQ(copy->src->y, pressed.y * 1.75f) << "the pressed row of the plate";
+    EXPECT_FLOAT_EQ(copy->src->x, pressed.x * 1.75f);
+
+    // The two pictures match closely, area by area.
+    auto mean_difference = [&](Rect r) {
+        double sum = 0;
+        int n = 0;
+        for (int y = int(r.y); y < int(r.y + r.h); ++y)
+            for (int x = int(r.x); x < int(r.x + r.w); ++x, ++n) sum += distance(tiled.pixel(x, y), direct.pixel(x, y));
+        return n ? sum / n : 0.0;
+    };
+    const double overall = mean_difference({0, 0, float(W), float(H)});
+    EXPECT_LT(overall, 1.0);
+    std::printf("whole picture: mean difference %.3f\n", overall);
+    // For the eye: the pedals and crew card of both side by side over their difference (× 4).
+    const int cx = 1500, cy = 740, cw = W - cx, ch = H - cy;
+    Image sheet(2 * cw, 2 * ch);
+    auto put = [&](int x, int y, Color c) {
+        uint8_t* p = &sheet.rgba[(size_t(y) * size_t(sheet.width) + size_t(x)) * 4];
+        p[0] = uint8_t(std::min(1.0f, c.r) * 255), p[1] = uint8_t(std::min(1.0f, c.g) * 255);
+        p[2] = uint8_t(std::min(1.0f, c.b) * 255), p[3] = 255;
+    };
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            const Color a = tiled.pixel(cx + x, cy + y), b = direct.pixel(cx + x, cy + y);
+            put(x, y, a);
+            put(cw + x, y, b);
+            const float d = 4 * distance(a, b) / 255;
+            put(x, ch + y, {d, d, d, 1});
+        }
+    EXPECT_TRUE(engine::image_write::write_png(dir + "/touch_dashboard_compare.png", sheet));
+    for (const auto& [key, a] : areas) {
+        const Rect px{a.x * 1.6f, a.y * 1.6f, a.w * 1.6f, a.h * 1.6f};
+        const double d = mean_difference(px);
+        EXPECT_LT(d, 6.0) << key;
+        std::printf("%s: mean difference %.2f\n", key.c_str(), d);
+    }
+    EXPECT_LT(distance(tiled.pixel(int((gas.x + gas.w / 2) * 1.6f), int((gas.y + 8) * 1.6f)), ui::PAPER), 24)
+        << "the gas pedal pressed";
 }
 
 }  // namespace

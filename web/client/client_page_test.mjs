@@ -213,6 +213,25 @@ try {
   const identity = await page.evaluate(() => window.localStorage.getItem("ksd.tavrik"));
   if (serverArgs.includes("--career")) t.check(/^[0-9a-f]{32}$/.test(identity ?? ""), "the career keeps its identity in ksd.tavrik");
 
+  if (serverArgs.includes("--career")) {
+    // A page that offers the Android app is told where to lay its offer: left of the wallet, as
+    // fractions of the canvas, once per change. At 640 × 400 the design bounds are 1280 × 800 and
+    // the mouse layout's bar is 54 high: the box is (708, 18, 254, 54).
+    await page.addInitScript(() => {
+      window.androidBoxes = [];
+      window.VudaAccount = { androidReady: true, layoutAndroid: (...box) => window.androidBoxes.push(box) };
+    });
+    await page.reload();
+    t.check(await reachWorld(), "the page offering the Android app shows the world");
+    await page.waitForTimeout(1000);
+    const boxes = await page.evaluate(() => window.androidBoxes);
+    const want = [708 / 1280, 18 / 800, 254 / 1280, 54 / 800];
+    const same = (a, b) => a.length === 4 && a.every((v, i) => Math.abs(v - b[i]) < 1e-6);
+    const last = boxes[boxes.length - 1] ?? [];
+    t.check(same(last, want), `layoutAndroid has the offer box (${JSON.stringify(boxes)})`);
+    t.check(boxes.every((b, i) => i === 0 || !same(b, boxes[i - 1])), "an unchanged box is not sent again");
+  }
+
   if (garage) {
     // The page's player gets coins and a four-seat sedan (kind 4, so a rider can be hired) while
     // the server is down; the page comes back with its stored identity and buys through the HUD.
