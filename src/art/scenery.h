@@ -61,6 +61,24 @@ struct Plot {
     sim::Vec2 camera_half;
 };
 
+// A fixed patch of the town whose whole storeys are drawn as one mesh (node "Quarter"), built
+// once and again only when one of its storeys changes what it shows, so a moving camera never
+// makes it rebuild. A storey drawn by its quarter keeps its own model as it is (shown, mesh,
+// material), with only the model's own drawing held off.
+struct Quarter {
+    std::vector<Plot*> storeys;  // every storey that may join, in a fixed order
+    struct Joined {
+        Plot* storey;
+        const engine::Mesh* mesh;
+        engine::Transform at;
+    };
+    std::vector<Joined> joined;  // what the mesh holds (drawn when two or more)
+    engine::MeshNode* node = nullptr;
+    float radius = 0.0f;  // the farthest storey's origin from the node's
+    bool stale = true;
+    bool shown = false;  // the node draws and its storeys are held
+};
+
 class Scenery : public engine::Node {
 public:
     static constexpr float RANGE = 452.0f;
@@ -114,6 +132,9 @@ public:
     int _last_target = -1;
     std::vector<int> _all_sites, _animated_sites;
     std::vector<int> _visited;  // the records the last pass visited
+    std::vector<Quarter> _quarters;
+    static constexpr float QUARTER = 100.0f;  // the side of a quarter's square, m
+    static constexpr int QUARTER_BUILDS = 1;  // quarters built again in one pass; the rest wait a pass
     SailDebris _debris;
 
     // The facade shader, compiled once.
@@ -139,6 +160,11 @@ public:
     bool _settled(const Plot& site, const sim::Site& h) const;
     void _target(Plot& site, const sim::Site& h, float distance, bool repair_target);
     void _level_of_detail(Plot& site, float d2);
+    // Quarters: laid out once after the sites, brought in line with the storeys after each pass.
+    void _lay_quarters();
+    void _sync_quarters();
+    void _build_quarter(Quarter& q);
+    void _show_quarter(Quarter& q, bool shown);
 
 private:
     std::shared_ptr<scenery::Props> _lib;
