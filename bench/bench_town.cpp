@@ -3,7 +3,8 @@
 // from the chase camera (0), from high over the town and its side street (1) and from high over
 // the whole valley (2), with the draw calls; the same frames on llvmpipe; the town pass alone
 // when nothing changed and when every record may have; and the cost of building one site's
-// meshes again (both storeys of a two-storey house, full and low detail). And a drive: the
+// meshes again (both storeys of a two-storey house, full and low detail), and the largest
+// quarter's joined mesh built again. And a drive: the
 // chase camera behind the own car along the road for some seconds, frame by frame, with the mean
 // and worst frame and the draw calls it met.
 
@@ -190,6 +191,29 @@ void BM_TownDriveCpu(benchmark::State& state) {
     state.counters["joins_rebuilt_per_s"] = rebuilt / (frames / 60.0);
 }
 BENCHMARK(BM_TownDriveCpu)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The largest quarter's mesh built again, as when one of its storeys changes what it shows.
+void BM_QuarterRebuild(benchmark::State& state) {
+    engine::Renderer renderer;
+    Scene s(renderer, 1280, 720, 0);
+    if (!s.ok()) {
+        state.SkipWithError("the room's snapshot did not decode");
+        return;
+    }
+    s.draw_state();
+    art::Scenery& town = *s.stage->scenery;
+    art::Quarter* largest = nullptr;
+    for (art::Quarter& q : town._quarters)
+        if (!largest || q.joined.size() > largest->joined.size()) largest = &q;
+    if (!largest) {
+        state.SkipWithError("no quarter");
+        return;
+    }
+    for (auto _ : state) town._build_quarter(*largest);
+    state.counters["storeys"] = double(largest->joined.size());
+    state.counters["vertices"] = double(largest->node->mesh->surface(0).vertex_count());
+}
+BENCHMARK(BM_QuarterRebuild)->Unit(benchmark::kMicrosecond);
 
 void BM_SiteRebuildMeshes(benchmark::State& state) {
     sim::Site h;
