@@ -152,7 +152,7 @@ void BM_TownDriveCpu(benchmark::State& state) {
     }
     using clock = std::chrono::steady_clock;
     double mean = 0, worst = 0, draws = 0, most = 0, least = 1e9, metres = 0;
-    int frames = 0, rebuilt = 0;
+    int frames = 0, rebuilt = 0, quarters = 0;
     std::map<const engine::Surface*, uint32_t> revisions;
     for (auto _ : state) {
         for (int i = 0; i < 4; ++i) {
@@ -166,12 +166,17 @@ void BM_TownDriveCpu(benchmark::State& state) {
                 s.stage->draw_state(frame, 1.0 / 60.0, false, half / 60.0, -1);
                 const engine::RenderStats stats = renderer.render(*s.stage, *s.stage->camera, 1280, 720);
                 const double us = std::chrono::duration<double, std::micro>(clock::now() - t0).count();
-                // Joined draws whose surface was built again for this frame.
+                // Joined draws and quarters whose surface was built again for this frame.
                 for (const engine::DrawItem& it : renderer.draw_list().opaque) {
                     if (!it.joined()) continue;
                     uint32_t& seen = revisions[it.surface];
                     if (seen != 0 && seen != it.surface->revision) ++rebuilt;
                     seen = it.surface->revision;
+                }
+                for (const art::Quarter& q : s.stage->scenery->_quarters) {
+                    uint32_t& seen = revisions[&q.node->mesh->surface(0)];
+                    if (seen != 0 && seen != q.node->mesh->surface(0).revision) ++quarters;
+                    seen = q.node->mesh->surface(0).revision;
                 }
                 mean += us;
                 worst = std::max(worst, us);
@@ -189,6 +194,7 @@ void BM_TownDriveCpu(benchmark::State& state) {
     state.counters["draws_min"] = least;
     state.counters["camera_moved_m"] = metres;
     state.counters["joins_rebuilt_per_s"] = rebuilt / (frames / 60.0);
+    state.counters["quarters_rebuilt_per_s"] = quarters / (frames / 60.0);
 }
 BENCHMARK(BM_TownDriveCpu)->Iterations(3)->Unit(benchmark::kMillisecond);
 

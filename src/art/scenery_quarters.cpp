@@ -17,8 +17,8 @@ namespace art {
 
 namespace {
 
-// Only storeys whose every surface carries normals, colours and tags join, so the joined arrays
-// stay one per position.
+// Only storeys whose every surface (of both levels of detail) carries normals, colours and tags
+// join, so the joined arrays stay one per position.
 bool joinable(const engine::Mesh& mesh) {
     for (int i = 0; i < mesh.surface_count(); ++i) {
         const engine::Surface& s = mesh.surface(i);
@@ -52,9 +52,11 @@ void Scenery::_lay_quarters() {
         auto [it, added] = cells.emplace(cell, _quarters.size());
         if (added) _quarters.emplace_back();
         Quarter& q = _quarters[it->second];
-        q.storeys.push_back(site.get());
-        if (site->upper && site->upper->model) q.storeys.push_back(site->upper.get());
+        for (Plot* p : {site.get(), site->upper.get()})
+            if (p && p->model && p->full && p->distant && joinable(*p->full) && joinable(*p->distant))
+                q.storeys.push_back(p);
     }
+    std::erase_if(_quarters, [](const Quarter& q) { return q.storeys.empty(); });
     for (Quarter& q : _quarters) {
         // Placed at the middle of its storeys: the range is told from there.
         Vec3 centre;
@@ -83,7 +85,7 @@ void Scenery::_build_quarter(Quarter& q) {
     _show_quarter(q, false);
     q.joined.clear();
     for (Plot* p : q.storeys)
-        if (whole(*p) && joinable(*p->model->mesh)) q.joined.push_back({p, p->model->mesh.get(), p->model->transform});
+        if (whole(*p)) q.joined.push_back({p, p->model->mesh.get(), p->model->transform});
     q.stale = false;
     engine::Surface& out = q.node->mesh->surface(0);
     out.positions.clear();
@@ -93,6 +95,18 @@ void Scenery::_build_quarter(Quarter& q) {
     out.indices.clear();
     // One storey alone draws itself (and may share an instanced draw with its likes).
     if (q.joined.size() >= 2) {
+        size_t vertices = 0, indices = 0;
+        for (const Quarter::Joined& j : q.joined)
+            for (int i = 0; i < j.mesh->surface_count(); ++i) {
+                const engine::Surface& s = j.mesh->surface(i);
+                vertices += s.positions.size();
+                indices += s.indices.empty() ? s.positions.size() : s.indices.size();
+            }
+        out.positions.reserve(vertices);
+        out.normals.reserve(vertices);
+        out.colors.reserve(vertices);
+        out.uvs.reserve(vertices);
+        out.indices.reserve(indices);
         const Vec3 centre = q.node->transform.origin;
         for (const Quarter::Joined& j : q.joined) {
             // Storeys carry a turn and a lift, no scale: the normals only turn.
@@ -128,7 +142,7 @@ void Scenery::_sync_quarters() {
             size_t k = 0;
             for (Plot* p : q.storeys) {
                 const bool in = k < q.joined.size() && q.joined[k].storey == p;
-                const bool now = whole(*p) && (in || joinable(*p->model->mesh));
+                const bool now = whole(*p);
                 if (in != now ||
                     (in && (q.joined[k].mesh != p->model->mesh.get() || !(q.joined[k].at == p->model->transform)))) {
                     q.stale = true;
