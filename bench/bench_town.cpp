@@ -218,6 +218,9 @@ void BM_QuarterRebuild(benchmark::State& state) {
     for (auto _ : state) town._build_quarter(*largest);
     state.counters["storeys"] = double(largest->joined.size());
     state.counters["vertices"] = double(largest->node->mesh->surface(0).vertex_count());
+    double all = 0;
+    for (const art::Quarter& q : town._quarters) all += q.node->mesh->surface(0).vertex_count();
+    state.counters["all_quarters_vertices"] = all;
 }
 BENCHMARK(BM_QuarterRebuild)->Unit(benchmark::kMicrosecond);
 
