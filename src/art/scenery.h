@@ -75,6 +75,7 @@ struct Quarter {
     std::vector<Joined> joined;  // what the mesh holds (drawn when two or more)
     engine::MeshNode* node = nullptr;
     float radius = 0.0f;  // the farthest storey's origin from the node's
+    double built = -1e30;  // the town's time at the last build since the lay-out
     bool stale = true;
     bool shown = false;  // the node draws and its storeys are held
 };
@@ -135,6 +136,9 @@ public:
     std::vector<Quarter> _quarters;
     static constexpr float QUARTER = 100.0f;  // the side of a quarter's square, m
     static constexpr int QUARTER_BUILDS = 1;  // quarters built again in one pass; the rest wait a pass
+    // A quarter is built again at most once in this many seconds: storeys that keep changing (the
+    // compact mode's near level of detail as the car drives on) draw themselves meanwhile.
+    static constexpr double QUARTER_REST = 1.0;
     SailDebris _debris;
 
     // The facade shader, compiled once.

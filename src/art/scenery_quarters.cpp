@@ -70,6 +70,7 @@ void Scenery::_lay_quarters() {
         q.node->material_override = pristine();
         q.node->visible = false;
         _build_quarter(q);
+        q.built = -1e30;  // the first change is built at once
     }
     _sync_quarters();
 }
@@ -87,6 +88,7 @@ void Scenery::_build_quarter(Quarter& q) {
     for (Plot* p : q.storeys)
         if (whole(*p)) q.joined.push_back({p, p->model->mesh.get(), p->model->transform});
     q.stale = false;
+    q.built = _time;
     engine::Surface& out = q.node->mesh->surface(0);
     out.positions.clear();
     out.normals.clear();
@@ -153,7 +155,7 @@ void Scenery::_sync_quarters() {
         }
         if (q.stale) {
             // Until its turn, its storeys draw themselves as they are now.
-            if (builds >= QUARTER_BUILDS) {
+            if (builds >= QUARTER_BUILDS || _time - q.built < QUARTER_REST) {
                 _show_quarter(q, false);
                 continue;
             }

@@ -467,7 +467,8 @@ TEST(Scenery, WholeLayout) {
 }
 
 // The whole storeys of a quarter are drawn as one mesh, built again only when a storey changes
-// what it shows; a storey that breaks draws itself, and the camera moving rebuilds nothing.
+// what it shows (at most once a second); a storey that breaks draws itself, and the camera
+// moving rebuilds nothing.
 TEST(Scenery, QuartersDrawWholeStoreysAsOne) {
     Town t;  // the house and both storeys of the two-storey house share a quarter; the mill does not join
     ASSERT_EQ(t.town->_quarters.size(), 1u);
@@ -518,4 +519,14 @@ TEST(Scenery, QuartersDrawWholeStoreysAsOne) {
     EXPECT_TRUE(quarter);
     EXPECT_TRUE(singles.empty());
     EXPECT_EQ(q.node->mesh->surface(0).positions.size(), vertices);
+    // Another change within a second of that build: the storeys draw themselves until the
+    // quarter may be built again.
+    t.houses[0].sections = 0b10;
+    std::tie(quarter, singles) = drawn({0, 5});
+    EXPECT_FALSE(quarter);
+    EXPECT_EQ(singles.size(), 3u);
+    t.run(1.0);
+    std::tie(quarter, singles) = drawn({0, 5});
+    EXPECT_TRUE(quarter);
+    EXPECT_EQ(singles.size(), 1u);
 }
