@@ -44,6 +44,21 @@ void Track::build(int which, std::shared_ptr<scenery::Props> library) {
     _attach(road_mesh, true);
     _attach(grass_mesh, false);
     _attach(stone_mesh, true);
+    // The joined surfaces cull as one, so their joined draw stays put while the camera moves
+    // (rebuilt only when one is shown or hidden) instead of being built again as each leaves
+    // or enters the view.
+    engine::Aabb all;
+    std::vector<engine::MeshNode*> joined;
+    for (const auto& child : children()) {
+        if (child->kind() != engine::Node::Kind::mesh) continue;
+        auto* node = static_cast<engine::MeshNode*>(child.get());
+        if (node->material_override || !node->mesh || node->mesh->surface_count() != 1 ||
+            node->mesh->material(0) != _surface_material)
+            continue;
+        all.expand(node->mesh->aabb().transformed(node->transform));
+        joined.push_back(node);
+    }
+    for (engine::MeshNode* node : joined) node->custom_aabb = all.transformed(node->transform.inverse());
 }
 
 float Track::_heading(const engine::Transform& t) { return std::atan2(t.basis.z.x, t.basis.z.z); }
@@ -140,12 +155,18 @@ void Track::_pads() {
 }
 
 scenery::PropNode* Track::_attach(engine::SurfaceBuilder& builder, bool shadows) {
-    auto material = std::make_shared<engine::Material>();
-    material->use_vertex_color = true;
-    material->vertex_color_srgb = true;
-    material->cull = engine::Cull::Disabled;
-    material->roughness = 0.86f;
-    builder.set_material(material);
+    // One material for every such surface, joined into one draw: the fence chunks, the verges
+    // (1200 vertices each) and the pads and ramps.
+    if (!_surface_material) {
+        _surface_material = std::make_shared<engine::Material>();
+        _surface_material->use_vertex_color = true;
+        _surface_material->vertex_color_srgb = true;
+        _surface_material->cull = engine::Cull::Disabled;
+        _surface_material->roughness = 0.86f;
+        _surface_material->join = true;
+        _surface_material->join_vertices = 1536;
+    }
+    builder.set_material(_surface_material);
     auto* node = add<scenery::PropNode>("Surface", builder.commit());
     node->cast_shadow = shadows;
     return node;

@@ -60,6 +60,7 @@ public:
     sim::Rng rng;
     engine::SurfaceBuilder road_mesh, grass_mesh, stone_mesh;
     std::map<uint32_t, std::shared_ptr<engine::Material>> mat_cache;  // packed sRGB -> flat material
+    std::shared_ptr<engine::Material> _surface_material;  // the vertex-colour surfaces' one material
     engine::Color accent = engine::Color::hex(0xee364c);
     std::shared_ptr<engine::Mesh> star_mesh;
     std::vector<Pad> pads;

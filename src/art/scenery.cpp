@@ -108,6 +108,7 @@ void Scenery::setup(const std::vector<sim::Site>& houses, bool lite, int level_)
     _ring = Shapes::mount(*this, _rings[0], "Perimeter", RANGE);
     _marker->visible = false;
     _ring->visible = false;
+    _lay_quarters();
 }
 
 void Scenery::_make_tree(Plot& site, const sim::Site& h, std::map<std::string, std::shared_ptr<engine::Mesh>>& distant) {
@@ -348,6 +349,7 @@ void Scenery::sync(const std::vector<sim::Site>& houses, double dt, sim::Vec2 fo
         _marker->visible = false;
         _ring->visible = false;
     }
+    _sync_quarters();
 }
 
 bool Scenery::_settled(const Plot& site, const sim::Site& h) const {

@@ -61,6 +61,25 @@ struct Plot {
     sim::Vec2 camera_half;
 };
 
+// A fixed patch of the town whose whole storeys are drawn as one mesh (node "Quarter"), built
+// once and again only when one of its storeys changes what it shows, so a moving camera never
+// makes it rebuild. A storey drawn by its quarter keeps its own model as it is (shown, mesh,
+// material), with only the model's own drawing held off.
+struct Quarter {
+    std::vector<Plot*> storeys;  // every storey that may join, in a fixed order
+    struct Joined {
+        Plot* storey;
+        const engine::Mesh* mesh;
+        engine::Transform at;
+    };
+    std::vector<Joined> joined;  // what the mesh holds (drawn when two or more)
+    engine::MeshNode* node = nullptr;
+    float radius = 0.0f;  // the farthest storey's origin from the node's
+    double built = -1e30;  // the town's time at the last build since the lay-out
+    bool stale = true;
+    bool shown = false;  // the node draws and its storeys are held
+};
+
 class Scenery : public engine::Node {
 public:
     static constexpr float RANGE = 452.0f;
@@ -114,6 +133,12 @@ public:
     int _last_target = -1;
     std::vector<int> _all_sites, _animated_sites;
     std::vector<int> _visited;  // the records the last pass visited
+    std::vector<Quarter> _quarters;
+    static constexpr float QUARTER = 100.0f;  // the side of a quarter's square, m
+    static constexpr int QUARTER_BUILDS = 1;  // quarters built again in one pass; the rest wait a pass
+    // A quarter is built again at most once in this many seconds: storeys that keep changing (the
+    // compact mode's near level of detail as the car drives on) draw themselves meanwhile.
+    static constexpr double QUARTER_REST = 1.0;
     SailDebris _debris;
 
     // The facade shader, compiled once.
@@ -139,6 +164,11 @@ public:
     bool _settled(const Plot& site, const sim::Site& h) const;
     void _target(Plot& site, const sim::Site& h, float distance, bool repair_target);
     void _level_of_detail(Plot& site, float d2);
+    // Quarters: laid out once after the sites, brought in line with the storeys after each pass.
+    void _lay_quarters();
+    void _sync_quarters();
+    void _build_quarter(Quarter& q);
+    void _show_quarter(Quarter& q, bool shown);
 
 private:
     std::shared_ptr<scenery::Props> _lib;

@@ -155,8 +155,10 @@ const std::shared_ptr<engine::Material>& Shapes::_paint() {
         m->roughness = 0.54f;
         m->metallic = 0.0f;
         m->cull = engine::Cull::Back;
-        // Kit meshes are many and small: the renderer may draw the single ones in one go.
+        // Kit meshes are many and small: the renderer may draw the single ones in one go, the
+        // rubble heaps, riders' helmets and parachutes too.
         m->join = true;
+        m->join_vertices = 2048;
         return m;
     }();
     return paint;

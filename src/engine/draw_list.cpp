@@ -48,8 +48,9 @@ void fold(DrawItem& draw, const std::vector<DrawItem>& items, const std::vector<
 
 // A joined surface names each vertex's part in its second uv set, so the parts must have none.
 bool joinable(const DrawItem& item) {
+    const int most = item.material->join_vertices > 0 ? item.material->join_vertices : DrawList::JOIN_VERTICES;
     return item.material->join && item.owner && *item.owner && item.batch_count == 0 && batchable(item) &&
-           item.surface->uvs2.empty() && item.surface->vertex_count() <= DrawList::JOIN_VERTICES;
+           item.surface->uvs2.empty() && item.surface->vertex_count() <= most;
 }
 
 // Which vertex arrays a surface has besides its positions: the parts of one joined surface agree.

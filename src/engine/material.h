@@ -45,6 +45,9 @@ public:
     // Small opaque meshes of this material that the frame draws singly may be joined, in world
     // space, into one draw (rebuilt every frame: for many small meshes that share the material).
     bool join = false;
+    // The largest surface joined, in vertices; 0 takes the renderer's own (DrawList::JOIN_VERTICES).
+    // More joins more, at the cost of a larger joined surface to rebuild when its parts change.
+    int join_vertices = 0;
     // A custom program; its named uniforms come from the parameters below.
     std::shared_ptr<Shader> shader;
 

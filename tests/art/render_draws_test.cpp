@@ -571,6 +571,39 @@ TEST(DrawJoining, FewCopiesOfASmallJoiningMeshAreJoinedNotBatched) {
 }
 
 // Joined draws hold at most JOIN_PARTS parts, and a mesh that leaves the frame is let go.
+// A material may join larger surfaces than the renderer's own limit: a surface joins up to its
+// material's join_vertices (0 keeps the renderer's limit), and no further.
+TEST(RenderJoining, AMaterialsOwnLimitJoinsLargerSurfaces) {
+    art::Shapes big;
+    big.oval({}, {0.5f, 0.5f, 0.5f}, Color::hex(0xe0e0e0), 40, 30);
+    const int n = big.vertex_count();
+    ASSERT_GT(n, DrawList::JOIN_VERTICES);
+    auto big_mesh = big.finish();
+    struct Case {
+        int limit;
+        bool joins;  // the big surfaces join the small one
+    };
+    for (const Case& c : {Case{0, false}, Case{n - 1, false}, Case{n, true}, Case{4 * n, true}}) {
+        Node root;
+        auto* cam = root.add<Camera>("Cam");
+        cam->transform = Transform::looking_at({2, 4.5f, 7}, {0, 0, 0});
+        auto paint = Material::lit();
+        paint->join = true;
+        paint->join_vertices = c.limit;
+        root.add<MeshNode>("Small", box(paint))->transform = Transform::at({-1.5f, 0, 0});
+        for (float x : {0.0f, 1.5f}) {
+            auto* node = root.add<MeshNode>("Big", big_mesh);
+            node->material_override = paint;
+            node->transform = Transform::at({x, 0, 0});
+        }
+        Renderer r;
+        const RenderStats stats = r.render(root, *cam, 160, 120);
+        // Else the two big ones batch, and the lone small one draws as it is.
+        EXPECT_EQ(stats.joined, c.joins ? 3 : 0) << c.limit;
+        EXPECT_EQ(stats.draw_calls, c.joins ? 1 : 2) << c.limit;
+    }
+}
+
 TEST(RenderJoining, PartsPerDrawAreBoundedAndLeftMeshesAreReleased) {
     Renderer null;
     Node root;

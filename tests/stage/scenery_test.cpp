@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "art/worksite.h"
+#include "engine/renderer.h"
 #include "scenery/props.h"
 #include "sim/map.h"
 #include "sim/section.h"
@@ -463,4 +464,69 @@ TEST(Scenery, WholeLayout) {
         EXPECT_LT(got, 25.0 - town->_plots[i]->half.x + 1.0) << i;
         break;
     }
+}
+
+// The whole storeys of a quarter are drawn as one mesh, built again only when a storey changes
+// what it shows (at most once a second); a storey that breaks draws itself, and the camera
+// moving rebuilds nothing.
+TEST(Scenery, QuartersDrawWholeStoreysAsOne) {
+    Town t;  // the house and both storeys of the two-storey house share a quarter; the mill does not join
+    ASSERT_EQ(t.town->_quarters.size(), 1u);
+    art::Quarter& q = t.town->_quarters[0];
+    engine::Renderer renderer;
+    // Which of the three storeys the frame draws singly, and whether it draws the quarter.
+    auto drawn = [&](sim::Vec2 focus) {
+        t.step(0.03, focus);
+        t.camera->transform = engine::Transform::looking_at({30, 60, 90}, {30, 0, 0});
+        renderer.render(t.root, *t.camera, 640, 360);
+        std::vector<const engine::Node*> singles;
+        bool quarter = false;
+        for (const engine::DrawItem& it : renderer.draw_list().opaque) {
+            quarter = quarter || it.node == q.node;
+            for (const engine::MeshNode* m : {t.plot(0).model, t.plot(1).model, t.plot(1).upper->model})
+                if (it.node == m) singles.push_back(m);
+        }
+        return std::pair{quarter, singles};
+    };
+    const uint32_t built = q.node->mesh->surface(0).revision;
+    auto [quarter, singles] = drawn({0, 5});
+    EXPECT_TRUE(quarter);
+    EXPECT_TRUE(singles.empty());
+    const size_t vertices = q.node->mesh->surface(0).positions.size();
+    EXPECT_EQ(int(vertices), t.plot(0).full->surface(0).vertex_count() + t.plot(1).full->surface(0).vertex_count() +
+                                 t.plot(1).upper->full->surface(0).vertex_count());
+    drawn({20, 40});
+    EXPECT_EQ(q.node->mesh->surface(0).revision, built) << "the camera moved, nothing changed";
+
+    // A broken wall: the house draws itself with its own material, the quarter the other two.
+    t.houses[0].sections = 0b1;
+    std::tie(quarter, singles) = drawn({0, 5});
+    EXPECT_TRUE(quarter);
+    ASSERT_EQ(singles.size(), 1u);
+    EXPECT_EQ(singles[0], t.plot(0).model);
+    EXPECT_EQ(t.plot(0).model->material_override, t.plot(0).reveal);
+    EXPECT_EQ(q.joined.size(), 2u);
+    // A quarter left with one whole storey draws nothing: that storey draws itself.
+    t.houses[1].sections = 0b1;
+    t.run(2.0);
+    std::tie(quarter, singles) = drawn({0, 5});
+    EXPECT_FALSE(quarter);
+    EXPECT_EQ(singles.size(), 3u);
+    // Whole again: one quarter mesh of all three.
+    t.houses[0].sections = 0;
+    t.houses[1].sections = 0;
+    std::tie(quarter, singles) = drawn({0, 5});
+    EXPECT_TRUE(quarter);
+    EXPECT_TRUE(singles.empty());
+    EXPECT_EQ(q.node->mesh->surface(0).positions.size(), vertices);
+    // Another change within a second of that build: the storeys draw themselves until the
+    // quarter may be built again.
+    t.houses[0].sections = 0b10;
+    std::tie(quarter, singles) = drawn({0, 5});
+    EXPECT_FALSE(quarter);
+    EXPECT_EQ(singles.size(), 3u);
+    t.run(1.0);
+    std::tie(quarter, singles) = drawn({0, 5});
+    EXPECT_TRUE(quarter);
+    EXPECT_EQ(singles.size(), 1u);
 }

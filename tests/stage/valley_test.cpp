@@ -7,6 +7,7 @@
 #include <set>
 
 #include "art/road_paint.h"
+#include "engine/renderer.h"
 #include "engine/shader.h"
 #include "sim/map.h"
 #include "sim/stunts.h"
@@ -198,4 +199,48 @@ TEST(Valley, CompactRoadIsBuiltOnFirstNeedAndSwitches) {
     EXPECT_FALSE(holder->visible);
     for (const auto* n : v->_full_track) EXPECT_TRUE(n->visible);
     EXPECT_EQ(v->_field->material_override, field);
+}
+
+// The verges, fence chunks, pads and ramps share one joining material and cull as one: seen from
+// the road they are one draw, and turning the camera round does not build that draw again.
+TEST(Valley, VertexColourSurfacesJoinIntoOneDrawThatStaysPut) {
+    auto v = stage_fixture::make_valley();
+    engine::Node root;
+    auto* camera = root.add<engine::Camera>("Camera");
+    engine::Node* valley = root.add_child(std::move(v));
+    auto* track = static_cast<Valley*>(valley);
+    std::vector<const engine::MeshNode*> surfaces;
+    for (const auto& c : track->children())
+        if (c->name == "Surface" && !static_cast<engine::MeshNode*>(c.get())->material_override)
+            surfaces.push_back(static_cast<engine::MeshNode*>(c.get()));
+    ASSERT_EQ(surfaces.size(), 21u);  // 8 verges, 12 fence chunks, the pads and ramps
+    for (const auto* s : surfaces) {
+        EXPECT_EQ(s->mesh->material(0), surfaces[0]->mesh->material(0));
+        EXPECT_EQ(s->custom_aabb.min, surfaces[0]->custom_aabb.min);
+        EXPECT_EQ(s->custom_aabb.max, surfaces[0]->custom_aabb.max);
+    }
+    EXPECT_TRUE(surfaces[0]->mesh->material(0)->join);
+
+    engine::Renderer renderer;
+    const sim::Vec2 eye = sim::Map::at(40.0);
+    const engine::Surface* joined = nullptr;
+    uint32_t built = 0;
+    for (float heading : {0.0f, 1.6f, 3.2f, 4.8f}) {
+        camera->transform = engine::Transform::looking_at(
+            {float(eye.x), 4.5f, float(eye.y)}, {float(eye.x) + 30 * std::cos(heading), 0.0f, float(eye.y) + 30 * std::sin(heading)});
+        renderer.render(root, *camera, 1280, 720);
+        int draws = 0;
+        for (const engine::DrawItem& it : renderer.draw_list().opaque)
+            if (it.material == surfaces[0]->mesh->material(0).get()) {
+                ++draws;
+                EXPECT_EQ(it.joined_count, 21) << heading;
+                if (!joined) {
+                    joined = it.surface;
+                    built = it.surface->revision;
+                }
+                EXPECT_EQ(it.surface, joined) << heading;
+                EXPECT_EQ(it.surface->revision, built) << heading;
+            }
+        EXPECT_EQ(draws, 1) << heading;
+    }
 }
