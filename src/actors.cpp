@@ -359,7 +359,7 @@ void VehicleActors::_update(double dt, Actor& a, net::wire::CarView& c, bool own
     if (c.hand_event) hand = engine::Vec2{float(c.hand_event->x), float(c.hand_event->y)};
     if (a.kit)
         for (int j = 0; j < 4; ++j)
-            if (seats & (1 << j)) a.kit->shot(j, state.shots, actors, false, hand);
+            if (seats & (1 << j)) a.kit->shot(j, state.shots, actors, false, hand, state.tick < 0);
     a.fired = c.fired;
 }
 

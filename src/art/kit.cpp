@@ -192,7 +192,7 @@ Vec3 Kit::flash_point(int seat, int track, int pulse) const {
 }
 
 void Kit::shot(int index, const std::vector<sim::Pulse>& shots, const Records& actors, bool side,
-               std::optional<Vec2> hand) {
+               std::optional<Vec2> hand, bool local) {
     if (index < 0 || size_t(index) >= _riders.size()) return;
     Rider* rider = _riders[size_t(index)];
     bool pod = !side && _pod && _pod->seat == index;
@@ -211,7 +211,7 @@ void Kit::shot(int index, const std::vector<sim::Pulse>& shots, const Records& a
             rider->fire();
         } else {
             rider->fire(p.dir, p.pitch);
-            rider->observe(&p, actors, p.target >= 0);
+            rider->observe(&p, actors, local || p.target >= 0);
         }
         return;
     }

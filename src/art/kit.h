@@ -62,8 +62,10 @@ public:
     void setup(int kind, const std::array<int, 4>& levels, int crew = 0, const std::vector<int>& loadout = {0, 0, 1, 3});
     void mount_state(const sim::Car& c, Vec3 offset = {});
     Vec3 flash_point(int seat, int track = -1, int pulse = -1) const;
+    // local: the shots come from a room stepped here (offline, the range), whose records always
+    // name their target, -1 for none; world snapshots name none and the rider picks one.
     void shot(int index = 0, const std::vector<sim::Pulse>& shots = {}, const Records& actors = {}, bool side = false,
-              std::optional<Vec2> hand = std::nullopt);
+              std::optional<Vec2> hand = std::nullopt, bool local = false);
     // `side_fired` is the caller's copy of the last seen side-shot counter.
     void secondary(const sim::Car& c, int& side_fired, const std::vector<sim::Pulse>& shots, const Records& actors);
     void tick(float dt, int mask, const std::array<double, 4>& wounds = {}, Vec2 velocity = {}, float yaw = 0,

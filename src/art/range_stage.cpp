@@ -251,7 +251,7 @@ void RangeStage::_animate(Lane& lane, RangeActor& a, const sim::Car& c, const si
     a.away = c.ejected;
     kit.tick(float(dt), c.mask, c.wounds, {}, float(c.yaw), 0, 0, false, c.ejected, false, trial.cars);
     if (c.fired != a.fired) {
-        kit.shot(c.seat, trial.shots, trial.cars);
+        kit.shot(c.seat, trial.shots, trial.cars, false, std::nullopt, true);
         a.fired = c.fired;
     }
 }

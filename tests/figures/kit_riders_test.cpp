@@ -157,6 +157,21 @@ TEST(KitRiders, AFiredSeatsRiderAimsAndItsMuzzleStartsTheTracer) {
     EXPECT_EQ(static_cast<figures::Crew*>(r.kit->_riders[2])->_pulse, -1);
 }
 
+// A world snapshot's shot names no target, so the rider picks the car ahead; a local room's shot
+// always names one, and -1 there is none.
+TEST(KitRiders, ALocalShotAtNothingLeavesTheRiderWithoutATarget) {
+    const auto cars = duel();
+    const art::Records actors(cars);
+    for (const bool local : {false, true}) {
+        Rig r(4, {0, 0, 0, 3}, 3, {0, 3, 3, 3});
+        r.kit->tick(0.02f, 0, {}, {}, 0, 0, 0, false, 0, false, actors);
+        sim::Pulse p = burst(7, 1);
+        p.target = -1;
+        r.kit->shot(1, {p}, actors, false, std::nullopt, local);
+        EXPECT_EQ(static_cast<figures::Crew*>(r.kit->_riders[1])->_following, local ? -1 : 5) << local;
+    }
+}
+
 TEST(KitRiders, TheStagesTracersStartAtTheRidersMuzzles) {
     Room room;
     View& view = *room.view;
