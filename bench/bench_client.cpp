@@ -1,9 +1,14 @@
 // Client CPU per rendered frame: taking a snapshot off the socket and decoding it, the HUD feed,
 // the stage's frame and the draw list of the null renderer (so no GPU differs between builds).
-// Every frame gets a new snapshot, as when frames and snapshots arrive at the same rate.
+// Every frame gets a new snapshot, as when frames and snapshots arrive at the same rate. The
+// counters frame_us (the client's frame: snapshot, HUD feed, stage) and draw_us (the draw list)
+// split the time per iteration over the timed iterations, the last ones.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "client.h"
 #include "client_ports.h"
@@ -51,17 +56,32 @@ void BM_ClientFrame(benchmark::State& bench) {
     }
     size_t next = 0;
     int draws = 0;
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::pair<Clock::duration, Clock::duration>> phases;  // client frame, draw list
+    phases.reserve(size_t(bench.iterations()));
     for (auto _ : bench) {
         link->push_binary(snapshots[next]);
         next = (next + 1) % snapshots.size();
+        const Clock::time_point start = Clock::now();
         client.frame(1.0 / 60.0);
+        const Clock::time_point framed = Clock::now();
         link->sent.clear();
         const engine::RenderStats stats = renderer.render(stage, *stage.camera, 1280, 720);
+        phases.emplace_back(framed - start, Clock::now() - framed);
         draws = stats.draw_calls;
         benchmark::DoNotOptimize(draws);
     }
     bench.counters["decoded"] = double(client._decoded);
     bench.counters["draw_calls"] = draws;
+    const size_t timed = std::min(phases.size(), size_t(bench.iterations()));
+    Clock::duration frame{}, draw{};
+    for (size_t i = phases.size() - timed; i < phases.size(); ++i) {
+        frame += phases[i].first;
+        draw += phases[i].second;
+    }
+    const double per = 1e6 / double(std::max<size_t>(timed, 1));
+    bench.counters["frame_us"] = std::chrono::duration<double>(frame).count() * per;
+    bench.counters["draw_us"] = std::chrono::duration<double>(draw).count() * per;
     std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_ClientFrame)->Unit(benchmark::kMicrosecond);
