@@ -2,7 +2,8 @@
 // the stage's frame and the draw list of the null renderer (so no GPU differs between builds).
 // Every frame gets a new snapshot, as when frames and snapshots arrive at the same rate. The
 // counters frame_us (the client's frame: snapshot, HUD feed, stage) and draw_us (the draw list)
-// split the time per iteration over the timed iterations, the last ones.
+// split the time per iteration, sampled every 7th of the timed iterations (the last ones): the
+// browser's clock is a call out of WebAssembly, dear enough to weigh on its figure.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -57,29 +58,31 @@ void BM_ClientFrame(benchmark::State& bench) {
     size_t next = 0;
     int draws = 0;
     using Clock = std::chrono::steady_clock;
+    constexpr size_t SAMPLE = 7;  // prime to the 64 snapshots, so every one of them is sampled
     std::vector<std::pair<Clock::duration, Clock::duration>> phases;  // client frame, draw list
-    phases.reserve(size_t(bench.iterations()));
+    size_t count = 0;
     for (auto _ : bench) {
         link->push_binary(snapshots[next]);
         next = (next + 1) % snapshots.size();
-        const Clock::time_point start = Clock::now();
+        const bool timed = count++ % SAMPLE == 0;
+        const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
         client.frame(1.0 / 60.0);
-        const Clock::time_point framed = Clock::now();
+        const Clock::time_point framed = timed ? Clock::now() : Clock::time_point{};
         link->sent.clear();
         const engine::RenderStats stats = renderer.render(stage, *stage.camera, 1280, 720);
-        phases.emplace_back(framed - start, Clock::now() - framed);
+        if (timed) phases.emplace_back(framed - start, Clock::now() - framed);
         draws = stats.draw_calls;
         benchmark::DoNotOptimize(draws);
     }
     bench.counters["decoded"] = double(client._decoded);
     bench.counters["draw_calls"] = draws;
-    const size_t timed = std::min(phases.size(), size_t(bench.iterations()));
+    const size_t sampled = std::min(phases.size(), std::max<size_t>(size_t(bench.iterations()) / SAMPLE, 1));
     Clock::duration frame{}, draw{};
-    for (size_t i = phases.size() - timed; i < phases.size(); ++i) {
+    for (size_t i = phases.size() - sampled; i < phases.size(); ++i) {
         frame += phases[i].first;
         draw += phases[i].second;
     }
-    const double per = 1e6 / double(std::max<size_t>(timed, 1));
+    const double per = 1e6 / double(std::max<size_t>(sampled, 1));
     bench.counters["frame_us"] = std::chrono::duration<double>(frame).count() * per;
     bench.counters["draw_us"] = std::chrono::duration<double>(draw).count() * per;
     std::filesystem::remove_all(root);
