@@ -56,14 +56,18 @@ bool joinable(const DrawItem& item) {
 // Which vertex arrays a surface has besides its positions: the parts of one joined surface agree.
 int layout_of(const Surface& s) { return int(!s.normals.empty()) | int(!s.colors.empty()) << 1 | int(!s.uvs.empty()) << 2; }
 
-// Clears a joined surface's arrays, keeping its GPU buffers for the next upload.
-void empty(Surface& s) {
-    s.positions.clear();
-    s.normals.clear();
-    s.colors.clear();
-    s.uvs.clear();
-    s.uvs2.clear();
-    s.indices.clear();
+// Cuts a joined surface's arrays back to their first `vertices` and `indices`, keeping its GPU
+// buffers for the next upload.
+void cut(Surface& s, size_t vertices, size_t indices) {
+    auto shorten = [](auto& array, size_t n) {
+        if (array.size() > n) array.resize(n);
+    };
+    shorten(s.positions, vertices);
+    shorten(s.normals, vertices);
+    shorten(s.colors, vertices);
+    shorten(s.uvs, vertices);
+    shorten(s.uvs2, vertices);
+    shorten(s.indices, indices);
     ++s.revision;
 }
 
@@ -149,6 +153,7 @@ void DrawList::build(Node& root, const Camera& camera, float aspect) {
     clear();
     Transform cam = camera.global_transform();
     camera_position = cam.origin;
+    _forward = -cam.basis.z.normalized();
     view = Mat4::from(cam.inverse());
     projection = camera.projection_matrix(aspect > 0 ? aspect : 1.0f);
     Frustum frustum = Frustum::from(projection * view);
@@ -160,17 +165,7 @@ void DrawList::build(Node& root, const Camera& camera, float aspect) {
         if (auto_join) _join();
     }
 
-    // Opaque: fewest state changes first, then front to back inside one material for early depth rejection.
-    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.material->render_priority != b.material->render_priority)
-            return a.material->render_priority < b.material->render_priority;
-        uint64_t sa = a.material->shader ? a.material->shader->id : 0, sb = b.material->shader ? b.material->shader->id : 0;
-        if (sa != sb) return sa < sb;
-        if (a.material->shading != b.material->shading) return a.material->shading < b.material->shading;
-        if (a.instanced() != b.instanced()) return a.instanced() < b.instanced();
-        if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
-        return a.depth < b.depth;
-    });
+    _sort();
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
@@ -179,6 +174,30 @@ void DrawList::build(Node& root, const Camera& camera, float aspect) {
         return (a.position - camera_position).length_sq() < (b.position - camera_position).length_sq();
     });
     if (lights.size() > size_t(MAX_LIGHTS)) lights.resize(size_t(MAX_LIGHTS));
+}
+
+void DrawList::_sort() {
+    // Opaque: fewest state changes first, then front to back inside one material for early depth
+    // rejection. A depth that is not a number goes last, so the order stays a strict one.
+    _keys.clear();
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        const DrawItem& it = opaque[i];
+        const Material& m = *it.material;
+        const float depth = std::isnan(it.depth) ? INFINITY : it.depth;
+        _keys.push_back({m.render_priority, int(m.shading), m.shader ? m.shader->id : 0, it.material, depth,
+                         it.instanced(), uint32_t(i)});
+    }
+    std::sort(_keys.begin(), _keys.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.priority != b.priority) return a.priority < b.priority;
+        if (a.shader != b.shader) return a.shader < b.shader;
+        if (a.shading != b.shading) return a.shading < b.shading;
+        if (a.instanced != b.instanced) return a.instanced < b.instanced;
+        if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
+        return a.depth < b.depth;
+    });
+    _items.clear();
+    for (const SortKey& k : _keys) _items.push_back(opaque[k.item]);
+    opaque.swap(_items);
 }
 
 void DrawList::_collect(Node& node, const Transform& parent, const Frustum& frustum, const Transform& camera) {
@@ -236,7 +255,7 @@ DrawItem* DrawList::_add(const Surface& surface, const Material* material, const
     item.multimesh = multimesh;
     item.node = &node;
     item.world = world;
-    item.depth = (bounds.center() - camera.origin).dot(-camera.basis.z.normalized());
+    item.depth = (bounds.center() - camera.origin).dot(_forward);
     item.flip_winding = world.basis.determinant() < 0.0f;
     item.fade = node.range_fade();
     auto& list = material->transparent() ? transparent : opaque;
@@ -274,7 +293,8 @@ void DrawList::_order_instances(DrawItem& item, const Transform& camera) {
 }
 
 void DrawList::_batch() {
-    std::vector<size_t> candidates;
+    std::vector<size_t>& candidates = _picks;
+    candidates.clear();
     for (size_t i = 0; i < opaque.size(); ++i)
         if (batchable(opaque[i])) candidates.push_back(i);
     if (candidates.size() < 2) return;
@@ -285,9 +305,10 @@ void DrawList::_batch() {
         if (x.flip_winding != y.flip_winding) return x.flip_winding < y.flip_winding;
         return a < b;
     });
-    std::vector<DrawItem> out;
-    out.reserve(opaque.size());
-    std::vector<bool> merged(opaque.size(), false);
+    std::vector<DrawItem>& out = _items;
+    out.clear();
+    std::vector<bool>& merged = _merged;
+    merged.assign(opaque.size(), false);
     for (size_t g = 0; g < candidates.size();) {
         size_t h = g + 1;
         while (h < candidates.size() && same_batch(opaque[candidates[h]], opaque[candidates[g]])) ++h;
@@ -310,7 +331,8 @@ void DrawList::_batch() {
 }
 
 void DrawList::_join() {
-    std::vector<size_t> picks;
+    std::vector<size_t>& picks = _picks;
+    picks.clear();
     for (size_t i = 0; i < opaque.size(); ++i)
         if (joinable(opaque[i])) picks.push_back(i);
     if (picks.size() < 2) return;
@@ -324,8 +346,10 @@ void DrawList::_join() {
         if (opaque[a].surface != opaque[b].surface) return std::less<const Surface*>()(opaque[a].surface, opaque[b].surface);
         return a < b;
     });
-    std::vector<bool> merged(opaque.size(), false);
-    std::vector<DrawItem> added;
+    std::vector<bool>& merged = _merged;
+    merged.assign(opaque.size(), false);
+    std::vector<DrawItem>& added = _items;
+    added.clear();
     size_t slot = 0;
     for (size_t g = 0; g < picks.size();) {
         size_t h = g + 1;
@@ -334,22 +358,30 @@ void DrawList::_join() {
             g = h;
             continue;
         }
-        if (slot == joined.size()) joined.push_back({{}, std::make_unique<Surface>()});
+        if (slot == joined.size()) joined.push_back({{}, std::make_unique<Surface>(), {}});
         Joined& j = joined[slot++];
-        bool same = j.parts.size() == h - g;
-        for (size_t k = g; same && k < h; ++k) {
-            const DrawItem& it = opaque[picks[k]];
-            const auto& [mesh, surface, revision, mirrored] = j.parts[k - g];
-            same = mesh == *it.owner && surface == it.surface && revision == it.surface->revision &&
-                   mirrored == it.flip_winding;
+        // The leading parts that are as they were keep their stretch of the surface; only the
+        // rest is built again (a part coming or going shifts those after it).
+        const size_t count = h - g;
+        size_t keep = 0;
+        for (; keep < std::min(count, j.parts.size()); ++keep) {
+            const DrawItem& it = opaque[picks[g + keep]];
+            const auto& [mesh, surface, revision, mirrored] = j.parts[keep];
+            if (!(mesh == *it.owner && surface == it.surface && revision == it.surface->revision &&
+                  mirrored == it.flip_winding))
+                break;
         }
         Surface& out = *j.surface;
-        if (!same) {
-            j.parts.clear();
-            empty(out);
-            for (size_t k = g; k < h; ++k) {
+        if (keep < count || j.parts.size() != count) {
+            const auto [vertices, indices] =
+                keep < j.starts.size() ? j.starts[keep] : std::pair{out.positions.size(), out.indices.size()};
+            j.parts.erase(j.parts.begin() + long(keep), j.parts.end());
+            j.starts.resize(std::min(keep, j.starts.size()));
+            cut(out, vertices, indices);
+            for (size_t k = g + keep; k < h; ++k) {
                 const DrawItem& it = opaque[picks[k]];
                 j.parts.emplace_back(*it.owner, it.surface, it.surface->revision, it.flip_winding);
+                j.starts.emplace_back(out.positions.size(), out.indices.size());
                 append_part(out, *it.surface, int(k - g), it.flip_winding);
             }
         }
@@ -369,7 +401,8 @@ void DrawList::_join() {
     for (size_t k = slot; k < joined.size(); ++k) {
         if (joined[k].parts.empty()) continue;
         joined[k].parts.clear();
-        empty(*joined[k].surface);
+        joined[k].starts.clear();
+        cut(*joined[k].surface, 0, 0);
     }
     size_t w = 0;
     for (size_t i = 0; i < opaque.size(); ++i)

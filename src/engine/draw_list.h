@@ -92,6 +92,9 @@ struct DrawList {
     struct Joined {
         std::vector<std::tuple<std::shared_ptr<Mesh>, const Surface*, uint32_t, bool>> parts;  // revision, mirrored
         std::unique_ptr<Surface> surface;
+        // Where each part's vertices and indices begin in the surface: a change keeps the parts
+        // before it and rebuilds only from there.
+        std::vector<std::pair<size_t, size_t>> starts;
     };
     std::vector<Joined> joined;
 
@@ -117,6 +120,25 @@ private:
     void _order_instances(DrawItem& item, const Transform& camera);
     void _batch();
     void _join();
+    void _sort();
+
+    // Scratch of one build, kept so that a frame allocates nothing once the list has its size.
+    Vec3 _forward;  // the camera's view direction
+    std::vector<size_t> _picks;
+    std::vector<bool> _merged;
+    std::vector<DrawItem> _items;
+    // What the opaque order compares, gathered once per item instead of read through its
+    // material at every comparison; the items move once, after the keys are sorted.
+    struct SortKey {
+        int priority;
+        int shading;
+        uint64_t shader;
+        const Material* material;
+        float depth;
+        bool instanced;
+        uint32_t item;
+    };
+    std::vector<SortKey> _keys;
 };
 
 }  // namespace engine

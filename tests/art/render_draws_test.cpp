@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <set>
 
@@ -627,6 +628,70 @@ TEST(RenderJoining, PartsPerDrawAreBoundedAndLeftMeshesAreReleased) {
     EXPECT_EQ(stats.draw_calls, 1);
     EXPECT_EQ(stats.joined, DrawList::JOIN_PARTS - 1);
     EXPECT_TRUE(gone.expired());
+}
+
+// A joined surface kept from frame to frame is rebuilt only from the first part that changed: after
+// every change it holds exactly what a list built from nothing holds, and the GPU hears of it.
+TEST(DrawJoining, AKeptJoinedSurfaceMatchesOneBuiltAfresh) {
+    Node root;
+    Camera* cam = ortho_camera(root, 40);
+    auto paint = Material::lit();
+    paint->join = true;
+    std::vector<MeshNode*> parts;
+    for (int i = 0; i < 12; ++i) {
+        std::shared_ptr<Mesh> mesh = box(paint, {0.4f + 0.05f * float(i), 0.5f, 0.5f});
+        if (i % 3 == 0) {  // parts of other sizes: their stretches differ in length
+            art::Shapes s;
+            s.oval({}, {0.5f, 0.4f, 0.3f}, Color::hex(0x80c040), 6 + i, 4);
+            mesh = s.finish();
+            mesh->set_material(0, paint);
+        }
+        auto* n = root.add<MeshNode>("Part", mesh);
+        n->transform = Transform::at({float(i % 4) * 3 - 5, float(i / 4) * 3 - 4, 0});
+        parts.push_back(n);
+    }
+    Renderer kept;
+    kept.render(root, *cam, 64, 64);
+    auto mirror = [](MeshNode* n) { n->transform.basis = Basis::from_scale({-1, 1, 1}); };
+    MeshNode* late = nullptr;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"a middle part leaves", [&] { parts[5]->visible = false; }},
+        {"it comes back", [&] { parts[5]->visible = true; }},
+        {"one is mirrored", [&] { mirror(parts[7]); }},
+        {"the last leaves", [&] { parts[11]->visible = false; }},
+        {"the first leaves", [&] { parts[0]->visible = false; }},
+        {"its mesh is edited", [&] { ++parts[3]->mesh->surface(0).revision; }},
+        {"a new part comes after the rest", [&] {
+             late = root.add<MeshNode>("Late", box(paint, {0.3f, 0.3f, 0.3f}));
+             late->transform = Transform::at({6, 6, 0});
+         }},
+        {"all but two leave", [&] {
+             for (size_t i = 2; i < parts.size(); ++i) parts[i]->visible = false;
+             parts[0]->visible = true;
+             late->visible = false;
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const uint32_t before = kept.draw_list().joined.at(0).surface->revision;
+        step.change();
+        const RenderStats stats = kept.render(root, *cam, 64, 64);
+        Renderer fresh;
+        EXPECT_EQ(fresh.render(root, *cam, 64, 64).joined, stats.joined);
+        if (stats.joined == 0) continue;
+        const Surface& a = *kept.draw_list().joined.at(0).surface;
+        const Surface& b = *fresh.draw_list().joined.at(0).surface;
+        EXPECT_NE(a.revision, before);
+        EXPECT_EQ(a.positions, b.positions);
+        EXPECT_EQ(a.normals, b.normals);
+        EXPECT_EQ(a.colors, b.colors);
+        EXPECT_EQ(a.uvs, b.uvs);
+        EXPECT_EQ(a.uvs2, b.uvs2);
+        EXPECT_EQ(a.indices, b.indices);
+    }
 }
 
 TEST(RenderBatching, DrawsOfOneMaterialIssueOnlyWhatChanges) {
