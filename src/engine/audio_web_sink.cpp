@@ -35,7 +35,8 @@ EM_JS(int, korveth_audio_open, (int mixer, int buffer, int rate, int block), {
         });
     };
     if (ctx.state === 'suspended') events.forEach(function(t) { window.addEventListener(t, wake, true); });
-    Module.korvethAudio = {ctx: ctx, node: node, events: events, wake: wake};
+    // born: the state the browser gave the context, before any gesture could wake it.
+    Module.korvethAudio = {ctx: ctx, node: node, events: events, wake: wake, born: ctx.state};
     return got;
 });
 

@@ -15,9 +15,20 @@ const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 const browser = await launchChromium(["--autoplay-policy=document-user-activation-required"]);
 try {
-  const context = await browser.newContext({ viewport: { width: 320, height: 120 } });
-  const page = await context.newPage();
-  const logs = await openPage(page, url, () => window.audioReady === true);
+  // The browser itself now and then lets a fresh page's context start running (its own autoplay
+  // choice, before any gesture of ours could wake it); such a page cannot show the wait, so the
+  // test opens another, up to three.
+  let page, logs, born;
+  for (let attempt = 0; attempt < 3; attempt++) {
+    const context = await browser.newContext({ viewport: { width: 320, height: 120 } });
+    page = await context.newPage();
+    logs = await openPage(page, url, () => window.audioReady === true);
+    born = await page.evaluate(() => Module.korvethAudio?.born);
+    if (born !== "running") break;
+    console.log(`the browser started attempt ${attempt + 1}'s context running by itself`);
+    await context.close();
+  }
+  check(born === "suspended", `the browser made the context suspended (${born})`);
   check((await page.evaluate(() => _ap_open())) === 1, "the Web Audio sink opened");
   check((await page.evaluate(() => _ap_missing())) === 0, `every clip is in the page: ${logs.join(" | ")}`);
 
