@@ -350,7 +350,7 @@ void DrawList::_join() {
     merged.assign(opaque.size(), false);
     std::vector<DrawItem>& added = _items;
     added.clear();
-    size_t slot = 0;
+    _slot_used.assign(joined.size(), false);
     for (size_t g = 0; g < picks.size();) {
         size_t h = g + 1;
         while (h < picks.size() && h - g < size_t(JOIN_PARTS) && group(picks[h]) == group(picks[g])) ++h;
@@ -358,32 +358,63 @@ void DrawList::_join() {
             g = h;
             continue;
         }
-        if (slot == joined.size()) joined.push_back({{}, std::make_unique<Surface>(), {}});
-        Joined& j = joined[slot++];
-        // The leading parts that are as they were keep their stretch of the surface; only the
-        // rest is built again (a part coming or going shifts those after it).
-        const size_t count = h - g;
-        size_t keep = 0;
-        for (; keep < std::min(count, j.parts.size()); ++keep) {
-            const DrawItem& it = opaque[picks[g + keep]];
-            const auto& [mesh, surface, revision, mirrored] = j.parts[keep];
-            if (!(mesh == *it.owner && surface == it.surface && revision == it.surface->revision &&
-                  mirrored == it.flip_winding))
-                break;
-        }
+        const auto [material, layout] = group(picks[g]);
+        Joined& j = _slot(material, layout);
         Surface& out = *j.surface;
-        if (keep < count || j.parts.size() != count) {
-            const auto [vertices, indices] =
-                keep < j.starts.size() ? j.starts[keep] : std::pair{out.positions.size(), out.indices.size()};
-            j.parts.erase(j.parts.begin() + long(keep), j.parts.end());
-            j.starts.resize(std::min(keep, j.starts.size()));
-            cut(out, vertices, indices);
-            for (size_t k = g + keep; k < h; ++k) {
-                const DrawItem& it = opaque[picks[k]];
-                j.parts.emplace_back(*it.owner, it.surface, it.surface->revision, it.flip_winding);
-                j.starts.emplace_back(out.positions.size(), out.indices.size());
-                append_part(out, *it.surface, int(k - g), it.flip_winding);
+        const size_t count = h - g;
+        // Each part takes a stretch built from the same surface the same way, from where the last
+        // one was found on (the parts mostly come in the order of their stretches).
+        _taken.assign(j.parts.size(), false);
+        _part_of.assign(count, -1);
+        size_t cursor = 0, coming = 0, coming_vertices = 0;
+        for (size_t k = 0; k < count; ++k) {
+            const DrawItem& it = opaque[picks[g + k]];
+            for (size_t step = 0, n = j.parts.size(); step < n; ++step) {
+                const size_t p = cursor + step < n ? cursor + step : cursor + step - n;
+                const Joined::Part& part = j.parts[p];
+                if (_taken[p] || part.surface != it.surface || part.revision != it.surface->revision ||
+                    part.mirrored != it.flip_winding || part.mesh.owner_before(*it.owner) ||
+                    it.owner->owner_before(part.mesh))
+                    continue;
+                _taken[p] = true;
+                _part_of[k] = int(p);
+                cursor = p + 1;
+                break;
             }
+            if (_part_of[k] < 0) {
+                ++coming;
+                coming_vertices += it.surface->positions.size();
+            }
+        }
+        size_t idle = 0;  // vertices of the stretches not drawn
+        for (size_t p = 0; p < j.parts.size(); ++p) {
+            if (_taken[p]) continue;
+            idle += (p + 1 < j.parts.size() ? j.parts[p + 1].vertices : out.positions.size()) - j.parts[p].vertices;
+        }
+        const bool rebuild = j.parts.size() + coming > size_t(JOIN_PARTS) ||
+                             2 * idle > out.positions.size() + coming_vertices;
+        if (rebuild) {
+            j.parts.clear();
+            cut(out, 0, 0);
+            std::fill(_part_of.begin(), _part_of.end(), -1);
+        } else {
+            // Parts kept: the ones drawn again hold their meshes, the others let go of them.
+            for (size_t p = 0; p < j.parts.size(); ++p) {
+                Joined::Part& part = j.parts[p];
+                if (!_taken[p]) part.hold.reset();
+            }
+            for (size_t k = 0; k < count; ++k)
+                if (_part_of[k] >= 0 && !j.parts[size_t(_part_of[k])].hold)
+                    j.parts[size_t(_part_of[k])].hold = *opaque[picks[g + k]].owner;
+            if (coming > 0) ++out.revision;
+        }
+        for (size_t k = 0; k < count; ++k) {
+            if (_part_of[k] >= 0) continue;
+            const DrawItem& it = opaque[picks[g + k]];
+            _part_of[k] = int(j.parts.size());
+            j.parts.push_back({*it.owner, *it.owner, it.surface, it.surface->revision, it.flip_winding,
+                               out.positions.size()});
+            append_part(out, *it.surface, _part_of[k], it.flip_winding);
         }
         DrawItem item = opaque[picks[g]];
         item.surface = &out;
@@ -391,17 +422,25 @@ void DrawList::_join() {
         item.flip_winding = false;
         item.owner = nullptr;
         item.joined_first = int(joined_transforms.size());
-        item.joined_count = int(h - g);
-        fold(item, opaque, picks, g, h, joined_transforms, merged);
-        joined_items += int(h - g);
+        item.joined_count = int(j.parts.size());
+        // Stretches not drawn this frame collapse to a point: their triangles cover no pixel.
+        joined_transforms.resize(joined_transforms.size() + j.parts.size(), Transform{Basis{{}, {}, {}}, {}});
+        for (size_t k = 0; k < count; ++k) {
+            const DrawItem& it = opaque[picks[g + k]];
+            joined_transforms[size_t(item.joined_first + _part_of[k])] = it.world;
+            item.depth = std::min(item.depth, it.depth);
+            merged[picks[g + k]] = true;
+        }
+        joined_items += int(count);
         added.push_back(item);
         g = h;
     }
     // Slots no longer used let go of their parts' meshes.
-    for (size_t k = slot; k < joined.size(); ++k) {
+    for (size_t k = 0; k < joined.size(); ++k) {
+        if (k < _slot_used.size() && _slot_used[k]) continue;
         if (joined[k].parts.empty()) continue;
         joined[k].parts.clear();
-        joined[k].starts.clear();
+        joined[k].material = nullptr;
         cut(*joined[k].surface, 0, 0);
     }
     size_t w = 0;
@@ -409,6 +448,30 @@ void DrawList::_join() {
         if (!merged[i]) opaque[w++] = opaque[i];
     opaque.resize(w);
     opaque.insert(opaque.end(), added.begin(), added.end());
+}
+
+DrawList::Joined& DrawList::_slot(const Material* material, int layout) {
+    // The group's slot of the last frame, else one left empty, else a new one.
+    size_t pick = joined.size();
+    for (size_t k = 0; k < joined.size(); ++k) {
+        if (_slot_used[k]) continue;
+        const Joined& j = joined[k];
+        if (!j.parts.empty() && j.material == material && j.layout == layout) {
+            pick = k;
+            break;
+        }
+        if (j.parts.empty() && pick == joined.size()) pick = k;
+    }
+    if (pick == joined.size()) {
+        joined.push_back({});
+        joined.back().surface = std::make_unique<Surface>();
+        _slot_used.push_back(false);
+    }
+    _slot_used[pick] = true;
+    Joined& j = joined[pick];
+    j.material = material;
+    j.layout = layout;
+    return j;
 }
 
 }  // namespace engine
