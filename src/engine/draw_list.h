@@ -89,8 +89,9 @@ struct DrawList {
 
     // A joined surface and what it was built from, kept between frames. Each part keeps its
     // stretch of the surface: a part not drawn this frame is collapsed by a zero transform, one
-    // coming in takes a matching stretch or is appended, and the surface is built again only when
-    // neither works or the stretches not drawn grow to more than half of it.
+    // coming in takes a matching stretch of its group's surfaces or is appended where there is
+    // room (else it starts another), and a surface is built again only when the stretches not
+    // drawn grow to more than half of it.
     struct Joined {
         struct Part {
             // Names the mesh even once it is gone (so that no other mesh can pass for it); the
@@ -101,6 +102,7 @@ struct DrawList {
             uint32_t revision = 0;
             bool mirrored = false;
             size_t vertices = 0;  // where its stretch begins in the surface
+            bool drawn = false;   // this frame
         };
         std::vector<Part> parts;
         std::unique_ptr<Surface> surface;
@@ -131,7 +133,8 @@ private:
     void _order_instances(DrawItem& item, const Transform& camera);
     void _batch();
     void _join();
-    Joined& _slot(const Material* material, int layout);
+    void _join_group(size_t g, size_t h);
+    size_t _slot();
     void _sort();
 
     // Scratch of one build, kept so that a frame allocates nothing once the list has its size.
@@ -152,7 +155,8 @@ private:
     };
     std::vector<SortKey> _keys;
     std::vector<bool> _slot_used;
-    std::vector<bool> _taken;
+    std::vector<size_t> _group_slots;
+    std::vector<int> _slot_of;
     std::vector<int> _part_of;
 };
 

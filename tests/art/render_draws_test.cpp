@@ -82,22 +82,24 @@ float fraction_lit(const Image& img, float threshold = 0.5f) {
     return float(n) / float(img.width * img.height);
 }
 
-// What the joined draws of a list put on the screen: every triangle whose part is drawn, each
-// corner as its part's transform places it with the vertex's own attributes, in a fixed order.
-// Stretches whose part is collapsed are left out, as their triangles cover no pixel.
-std::vector<std::vector<float>> joined_triangles(const DrawList& list) {
+// What the single and joined draws of a list put on the screen: every triangle whose part is
+// drawn, each corner as its transform places it with the vertex's own attributes, wound as drawn,
+// in a fixed order. Stretches whose part is collapsed are left out, as they cover no pixel.
+std::vector<std::vector<float>> drawn_triangles(const DrawList& list) {
     std::vector<std::vector<float>> out;
     for (const DrawItem& item : list.opaque) {
-        if (!item.joined()) continue;
+        if (item.instanced()) continue;
+        EXPECT_LE(item.joined_count, DrawList::JOIN_PARTS);
         const Surface& s = *item.surface;
         for (size_t t = 0; t + 2 < s.indices.size(); t += 3) {
             std::vector<float> tri;
             bool collapsed = false;
-            for (size_t c = 0; c < 3; ++c) {
+            for (size_t c : {size_t(0), item.flip_winding ? size_t(2) : size_t(1), item.flip_winding ? size_t(1) : size_t(2)}) {
                 const size_t v = size_t(s.indices[t + c]);
-                const int part = int(s.uvs2.at(v).x + 0.5f);
-                EXPECT_LT(part, item.joined_count);
-                const Transform& at = list.joined_transforms.at(size_t(item.joined_first + part));
+                const int part = item.joined() ? int(s.uvs2.at(v).x + 0.5f) : 0;
+                EXPECT_LT(part, std::max(item.joined_count, 1));
+                const Transform& at =
+                    item.joined() ? list.joined_transforms.at(size_t(item.joined_first + part)) : item.world;
                 collapsed = at == Transform{Basis{{}, {}, {}}, {}};
                 const Vec3 p = at.xform(s.positions.at(v));
                 tri.insert(tri.end(), {p.x, p.y, p.z, at.basis.x.x, at.basis.x.y, at.basis.x.z, at.basis.y.x,
@@ -675,8 +677,9 @@ TEST(RenderJoining, PartsPerDrawAreBoundedAndLeftMeshesAreReleased) {
 
 // A joined surface kept from frame to frame keeps each part's stretch: a part that leaves is
 // collapsed, one that comes takes a matching stretch or is appended, and the surface is built
-// again only when the slot is full or mostly idle. After every change it draws exactly what a
-// list built from nothing draws, and the GPU hears of every change to its arrays.
+// again only when it is mostly idle or a part coming finds no room. After every change the list
+// draws exactly what a list built from nothing draws, and the GPU hears of every change to the
+// joined arrays.
 TEST(DrawJoining, AKeptJoinedSurfaceMatchesOneBuiltAfresh) {
     Node root;
     Camera* cam = ortho_camera(root, 40);
@@ -704,8 +707,8 @@ TEST(DrawJoining, AKeptJoinedSurfaceMatchesOneBuiltAfresh) {
     struct Step {
         const char* name;
         std::function<void()> change;
-        bool rebuilt;  // the surface's arrays change
-        int stretches;  // parts the joined surface holds afterwards
+        bool rebuilt;  // the first joined surface's arrays change
+        int stretches;  // parts it holds afterwards
     } steps[] = {
         {"a middle part leaves", [&] { parts[5]->visible = false; }, false, 12},
         {"it comes back", [&] { parts[5]->visible = true; }, false, 12},
@@ -731,9 +734,9 @@ TEST(DrawJoining, AKeptJoinedSurfaceMatchesOneBuiltAfresh) {
                  crowd.back()->transform = Transform::at({float(i % 10) * 1.5f - 7, -10 - float(i / 10) * 1.5f, 0});
              }
          }, true, DrawList::JOIN_PARTS},
-        {"no room for one more: built afresh", [&] {
+        {"no room for one more: built again without the idle stretches", [&] {
              root.add<MeshNode>("Extra", box(paint, {0.25f, 0.2f, 0.2f}))->transform = Transform::at({8, -8, 0});
-         }, true, DrawList::JOIN_PARTS - 2},  // the three idle stretches went
+         }, true, DrawList::JOIN_PARTS - 2},
         {"the crowd leaves: more than half idle, compacted", [&] {
              for (MeshNode* n : crowd) n->visible = false;
          }, true, DrawList::JOIN_PARTS - 2 - crowded},
@@ -751,12 +754,13 @@ TEST(DrawJoining, AKeptJoinedSurfaceMatchesOneBuiltAfresh) {
         const RenderStats stats = kept.render(root, *cam, 64, 64);
         Renderer fresh;
         EXPECT_EQ(fresh.render(root, *cam, 64, 64).joined, stats.joined);
+        EXPECT_EQ(fresh.render(root, *cam, 64, 64).draw_calls, stats.draw_calls);
         ASSERT_GT(stats.joined, 0);
         EXPECT_EQ(a.revision != before, step.rebuilt);
         EXPECT_EQ(a.positions != positions, step.rebuilt);
         EXPECT_EQ(int(kept.draw_list().joined.at(0).parts.size()), step.stretches);
-        const auto drawn = joined_triangles(kept.draw_list());
-        EXPECT_EQ(drawn, joined_triangles(fresh.draw_list()));
+        const auto drawn = drawn_triangles(kept.draw_list());
+        EXPECT_EQ(drawn, drawn_triangles(fresh.draw_list()));
         EXPECT_FALSE(drawn.empty());
         for (const Surface* s : {&a, static_cast<const Surface*>(fresh.draw_list().joined.at(0).surface.get())}) {
             EXPECT_EQ(s->normals.size(), s->positions.size());
