@@ -90,8 +90,8 @@ struct DrawList {
     // A joined surface and what it was built from, kept between frames. Each part keeps its
     // stretch of the surface: a part not drawn this frame is collapsed by a zero transform, one
     // coming in takes a matching stretch of its group's surfaces or is appended where there is
-    // room (else it starts another), and a surface is built again only when the stretches not
-    // drawn grow to more than half of it.
+    // room, and a surface is built again only when a part finds no room (else another is
+    // started) or the stretches not drawn grow to more than half of it.
     struct Joined {
         struct Part {
             // Names the mesh even once it is gone (so that no other mesh can pass for it); the
