@@ -350,19 +350,58 @@ void DrawList::_join() {
     merged.assign(opaque.size(), false);
     std::vector<DrawItem>& added = _items;
     added.clear();
-    _slot_used.assign(joined.size(), false);
+    size_t slot = 0;
     for (size_t g = 0; g < picks.size();) {
         size_t h = g + 1;
-        while (h < picks.size() && group(picks[h]) == group(picks[g])) ++h;
-        if (h - g >= 2) _join_group(g, h);
+        while (h < picks.size() && h - g < size_t(JOIN_PARTS) && group(picks[h]) == group(picks[g])) ++h;
+        if (h - g < 2) {
+            g = h;
+            continue;
+        }
+        if (slot == joined.size()) joined.push_back({{}, std::make_unique<Surface>(), {}});
+        Joined& j = joined[slot++];
+        // The leading parts that are as they were keep their stretch of the surface; only the
+        // rest is built again (a part coming or going shifts those after it).
+        const size_t count = h - g;
+        size_t keep = 0;
+        for (; keep < std::min(count, j.parts.size()); ++keep) {
+            const DrawItem& it = opaque[picks[g + keep]];
+            const auto& [mesh, surface, revision, mirrored] = j.parts[keep];
+            if (!(mesh == *it.owner && surface == it.surface && revision == it.surface->revision &&
+                  mirrored == it.flip_winding))
+                break;
+        }
+        Surface& out = *j.surface;
+        if (keep < count || j.parts.size() != count) {
+            const auto [vertices, indices] =
+                keep < j.starts.size() ? j.starts[keep] : std::pair{out.positions.size(), out.indices.size()};
+            j.parts.erase(j.parts.begin() + long(keep), j.parts.end());
+            j.starts.resize(std::min(keep, j.starts.size()));
+            cut(out, vertices, indices);
+            for (size_t k = g + keep; k < h; ++k) {
+                const DrawItem& it = opaque[picks[k]];
+                j.parts.emplace_back(*it.owner, it.surface, it.surface->revision, it.flip_winding);
+                j.starts.emplace_back(out.positions.size(), out.indices.size());
+                append_part(out, *it.surface, int(k - g), it.flip_winding);
+            }
+        }
+        DrawItem item = opaque[picks[g]];
+        item.surface = &out;
+        item.world = Transform{};
+        item.flip_winding = false;
+        item.owner = nullptr;
+        item.joined_first = int(joined_transforms.size());
+        item.joined_count = int(h - g);
+        fold(item, opaque, picks, g, h, joined_transforms, merged);
+        joined_items += int(h - g);
+        added.push_back(item);
         g = h;
     }
     // Slots no longer used let go of their parts' meshes.
-    for (size_t k = 0; k < joined.size(); ++k) {
-        if (k < _slot_used.size() && _slot_used[k]) continue;
+    for (size_t k = slot; k < joined.size(); ++k) {
         if (joined[k].parts.empty()) continue;
         joined[k].parts.clear();
-        joined[k].material = nullptr;
+        joined[k].starts.clear();
         cut(*joined[k].surface, 0, 0);
     }
     size_t w = 0;
@@ -370,150 +409,6 @@ void DrawList::_join() {
         if (!merged[i]) opaque[w++] = opaque[i];
     opaque.resize(w);
     opaque.insert(opaque.end(), added.begin(), added.end());
-}
-
-void DrawList::_join_group(size_t g, size_t h) {
-    const std::vector<size_t>& picks = _picks;
-    const auto material = opaque[picks[g]].material;
-    const int layout = layout_of(*opaque[picks[g]].surface);
-    const size_t count = h - g;
-    auto same = [&](const Joined::Part& part, const DrawItem& it) {
-        return part.surface == it.surface && part.revision == it.surface->revision && part.mirrored == it.flip_winding &&
-               !part.mesh.owner_before(*it.owner) && !it.owner->owner_before(part.mesh);
-    };
-    // The group's surfaces of the last frame; each part takes a stretch built from the same
-    // surface the same way, searched from where the last one was found (parts mostly come in the
-    // order of their stretches).
-    _group_slots.clear();
-    for (size_t k = 0; k < joined.size(); ++k)
-        if (!_slot_used[k] && !joined[k].parts.empty() && joined[k].material == material && joined[k].layout == layout) {
-            _group_slots.push_back(k);
-            _slot_used[k] = true;
-        }
-    _slot_of.assign(count, -1);
-    _part_of.assign(count, -1);
-    for (size_t s = 0; s < _group_slots.size(); ++s) {
-        Joined& j = joined[_group_slots[s]];
-        for (Joined::Part& part : j.parts) part.drawn = false;
-        size_t cursor = 0;
-        for (size_t k = 0, n = j.parts.size(); k < count; ++k) {
-            if (_slot_of[k] >= 0) continue;
-            const DrawItem& it = opaque[picks[g + k]];
-            for (size_t step = 0; step < n; ++step) {
-                const size_t p = cursor + step < n ? cursor + step : cursor + step - n;
-                if (j.parts[p].drawn || !same(j.parts[p], it)) continue;
-                j.parts[p].drawn = true;
-                _slot_of[k] = int(s);
-                _part_of[k] = int(p);
-                cursor = p + 1;
-                break;
-            }
-        }
-    }
-    auto append = [&](Joined& j, size_t k) {
-        const DrawItem& it = opaque[picks[g + k]];
-        _part_of[k] = int(j.parts.size());
-        j.parts.push_back({*it.owner, *it.owner, it.surface, it.surface->revision, it.flip_winding,
-                           j.surface->positions.size(), true});
-        append_part(*j.surface, *it.surface, _part_of[k], it.flip_winding);
-        ++j.surface->revision;
-    };
-    // Built again from its parts drawn, in their order.
-    auto rebuild = [&](size_t s) {
-        Joined& j = joined[_group_slots[s]];
-        j.parts.clear();
-        cut(*j.surface, 0, 0);
-        for (size_t k = 0; k < count; ++k)
-            if (_slot_of[k] == int(s)) append(j, k);
-    };
-    auto idle_vertices = [&](const Joined& j) {
-        size_t idle = 0;
-        for (size_t p = 0; p < j.parts.size(); ++p)
-            if (!j.parts[p].drawn)
-                idle += (p + 1 < j.parts.size() ? j.parts[p + 1].vertices : j.surface->positions.size()) - j.parts[p].vertices;
-        return idle;
-    };
-    // Mostly idle: built again, so that vertex work stays bounded.
-    for (size_t s = 0; s < _group_slots.size(); ++s) {
-        const Joined& j = joined[_group_slots[s]];
-        if (2 * idle_vertices(j) > j.surface->positions.size()) rebuild(s);
-    }
-    // Parts coming in go where there is room, else where idle stretches make room, else to a new
-    // surface.
-    const size_t kept = _group_slots.size();  // the slots after these are new this frame
-    for (size_t k = 0; k < count; ++k) {
-        if (_slot_of[k] >= 0) continue;
-        size_t s = 0;
-        while (s < _group_slots.size() && joined[_group_slots[s]].parts.size() >= size_t(JOIN_PARTS)) ++s;
-        if (s == _group_slots.size()) {
-            size_t idle = 0;
-            while (idle < kept && std::all_of(joined[_group_slots[idle]].parts.begin(), joined[_group_slots[idle]].parts.end(),
-                                              [](const Joined::Part& p) { return p.drawn; }))
-                ++idle;
-            if (idle < kept) {
-                s = idle;
-                rebuild(s);
-            } else {
-                _group_slots.push_back(_slot());
-            }
-        }
-        _slot_of[k] = int(s);
-        append(joined[_group_slots[s]], k);
-    }
-    for (size_t s = 0; s < _group_slots.size(); ++s) {
-        Joined& j = joined[_group_slots[s]];
-        if (s >= kept && j.parts.size() < 2) {
-            // A lone part left over draws as it is, as it would from a list built afresh.
-            j.parts.clear();
-            cut(*j.surface, 0, 0);
-            _slot_used[_group_slots[s]] = false;
-            continue;
-        }
-        j.material = material;
-        j.layout = layout;
-        DrawItem item;
-        bool any = false;
-        for (size_t k = 0; k < count; ++k) {
-            if (_slot_of[k] != int(s)) continue;
-            const DrawItem& it = opaque[picks[g + k]];
-            if (!any) {
-                any = true;
-                item = it;
-                item.surface = j.surface.get();
-                item.world = Transform{};
-                item.flip_winding = false;
-                item.owner = nullptr;
-                item.joined_first = int(joined_transforms.size());
-                item.joined_count = int(j.parts.size());
-                // Stretches not drawn this frame collapse to a point: their triangles cover no pixel.
-                joined_transforms.resize(joined_transforms.size() + j.parts.size(), Transform{Basis{{}, {}, {}}, {}});
-            }
-            Joined::Part& part = j.parts[size_t(_part_of[k])];
-            if (!part.hold) part.hold = *it.owner;
-            joined_transforms[size_t(item.joined_first + _part_of[k])] = it.world;
-            item.depth = std::min(item.depth, it.depth);
-            _merged[picks[g + k]] = true;
-            ++joined_items;
-        }
-        // The parts not drawn let go of their meshes; a surface with none drawn is let go below.
-        for (Joined::Part& part : j.parts)
-            if (!part.drawn) part.hold.reset();
-        if (any) _items.push_back(item);
-        else _slot_used[_group_slots[s]] = false;
-    }
-}
-
-size_t DrawList::_slot() {
-    // One left empty, else a new one.
-    size_t pick = 0;
-    while (pick < joined.size() && (_slot_used[pick] || !joined[pick].parts.empty())) ++pick;
-    if (pick == joined.size()) {
-        joined.push_back({});
-        joined.back().surface = std::make_unique<Surface>();
-        _slot_used.push_back(false);
-    }
-    _slot_used[pick] = true;
-    return pick;
 }
 
 }  // namespace engine

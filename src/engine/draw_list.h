@@ -87,27 +87,14 @@ struct DrawList {
     std::vector<Transform> joined_transforms;
     int joined_items = 0;  // single draws folded into joined draws this frame
 
-    // A joined surface and what it was built from, kept between frames. Each part keeps its
-    // stretch of the surface: a part not drawn this frame is collapsed by a zero transform, one
-    // coming in takes a matching stretch of its group's surfaces or is appended where there is
-    // room, and a surface is built again only when a part finds no room (else another is
-    // started) or the stretches not drawn grow to more than half of it.
+    // A joined surface and what it was built from: kept between frames and rebuilt only when
+    // its parts change. The parts' meshes are held so that no other mesh can take their place.
     struct Joined {
-        struct Part {
-            // Names the mesh even once it is gone (so that no other mesh can pass for it); the
-            // mesh itself is held only while the part is drawn.
-            std::weak_ptr<Mesh> mesh;
-            std::shared_ptr<Mesh> hold;
-            const Surface* surface = nullptr;
-            uint32_t revision = 0;
-            bool mirrored = false;
-            size_t vertices = 0;  // where its stretch begins in the surface
-            bool drawn = false;   // this frame
-        };
-        std::vector<Part> parts;
+        std::vector<std::tuple<std::shared_ptr<Mesh>, const Surface*, uint32_t, bool>> parts;  // revision, mirrored
         std::unique_ptr<Surface> surface;
-        const Material* material = nullptr;  // the group it serves
-        int layout = 0;
+        // Where each part's vertices and indices begin in the surface: a change keeps the parts
+        // before it and rebuilds only from there.
+        std::vector<std::pair<size_t, size_t>> starts;
     };
     std::vector<Joined> joined;
 
@@ -133,8 +120,6 @@ private:
     void _order_instances(DrawItem& item, const Transform& camera);
     void _batch();
     void _join();
-    void _join_group(size_t g, size_t h);
-    size_t _slot();
     void _sort();
 
     // Scratch of one build, kept so that a frame allocates nothing once the list has its size.
@@ -154,10 +139,6 @@ private:
         uint32_t item;
     };
     std::vector<SortKey> _keys;
-    std::vector<bool> _slot_used;
-    std::vector<size_t> _group_slots;
-    std::vector<int> _slot_of;
-    std::vector<int> _part_of;
 };
 
 }  // namespace engine

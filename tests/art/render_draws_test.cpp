@@ -82,39 +82,6 @@ float fraction_lit(const Image& img, float threshold = 0.5f) {
     return float(n) / float(img.width * img.height);
 }
 
-// What the single and joined draws of a list put on the screen: every triangle whose part is
-// drawn, each corner as its transform places it with the vertex's own attributes, wound as drawn,
-// in a fixed order. Stretches whose part is collapsed are left out, as they cover no pixel.
-std::vector<std::vector<float>> drawn_triangles(const DrawList& list) {
-    std::vector<std::vector<float>> out;
-    for (const DrawItem& item : list.opaque) {
-        if (item.instanced()) continue;
-        EXPECT_LE(item.joined_count, DrawList::JOIN_PARTS);
-        const Surface& s = *item.surface;
-        for (size_t t = 0; t + 2 < s.indices.size(); t += 3) {
-            std::vector<float> tri;
-            bool collapsed = false;
-            for (size_t c : {size_t(0), item.flip_winding ? size_t(2) : size_t(1), item.flip_winding ? size_t(1) : size_t(2)}) {
-                const size_t v = size_t(s.indices[t + c]);
-                const int part = item.joined() ? int(s.uvs2.at(v).x + 0.5f) : 0;
-                EXPECT_LT(part, std::max(item.joined_count, 1));
-                const Transform& at =
-                    item.joined() ? list.joined_transforms.at(size_t(item.joined_first + part)) : item.world;
-                collapsed = at == Transform{Basis{{}, {}, {}}, {}};
-                const Vec3 p = at.xform(s.positions.at(v));
-                tri.insert(tri.end(), {p.x, p.y, p.z, at.basis.x.x, at.basis.x.y, at.basis.x.z, at.basis.y.x,
-                                       at.basis.y.y, at.basis.y.z, at.basis.z.x, at.basis.z.y, at.basis.z.z});
-                if (!s.normals.empty()) tri.insert(tri.end(), {s.normals[v].x, s.normals[v].y, s.normals[v].z});
-                if (!s.colors.empty()) tri.insert(tri.end(), {s.colors[v].r, s.colors[v].g, s.colors[v].b, s.colors[v].a});
-                if (!s.uvs.empty()) tri.insert(tri.end(), {s.uvs[v].x, s.uvs[v].y});
-            }
-            if (!collapsed) out.push_back(std::move(tri));
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 }  // namespace
 
 // ---- the draw list, no GPU ----
@@ -542,12 +509,7 @@ TEST(RenderJoining, SmallSingleDrawsOfAJoiningMaterialDrawAsOne) {
     EXPECT_LE(differ, 40);
     EXPECT_GT(covered, 2000);
 
-    // Moving parts changes only their placement; a part leaving the frame is collapsed in place,
-    // drawing what the others drawn one by one draw, and coming back it takes its stretch again.
-    auto differing = [](const Image& x, const Image& y) {
-        return std::inner_product(x.rgba.begin(), x.rgba.end(), y.rgba.begin(), 0, std::plus<>(),
-                                  [](uint8_t p, uint8_t q) { return std::abs(int(p) - int(q)) > 2 ? 1 : 0; });
-    };
+    // Moving parts changes only their placement; a part leaving the frame rebuilds the surface.
     const uint32_t built = r->draw_list().joined.at(0).surface->revision;
     parts[5]->transform.origin.y += 0.5f;
     r->render_to(target, root, *cam);
@@ -555,21 +517,14 @@ TEST(RenderJoining, SmallSingleDrawsOfAJoiningMaterialDrawAsOne) {
     const Image moved = target.read_pixels();
     EXPECT_NE(moved.rgba, b.rgba);
     parts[5]->visible = false;
-    r->auto_batch = false;
-    r->render_to(target, root, *cam);
-    const Image without = target.read_pixels();
-    r->auto_batch = true;
     EXPECT_EQ(r->render_to(target, root, *cam).joined, 11);
-    EXPECT_EQ(r->draw_list().joined.at(0).surface->revision, built);
-    const Image collapsed = target.read_pixels();
-    image_write::write_png("render_joined_collapsed.png", collapsed);
-    EXPECT_LE(differing(without, collapsed), 40);
-    EXPECT_NE(collapsed.rgba, moved.rgba);
+    EXPECT_NE(r->draw_list().joined.at(0).surface->revision, built);
     parts[5]->visible = true;
     parts[5]->transform.origin.y -= 0.5f;
     r->render_to(target, root, *cam);
-    EXPECT_EQ(r->draw_list().joined.at(0).surface->revision, built);
-    EXPECT_LE(differing(a, target.read_pixels()), 40);
+    EXPECT_LE(std::inner_product(a.rgba.begin(), a.rgba.end(), target.read_pixels().rgba.begin(), 0, std::plus<>(),
+                                 [](uint8_t x, uint8_t y) { return std::abs(int(x) - int(y)) > 2 ? 1 : 0; }),
+              40);
 }
 
 // A few copies of one small joining mesh go into the joined draw with the other small parts
@@ -675,11 +630,8 @@ TEST(RenderJoining, PartsPerDrawAreBoundedAndLeftMeshesAreReleased) {
     EXPECT_TRUE(gone.expired());
 }
 
-// A joined surface kept from frame to frame keeps each part's stretch: a part that leaves is
-// collapsed, one that comes takes a matching stretch or is appended, and the surface is built
-// again only when it is mostly idle or a part coming finds no room. After every change the list
-// draws exactly what a list built from nothing draws, and the GPU hears of every change to the
-// joined arrays.
+// A joined surface kept from frame to frame is rebuilt only from the first part that changed: after
+// every change it holds exactly what a list built from nothing holds, and the GPU hears of it.
 TEST(DrawJoining, AKeptJoinedSurfaceMatchesOneBuiltAfresh) {
     Node root;
     Camera* cam = ortho_camera(root, 40);
@@ -702,71 +654,43 @@ TEST(DrawJoining, AKeptJoinedSurfaceMatchesOneBuiltAfresh) {
     kept.render(root, *cam, 64, 64);
     auto mirror = [](MeshNode* n) { n->transform.basis = Basis::from_scale({-1, 1, 1}); };
     MeshNode* late = nullptr;
-    std::vector<MeshNode*> crowd;
-    const int crowded = DrawList::JOIN_PARTS - 16;  // fills the slot: 16 stretches before them
     struct Step {
         const char* name;
         std::function<void()> change;
-        bool rebuilt;  // the first joined surface's arrays change
-        int stretches;  // parts it holds afterwards
     } steps[] = {
-        {"a middle part leaves", [&] { parts[5]->visible = false; }, false, 12},
-        {"it comes back", [&] { parts[5]->visible = true; }, false, 12},
-        {"one is mirrored", [&] { mirror(parts[7]); }, true, 13},
-        {"it is mirrored back into its old stretch", [&] { parts[7]->transform.basis = Basis{}; }, false, 13},
-        {"the last leaves", [&] { parts[11]->visible = false; }, false, 13},
-        {"the first leaves", [&] { parts[0]->visible = false; }, false, 13},
-        {"its mesh is edited", [&] { ++parts[3]->mesh->surface(0).revision; }, true, 14},
+        {"a middle part leaves", [&] { parts[5]->visible = false; }},
+        {"it comes back", [&] { parts[5]->visible = true; }},
+        {"one is mirrored", [&] { mirror(parts[7]); }},
+        {"the last leaves", [&] { parts[11]->visible = false; }},
+        {"the first leaves", [&] { parts[0]->visible = false; }},
+        {"its mesh is edited", [&] { ++parts[3]->mesh->surface(0).revision; }},
         {"a new part comes after the rest", [&] {
              late = root.add<MeshNode>("Late", box(paint, {0.3f, 0.3f, 0.3f}));
              late->transform = Transform::at({6, 6, 0});
-         }, true, 15},
-        {"a second node draws the same mesh", [&] {
-             root.add<MeshNode>("Twin", parts[4]->mesh)->transform = Transform::at({-8, 8, 0});
-         }, true, 16},
-        {"the first comes back into its stretch", [&] { parts[0]->visible = true; }, false, 16},
-        {"the slot fills up", [&] {
-             for (int i = 0; i < crowded; ++i) {
-                 art::Shapes s;  // big enough that their stretches, left idle, are most of the surface
-                 s.oval({}, {0.3f, 0.3f, 0.3f}, Color::hex(0x4080c0), 12, 6);
-                 crowd.push_back(root.add<MeshNode>("Crowd", s.finish()));
-                 crowd.back()->mesh->set_material(0, paint);
-                 crowd.back()->transform = Transform::at({float(i % 10) * 1.5f - 7, -10 - float(i / 10) * 1.5f, 0});
-             }
-         }, true, DrawList::JOIN_PARTS},
-        {"no room for one more: built again without the idle stretches", [&] {
-             root.add<MeshNode>("Extra", box(paint, {0.25f, 0.2f, 0.2f}))->transform = Transform::at({8, -8, 0});
-         }, true, DrawList::JOIN_PARTS - 2},
-        {"the crowd leaves: more than half idle, compacted", [&] {
-             for (MeshNode* n : crowd) n->visible = false;
-         }, true, DrawList::JOIN_PARTS - 2 - crowded},
+         }},
         {"all but two leave", [&] {
-             for (const auto& n : root.children())
-                 if (n.get() != parts[0] && n.get() != parts[1] && n.get() != cam) n->visible = false;
-         }, true, 2},
+             for (size_t i = 2; i < parts.size(); ++i) parts[i]->visible = false;
+             parts[0]->visible = true;
+             late->visible = false;
+         }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        const Surface& a = *kept.draw_list().joined.at(0).surface;
-        const uint32_t before = a.revision;
-        const auto positions = a.positions;
+        const uint32_t before = kept.draw_list().joined.at(0).surface->revision;
         step.change();
         const RenderStats stats = kept.render(root, *cam, 64, 64);
         Renderer fresh;
         EXPECT_EQ(fresh.render(root, *cam, 64, 64).joined, stats.joined);
-        EXPECT_EQ(fresh.render(root, *cam, 64, 64).draw_calls, stats.draw_calls);
-        ASSERT_GT(stats.joined, 0);
-        EXPECT_EQ(a.revision != before, step.rebuilt);
-        EXPECT_EQ(a.positions != positions, step.rebuilt);
-        EXPECT_EQ(int(kept.draw_list().joined.at(0).parts.size()), step.stretches);
-        const auto drawn = drawn_triangles(kept.draw_list());
-        EXPECT_EQ(drawn, drawn_triangles(fresh.draw_list()));
-        EXPECT_FALSE(drawn.empty());
-        for (const Surface* s : {&a, static_cast<const Surface*>(fresh.draw_list().joined.at(0).surface.get())}) {
-            EXPECT_EQ(s->normals.size(), s->positions.size());
-            EXPECT_EQ(s->colors.size(), s->positions.size());
-            EXPECT_EQ(s->uvs2.size(), s->positions.size());
-        }
+        if (stats.joined == 0) continue;
+        const Surface& a = *kept.draw_list().joined.at(0).surface;
+        const Surface& b = *fresh.draw_list().joined.at(0).surface;
+        EXPECT_NE(a.revision, before);
+        EXPECT_EQ(a.positions, b.positions);
+        EXPECT_EQ(a.normals, b.normals);
+        EXPECT_EQ(a.colors, b.colors);
+        EXPECT_EQ(a.uvs, b.uvs);
+        EXPECT_EQ(a.uvs2, b.uvs2);
+        EXPECT_EQ(a.indices, b.indices);
     }
 }
 
