@@ -6,10 +6,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "art/gl_test_context.h"
 #include "engine/canvas_gl.h"
 #include "engine/canvas_recorder.h"
 #include "engine/font.h"
-#include "engine/gl_context.h"
 #include "engine/gl_renderer.h"
 #include "engine/image_write.h"
 #include "engine/render_target.h"
@@ -22,8 +22,7 @@ float distance(engine::Color a, engine::Color b) {
 }
 
 TEST(AndroidAccountRender, TheFormOverTheFrameInBothShapes) {
-    auto gl = engine::GlContext::create_offscreen();
-    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    if (!test_gl_context()) GTEST_SKIP() << "no GL ES 3.0 context here";
     engine::GlRenderer renderer;
     ASSERT_TRUE(renderer.ok()) << renderer.error();
     const auto font = engine::Font::load_ui(KORVETH_ASSET_DIR);

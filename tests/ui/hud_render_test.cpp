@@ -13,10 +13,10 @@
 #include <functional>
 #include <string>
 
+#include "art/gl_test_context.h"
 #include "engine/canvas_gl.h"
 #include "engine/canvas_recorder.h"
 #include "engine/font.h"
-#include "engine/gl_context.h"
 #include "engine/gl_renderer.h"
 #include "engine/image_write.h"
 #include "engine/render_target.h"
@@ -83,8 +83,7 @@ Image over_stage(engine::GlRenderer& renderer, const net::wire::FrameState& stat
 }
 
 TEST(HudRender, OverlayOverTheStageAtTwoWindowSizes) {
-    auto gl = engine::GlContext::create_offscreen();
-    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    if (!test_gl_context()) GTEST_SKIP() << "no GL ES 3.0 context here";
     engine::GlRenderer renderer;
     ASSERT_TRUE(renderer.ok()) << renderer.error();
 
@@ -163,8 +162,7 @@ std::optional<net::wire::FrameState> chase_scene(sim::loaner::HuntScenes& room, 
 // The chase scene a few seconds in: the wanted board, the hint box and the tags over the leaders,
 // placed with the stage's own camera (`hunt_hud.png`).
 TEST(HudRender, HuntLayerOverTheChaseScene) {
-    auto gl = engine::GlContext::create_offscreen();
-    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    if (!test_gl_context()) GTEST_SKIP() << "no GL ES 3.0 context here";
     engine::GlRenderer renderer;
     ASSERT_TRUE(renderer.ok()) << renderer.error();
     constexpr int W = 1280, H = 720;
@@ -201,8 +199,7 @@ TEST(HudRender, HuntLayerOverTheChaseScene) {
 }
 
 TEST(HudRender, DrawingTileIsBlittedWhereItsOwnerSays) {
-    auto gl = engine::GlContext::create_offscreen();
-    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    if (!test_gl_context()) GTEST_SKIP() << "no GL ES 3.0 context here";
     ui::DashTile tile;
     tile.attach([](ui::DashTile& t) { t._box({0, 0, 20, 10}, ui::LIME, 0); });
     ASSERT_TRUE(tile.refresh({20, 10}, 2.0f, {1}));
@@ -222,8 +219,7 @@ TEST(HudRender, DrawingTileIsBlittedWhereItsOwnerSays) {
 // unfolded, the bots page and the shop. Probes: the garage button's fill, a roster name, the
 // purchase button's fill.
 TEST(HudRender, CareerDashboardBotsPageAndShop) {
-    auto gl = engine::GlContext::create_offscreen();
-    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    if (!test_gl_context()) GTEST_SKIP() << "no GL ES 3.0 context here";
     engine::GlRenderer renderer;
     ASSERT_TRUE(renderer.ok()) << renderer.error();
     constexpr int W = 1280, H = 720;
@@ -295,8 +291,7 @@ TEST(HudRender, CareerDashboardBotsPageAndShop) {
 // the cached tiles and once drawn directly: copying the tiles' regions must give the same picture
 // but for the resampling of the copies. A recording canvas shows what the frame drew instead.
 TEST(HudRender, TouchDashboardTilesMatchDirectDrawing) {
-    auto gl = engine::GlContext::create_offscreen();
-    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    if (!test_gl_context()) GTEST_SKIP() << "no GL ES 3.0 context here";
     constexpr int W = 2048, H = 1152;
     sim::Map map;  // bakes the road the backdrop draws
     ASSERT_FALSE(sim::Map::path.empty());

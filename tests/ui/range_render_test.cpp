@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "art/gl_test_context.h"
 #include "art/range_stage.h"
 #include "engine/canvas_gl.h"
 #include "engine/canvas_recorder.h"
 #include "engine/font.h"
-#include "engine/gl_context.h"
 #include "engine/gl_renderer.h"
 #include "engine/image_write.h"
 #include "engine/render_target.h"
@@ -45,8 +45,7 @@ float unlike(const Image& image, Rect r, Color colour, float tolerance = 12) {
 }
 
 TEST(RangeRender, BothLanesMidShow) {
-    auto gl = engine::GlContext::create_offscreen();
-    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    if (!test_gl_context()) GTEST_SKIP() << "no GL ES 3.0 context here";
     engine::GlRenderer renderer;
     ASSERT_TRUE(renderer.ok()) << renderer.error();
     if (garage::root() != KORVETH_ASSET_DIR) garage::set_root(KORVETH_ASSET_DIR);
