@@ -155,7 +155,7 @@ void RangeStage::setup(std::array<sim::RangeTrial, 2>& trials) {
         art::Rider& rider = *kit->_riders[size_t(t.seat)];
         rider.pose(t.target.pos - t.source.pos);
         const Vec3 at = rider.flash_point();
-        if (at.x == 0 && at.y == 0 && at.z == 0) continue;
+        if (at.is_zero()) continue;
         const Vec3 muzzle = lane.root->global_transform().inverse().xform(at);
         rider.pose(t.target.pos - sim::Vec2{muzzle.x, muzzle.z});
     }
@@ -216,7 +216,7 @@ void RangeStage::advance(std::array<sim::RangeTrial, 2>& trials, double dt, bool
         for (const sim::Pulse& p : t.shots) {
             if (sim::modules::remote(p.module)) continue;
             const Vec3 at = lane.actors[0].kit->flash_point(p.seat, -1, p.id);
-            if (at.x == 0 && at.y == 0 && at.z == 0) continue;
+            if (at.is_zero()) continue;
             origins[p.id] = to_lane.xform(at);
         }
         lane.tracers->viewport_height = viewport_height;

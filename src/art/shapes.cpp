@@ -156,7 +156,7 @@ const std::shared_ptr<engine::Material>& Shapes::_paint() {
         m->metallic = 0.0f;
         m->cull = engine::Cull::Back;
         // Kit meshes are many and small: the renderer may draw the single ones in one go, the
-        // rubble heaps, riders' helmets and parachutes too.
+        // rubble heaps, parachutes and wings too (the riders' helmets stay larger).
         m->join = true;
         m->join_vertices = 2048;
         return m;

@@ -43,7 +43,8 @@ public:
     // A transparent instanced mesh draws its instances back to front (sorted every frame).
     bool sort_instances = false;
     // Small opaque meshes of this material that the frame draws singly may be joined, in world
-    // space, into one draw (rebuilt every frame: for many small meshes that share the material).
+    // space, into one draw (for many small meshes that share the material; the joined surface is
+    // kept while the same parts are drawn).
     bool join = false;
     // The largest surface joined, in vertices; 0 takes the renderer's own (DrawList::JOIN_VERTICES).
     // More joins more, at the cost of a larger joined surface to rebuild when its parts change.
