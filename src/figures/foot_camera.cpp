@@ -23,8 +23,8 @@ std::shared_ptr<engine::Mesh> sleeve_mesh() {
         Shapes m;
         m.oval({0, -0.03f, 0.03f}, {0.109f, 0.122f, 0.121f}, Color::hex(0x26394c), 10, 5);
         m.oval({-0.082f, 0.001f, -0.022f}, {0.045f, 0.04f, 0.076f}, Color::hex(0x3f5667), 7, 4);
-        m.disc({0.057f, -0.228f, 0.214f}, 0.115f, 0.47f, Color::hex(0xe44d2c), 10, rot_x(-0.78f), 0.163f);
-        m.disc({0.032f, -0.131f, 0.125f}, 0.129f, 0.105f, Color::hex(0x1e2e3d), 10, rot_x(-0.78f));
+        m.disc({0.057f, -0.228f, 0.214f}, 0.115f, 0.47f, Color::hex(0xe44d2c), 10, rot_x(0.78f), 0.163f);
+        m.disc({0.032f, -0.131f, 0.125f}, 0.129f, 0.105f, Color::hex(0x1e2e3d), 10, rot_x(0.78f));
         return m.finish();
     }();
     return mesh;
@@ -35,7 +35,7 @@ std::shared_ptr<engine::Mesh> support_mesh() {
         Shapes m;
         m.oval(drop_rifle::FORE, {0.083f, 0.071f, 0.084f}, Color::hex(0x304052), 8, 5);
         m.disc(drop_rifle::FORE + Vec3{-0.077f, -0.11f, 0.106f}, 0.074f, 0.326f, Color::hex(0xc94324), 8,
-               rot_y(-0.6f) * rot_x(-0.72f), 0.1f);
+               rot_y(-0.6f) * rot_x(0.72f), 0.1f);
         return m.finish();
     }();
     return mesh;

@@ -41,6 +41,15 @@ void barrel(Shapes& m, float x, float y, float front, float length, float r, Col
     m.disc({x, y, front + length / 2}, r, length, c, sides, Basis{}, tip);
 }
 
+// A grip box (centre, size) raked by `rake` (its foot behind its top), lengthened from its foot up
+// until the middle of its top face stands at height `top`, inside the receiver above it.
+void grip_up_to(Shapes& m, engine::Vec3 centre, engine::Vec3 size, float rake, float top, Color c) {
+    const Basis b = tilt(-rake);
+    const engine::Vec3 foot = centre - b.y * (size.y / 2);
+    const float length = (top - foot.y) / b.y.y;
+    m.box(foot + b.y * (length / 2), {size.x, length, size.z}, c, b);
+}
+
 std::shared_ptr<engine::Mesh> generic_pistol(int t) {
     const float L = std::array<float, 3>{0.354f, 0.445f, 0.529f}[size_t(t)];
     const float H = std::array<float, 3>{0.091f, 0.112f, 0.145f}[size_t(t)];
@@ -82,8 +91,8 @@ std::shared_ptr<engine::Mesh> generic_pistol(int t) {
 
 std::shared_ptr<engine::Mesh> build_burst() {
     Shapes m;
-    const float y = 0.17f;
-    m.box({0, -0.06f, 0.04f}, {0.07f, 0.19f, 0.1f}, S_DARK, tilt(-0.21f));
+    const float y = 0.17f, under = y - 0.08f;  // the receiver's underside
+    grip_up_to(m, {0, -0.06f, 0.04f}, {0.07f, 0.19f, 0.1f}, 0.21f, under + 0.012f, S_DARK);
     m.box({0, y - 0.02f, 0.0f}, {0.1f, 0.12f, 0.4f}, S_DARK);              // receiver
     m.box({0, y - 0.03f, 0.27f}, {0.06f, 0.07f, 0.14f}, S_MATTE);           // stock neck
     m.box({0, y - 0.04f, 0.44f}, {0.08f, 0.16f, 0.2f}, S_SUN);              // stock
@@ -116,10 +125,11 @@ std::shared_ptr<engine::Mesh> build_rapid() {
     m.box({0, y - 0.02f, 0.33f}, {0.12f, 0.14f, 0.14f}, S_STEEL);           // butt
     m.box({-0.17f, y - 0.06f, -0.1f}, {0.14f, 0.16f, 0.2f}, S_STEEL);       // ammunition box
     m.box({-0.17f, y - 0.06f, -0.1f}, {0.145f, 0.03f, 0.205f}, S_RUBY);     // its band
-    m.box({0, y + 0.2f, -0.1f}, {0.03f, 0.1f, 0.2f}, S_DARK);               // top handle
-    for (int k = 0; k < 3; ++k) m.disc({0.12f, y - 0.05f + 0.05f * float(k), 0.05f}, 0.04f, 0.03f, S_STEEL, 8, ACROSS);
+    m.box({0, y + 0.19f, -0.1f}, {0.03f, 0.1f, 0.2f}, S_DARK);              // top handle, on the cover
+    // Side wheels against the receiver's side, and feed belts of links hanging one from the next.
+    for (int k = 0; k < 3; ++k) m.disc({0.115f, y - 0.05f + 0.05f * float(k), 0.05f}, 0.04f, 0.03f, S_STEEL, 8, ACROSS);
     for (int s : {-1, 1})
-        for (int k = 0; k < 5; ++k) m.box({s * 0.11f, y - 0.1f - 0.03f * float(k), -0.3f + 0.02f * float(k)},
+        for (int k = 0; k < 5; ++k) m.box({s * 0.11f, y - 0.1f - 0.024f * float(k), -0.3f + 0.02f * float(k)},
                                           {0.02f, 0.025f, 0.04f}, S_SUN);
     barrel(m, 0, y, -0.5505f, 0.2f, 0.2f, S_DARK, 12);  // front collar
     return m.finish();
@@ -220,13 +230,13 @@ std::shared_ptr<engine::Mesh> item_smg(std::string_view form, int finish) {
     const float y = 0.155f;
     const Color body = FINISH[size_t(finish)];
     Shapes m;
-    m.box({0, -0.05f, 0.03f}, {0.06f, 0.19f, 0.08f}, W_DARK);                      // upright grip
+    grip_up_to(m, {0, -0.05f, 0.03f}, {0.06f, 0.19f, 0.08f}, 0.0f, y - 0.065f, W_DARK);  // upright grip
     m.box({0, y - 0.02f, -l * 0.35f}, {0.09f, 0.11f, l * 0.75f}, body);              // receiver
     m.box({0, y + 0.045f, -l * 0.35f}, {0.03f, 0.02f, l * 0.6f}, W_STEEL);           // top rail
     barrel(m, 0, y, -l + 0.006f, 0.25f, 0.02f, W_STEEL, 8);
     barrel(m, 0, y, -l, 0.02f, 0.026f, W_DARK, 8);                                   // muzzle
     for (int k = 0; k < 4; ++k) m.box({0, y - 0.02f, -l * 0.5f - 0.03f * float(k)}, {0.095f, 0.09f, 0.008f}, W_DARK);
-    m.box({0, y + 0.05f, -l + 0.05f}, {0.012f, 0.04f, 0.012f}, W_DARK);              // front sight
+    m.box({0, y + 0.04f, -l + 0.05f}, {0.012f, 0.04f, 0.012f}, W_DARK);              // front sight, on the barrel
     if (form == "helix") {
         for (int k = 0; k < 4; ++k) m.disc({0, y - 0.09f, -0.1f - 0.07f * float(k)}, 0.04f, 0.05f, W_DARK, 8);
     } else if (shorty) {
@@ -236,7 +246,7 @@ std::shared_ptr<engine::Mesh> item_smg(std::string_view form, int finish) {
     }
     if (form == "mp5" || form == "mp7" || form == "m12") m.box({0, y - 0.11f, -l * 0.7f}, {0.04f, 0.1f, 0.04f}, W_DARK);
     if (form == "m12" || form == "mp5") barrel(m, 0, y, -l + 0.03f, 0.18f, 0.032f, W_STEEL, 8);
-    if (form == "uzi" || form == "mp7") m.box({0, y + 0.06f, 0.0f}, {0.03f, 0.03f, 0.02f}, W_DARK);
+    if (form == "uzi" || form == "mp7") m.box({0, y + 0.05f, 0.0f}, {0.03f, 0.03f, 0.02f}, W_DARK);  // on the receiver
     return m.finish();
 }
 
@@ -248,37 +258,48 @@ std::shared_ptr<engine::Mesh> item_long(std::string_view form, int code, int fin
     const float y = 0.17f;
     const Color body = FINISH[size_t(finish)], stock = wood ? W_WOOD : W_STEEL;
     Shapes m;
-    m.box({0, -0.06f, 0.04f}, {0.065f, 0.19f, 0.09f}, W_DARK, tilt(-0.21f));                // grip
+    const float over = y + 0.04f;  // the receiver's top; its underside lies 0.12 lower
+    grip_up_to(m, {0, -0.06f, 0.04f}, {0.065f, 0.19f, 0.09f}, 0.21f, over - 0.108f, W_DARK);  // grip
     m.box({0, y - 0.02f, -0.05f}, {0.09f, 0.12f, 0.42f}, body);                              // receiver
     const float sh = bullpup ? 0.17f : 0.12f;
     m.box({0, y - 0.04f, 0.3f}, {0.07f, sh, 0.3f}, stock);                                   // stock
     m.box({0, y - 0.04f, 0.46f}, {0.075f, sh + 0.02f, 0.025f}, W_DARK);                      // butt plate
-    barrel(m, 0, y, -l + 0.006f, l * 0.5f, mg ? 0.032f : 0.022f, W_STEEL, 8);                // barrel
+    // The barrel runs back into the handguard, which starts at the receiver.
+    const float bore = mg ? 0.032f : 0.022f;
+    barrel(m, 0, y, -l + 0.006f, std::max(l * 0.5f, l - 0.506f), bore, W_STEEL, 8);         // barrel
     barrel(m, 0, y, -l, 0.03f, mg ? 0.038f : 0.028f, W_DARK, 8);                             // muzzle
     const float hg = form == "short" ? 0.14f : 0.26f;
-    m.box({0, y, -0.27f - hg / 2}, {0.085f, 0.085f, hg}, stock);                             // handguard
-    m.box({0, y + 0.06f, -l + 0.07f}, {0.012f, 0.05f, 0.012f}, W_DARK);                      // front sight
+    m.box({0, y, -0.26f - hg / 2}, {0.085f, 0.085f, hg}, stock);                             // handguard, from the receiver
+    m.box({0, y + bore + 0.025f, -l + 0.07f}, {0.012f, 0.05f, 0.012f}, W_DARK);              // front sight, on the barrel
     if (mg) {
         if (form == "drum") {
             m.disc({0, y - 0.12f, -0.05f}, 0.09f, 0.06f, W_DARK, 12, ACROSS);
         } else {
-            m.box({-0.1f, y - 0.1f, -0.05f}, {0.1f, 0.12f, 0.16f}, form == "box" ? W_DARK : Color::hex(0x656d43));
+            m.box({-0.095f, y - 0.1f, -0.05f}, {0.1f, 0.12f, 0.16f}, form == "box" ? W_DARK : Color::hex(0x656d43));
             for (int k = 0; k < 5; ++k) m.box({-0.05f, y - 0.05f - 0.03f * float(k), -0.05f}, {0.02f, 0.02f, 0.04f}, W_BRASS);
             for (int k = 0; k < 7; ++k) m.disc({0, y, -0.5f - 0.04f * float(k)}, 0.042f, 0.008f, W_DARK, 8);
         }
         if (form == "vent") barrel(m, 0, y, -0.95f, 0.5f, 0.045f, W_DARK, 10);
-        if (form == "m60" || form == "pkm" || form == "box") m.box({0, y + 0.1f, -0.25f}, {0.025f, 0.06f, 0.12f}, W_DARK);
+        if (form == "m60" || form == "pkm" || form == "box") {
+            m.box({0, y + 0.1f, -0.25f}, {0.025f, 0.06f, 0.12f}, W_DARK);  // carrying handle
+            m.box({0, over + 0.015f, -0.23f}, {0.02f, 0.03f, 0.03f}, W_DARK);  // on its post
+        }
     } else {
         const float mz = bullpup ? 0.12f : -0.14f;
         const Color mc = (form == "ak74" || form == "short") ? Color::hex(0xb45628) : W_DARK;
         m.box({0, y - 0.14f, mz}, {0.04f, 0.14f, 0.07f}, mc, tilt(wood ? 0.2f : 0.1f));
         m.box({0, y - 0.24f, mz + (wood ? 0.04f : 0.015f)}, {0.038f, 0.1f, 0.065f}, mc, tilt(wood ? 0.45f : 0.12f));
-        for (int k = 0; k < 5; ++k) m.box({0, y + 0.045f, -0.3f - 0.045f * float(k)}, {0.09f, 0.01f, 0.012f}, W_DARK);
+        for (int k = 0; k < 5; ++k)  // along the handguard, however long
+            m.box({0, y + 0.045f, -0.26f - hg * (0.15f + 0.173f * float(k))}, {0.09f, 0.01f, 0.012f}, W_DARK);
     }
-    if (form == "g36" || form == "carry" || form == "carbine")
-        m.box({0, y + 0.1f, -0.05f}, {0.025f, 0.04f, form == "carry" ? 0.36f : 0.2f}, W_DARK);
+    if (form == "g36" || form == "carry" || form == "carbine") {
+        // A carrying handle: a bar on two posts standing on the receiver.
+        const float bar = form == "carry" ? 0.36f : 0.2f;
+        m.box({0, y + 0.1f, -0.05f}, {0.025f, 0.04f, bar}, W_DARK);
+        for (int e : {-1, 1}) m.box({0, over + 0.02f, -0.05f + float(e) * (bar / 2 - 0.015f)}, {0.02f, 0.04f, 0.03f}, W_DARK);
+    }
     if (form == "bull" || form == "box" || form == "belt") {
-        m.box({0, y + 0.08f, -0.05f}, {0.03f, 0.04f, 0.05f}, W_DARK);
+        m.box({0, over + 0.03f, -0.05f}, {0.03f, 0.06f, 0.05f}, W_DARK);  // scope mount, from the receiver up
         m.disc({0, y + 0.13f, -0.05f}, 0.03f, 0.22f, W_DARK, 8);
     }
     return m.finish();

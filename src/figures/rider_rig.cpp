@@ -52,7 +52,8 @@ void Crew::setup(int slot, int kind, int rank, int capacity, int featured) {
     }
     _rank = gun_tier;
     _code = code;
-    _hold = RELEASE + std::max(0.42, mod::cadence(kind, slot, rank, 0, true) + 0.26);
+    // A remote module's rider holds its pistol's aim: the cadence of the tier it keeps.
+    _hold = RELEASE + std::max(0.42, mod::cadence(kind, slot, gun_tier, 0, true) + 0.26);
     _braced = code == mod::BURST || code == mod::RAPID;
     _seat = slot;
     _side = slot % 2 == 0 ? -1 : 1;

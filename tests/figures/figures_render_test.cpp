@@ -299,7 +299,10 @@ TEST(FiguresRender, OnFootCameraView) {
     EXPECT_GT(sp.x, W / 2.0f);
     EXPECT_GT(sp.y, H / 2.0f);
     EXPECT_TRUE(hue_near(first, sp, 3, Color::hex(0x26394c))) << "the dark fist";
-    EXPECT_TRUE(hue_near(first, {W - 6.0f, H - 6.0f}, 5, Color::hex(0xe44d2c))) << "the red sleeve in the corner";
+    // The red sleeve runs from the fist down and back toward the viewer, off the bottom edge.
+    bool sleeve = false;
+    for (float x = sp.x; x < sp.x + 80 && !sleeve; x += 4) sleeve = hue_near(first, {x, H - 4.0f}, 3, Color::hex(0xe44d2c));
+    EXPECT_TRUE(sleeve) << "the red sleeve below the fist";
 }
 
 // In the emergency state a soldier far from the own walker is drawn as the low-detail scout: its

@@ -123,3 +123,35 @@ TEST(Sight, FirstPersonWhenTheWallIsClose) {
     EXPECT_FALSE(tall.visible);
     EXPECT_EQ(tall.previous, -1);
 }
+
+// The view model's sleeves run from the hand down and back toward the viewer: their points lower
+// down lie further back (+z).
+TEST(Sight, SleevesRunDownAndBack) {
+    Sight s;
+    const struct {
+        const char* what;
+        const engine::MeshNode* node;
+        uint32_t colour;
+    } cases[] = {{"sleeve", s.sleeve, 0xe44d2c}, {"support sleeve", s.support, 0xc94324}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.node && c.node->mesh);
+        const engine::Surface& m = c.node->mesh->surface(0);
+        const engine::Color want = engine::Color::hex(c.colour);
+        std::vector<Vec3> points;
+        for (size_t i = 0; i < m.positions.size(); ++i)
+            if (std::fabs(m.colors[i].r - want.r) + std::fabs(m.colors[i].g - want.g) + std::fabs(m.colors[i].b - want.b) < 1e-3f)
+                points.push_back(m.positions[i]);
+        ASSERT_GT(points.size(), 10u);
+        Vec3 mid;
+        for (const Vec3& p : points) mid = mid + p;
+        mid = mid * (1.0f / float(points.size()));
+        double yz = 0, yy = 0;
+        for (const Vec3& p : points) {
+            yz += double(p.y - mid.y) * double(p.z - mid.z);
+            yy += double(p.y - mid.y) * double(p.y - mid.y);
+        }
+        // The slope dz/dy of the sleeve's axis: back (+z) as it goes down (-y).
+        EXPECT_LT(yz / yy, -0.5);
+    }
+}

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "engine/mesh.h"
 #include "figures/guns.h"
 #include "sim/armory.h"
 #include "sim/modules.h"
@@ -95,4 +100,169 @@ TEST(Guns, AnItemIsBuiltOnce) {
     EXPECT_TRUE(weapon::caches(std::string(sim::armory::get_item(30, 2, 3).name)));
     // A long gun's muzzle is near -l: an "ak74" rifle is 1.048 long.
     EXPECT_NEAR(first->aabb().min.z, -1.048f, 1e-4);
+}
+
+namespace {
+
+// The solids of a kit mesh: triangles joined by sharing a corner position (every box, disc and
+// oval of the kit is one closed convex solid; separate solids share no corner).
+struct Solid {
+    std::vector<engine::Vec3> points;
+    std::vector<engine::Vec3> normals;  // outward face normals
+    std::vector<float> offsets;         // n . p of each face
+    std::vector<engine::Vec3> edges;    // edge directions
+};
+
+std::vector<Solid> solids(const engine::Mesh& mesh) {
+    const engine::Surface& s = mesh.surface(0);
+    const size_t n = s.indices.size() / 3;
+    std::vector<size_t> root(n);
+    for (size_t i = 0; i < n; ++i) root[i] = i;
+    auto find = [&](size_t i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    std::map<std::tuple<float, float, float>, size_t> first;
+    for (size_t t = 0; t < n; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const engine::Vec3 p = s.positions[size_t(s.indices[3 * t + size_t(k)])];
+            auto [it, fresh] = first.emplace(std::make_tuple(p.x, p.y, p.z), t);
+            if (!fresh) root[find(t)] = find(it->second);
+        }
+    std::map<size_t, Solid> by_root;
+    for (size_t t = 0; t < n; ++t) {
+        Solid& solid = by_root[find(t)];
+        engine::Vec3 c[3];
+        for (int k = 0; k < 3; ++k) c[k] = s.positions[size_t(s.indices[3 * t + size_t(k)])];
+        for (int k = 0; k < 3; ++k) {
+            solid.points.push_back(c[k]);
+            const engine::Vec3 e = (c[(k + 1) % 3] - c[k]).normalized();
+            if (!e.is_zero()) solid.edges.push_back(e);
+        }
+        const engine::Vec3 normal = (c[1] - c[0]).cross(c[2] - c[0]).normalized();
+        if (!normal.is_zero()) {
+            solid.normals.push_back(normal);
+            solid.offsets.push_back(normal.dot(c[0]));
+        }
+    }
+    std::vector<Solid> out;
+    for (auto& [r, solid] : by_root) {
+        engine::Vec3 mid;
+        for (const auto& p : solid.points) mid = mid + p;
+        mid = mid * (1.0f / float(solid.points.size()));
+        for (size_t f = 0; f < solid.normals.size(); ++f)
+            if (solid.normals[f].dot(mid) > solid.offsets[f]) {
+                solid.normals[f] = -solid.normals[f];
+                solid.offsets[f] = -solid.offsets[f];
+            }
+        out.push_back(std::move(solid));
+    }
+    return out;
+}
+
+bool contains(const Solid& s, engine::Vec3 p) {
+    for (size_t f = 0; f < s.normals.size(); ++f)
+        if (s.normals[f].dot(p) > s.offsets[f] + 1e-6f) return false;
+    return true;
+}
+
+// The widest gap between two convex solids along any separating axis (their distance when
+// apart; zero or less when they touch or overlap).
+float gap(const Solid& a, const Solid& b) {
+    float widest = -1e9f;
+    auto along = [&](engine::Vec3 axis) {
+        if (axis.length() < 1e-4f) return;
+        axis = axis.normalized();
+        float amin = 1e9f, amax = -1e9f, bmin = 1e9f, bmax = -1e9f;
+        for (const auto& p : a.points) amin = std::min(amin, axis.dot(p)), amax = std::max(amax, axis.dot(p));
+        for (const auto& p : b.points) bmin = std::min(bmin, axis.dot(p)), bmax = std::max(bmax, axis.dot(p));
+        widest = std::max(widest, std::max(bmin - amax, amin - bmax));
+    };
+    for (const auto& n : a.normals) along(n);
+    for (const auto& n : b.normals) along(n);
+    for (const auto& e : a.edges)
+        for (const auto& f : b.edges) along(e.cross(f));
+    return widest;
+}
+
+struct Gun {
+    std::string name;
+    std::shared_ptr<engine::Mesh> mesh;
+    bool long_gun;  // a tier-3 gun, held by a grip under its receiver
+};
+
+// Every held gun the crews and the figures show.
+std::vector<Gun> every_gun() {
+    std::vector<Gun> guns;
+    std::set<const engine::Mesh*> seen;
+    auto add = [&](const std::string& name, std::shared_ptr<engine::Mesh> m, bool long_gun) {
+        if (m && seen.insert(m.get()).second) guns.push_back({name, std::move(m), long_gun});
+    };
+    for (int t = 0; t <= 3; ++t) add("generic " + std::to_string(t), sidearm::model(t), t == 3);
+    add("rapid", sidearm::rapid(), true);
+    for (int kind = 0; kind < 100; ++kind)
+        for (int seat = 0; seat < 4; ++seat)
+            for (int tier = 0; tier <= 3; ++tier) {
+                const auto& item = sim::armory::get_item(kind, seat, tier);
+                if (item.empty()) continue;
+                add(std::string(item.name) + " (" + std::string(item.form) + ")", weapon::equipped(kind, seat, tier),
+                    tier == 3 && !sim::modules::remote(sim::modules::type_for(kind, seat, tier)));
+            }
+    return guns;
+}
+
+}  // namespace
+
+// No part of a long gun floats: its solids hang together, each within 1 mm of another, and the
+// grip the hand holds (the solid round the model's origin) touches the receiver.
+TEST(Guns, EveryPartOfALongGunTouchesIt) {
+    int checked = 0;
+    for (const Gun& gun : every_gun()) {
+        if (!gun.long_gun) continue;
+        SCOPED_TRACE(gun.name);
+        ++checked;
+        const std::vector<Solid> parts = solids(*gun.mesh);
+        ASSERT_GT(parts.size(), 3u);
+        // Clusters of parts within 1 mm of each other; all but the largest float.
+        std::vector<int> cluster(parts.size(), -1);
+        std::vector<int> sizes;
+        for (size_t seed = 0; seed < parts.size(); ++seed) {
+            if (cluster[seed] >= 0) continue;
+            const int c = int(sizes.size());
+            sizes.push_back(0);
+            std::vector<size_t> stack{seed};
+            cluster[seed] = c;
+            while (!stack.empty()) {
+                const size_t i = stack.back();
+                stack.pop_back();
+                ++sizes.back();
+                for (size_t j = 0; j < parts.size(); ++j)
+                    if (cluster[j] < 0 && gap(parts[i], parts[j]) <= 0.001f) {
+                        cluster[j] = c;
+                        stack.push_back(j);
+                    }
+            }
+        }
+        const int main = int(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+        for (size_t j = 0; j < parts.size(); ++j) {
+            if (cluster[j] == main) continue;
+            engine::Aabb box;
+            for (const auto& p : parts[j].points) box.expand(p);
+            ADD_FAILURE() << "a part floats at " << box.min.x << " " << box.min.y << " " << box.min.z << " .. "
+                          << box.max.x << " " << box.max.y << " " << box.max.z;
+        }
+        // The receiver holds the point 0.15 above the hand.
+        const Solid* grip = nullptr;
+        std::vector<const Solid*> receiver;
+        for (const Solid& s : parts) {
+            if (contains(s, {0, 0, 0})) grip = &s;
+            if (contains(s, {0, 0.15f, 0})) receiver.push_back(&s);
+        }
+        ASSERT_NE(grip, nullptr);
+        ASSERT_FALSE(receiver.empty());
+        float nearest = 1e9f;
+        for (const Solid* r : receiver) nearest = std::min(nearest, gap(*grip, *r));
+        EXPECT_LE(nearest, 0.001f) << "the grip floats under the receiver";
+    }
+    EXPECT_GT(checked, 20);
 }

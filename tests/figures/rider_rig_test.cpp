@@ -58,8 +58,18 @@ TEST(RiderRig, WeaponChoicePerSeat) {
         ASSERT_NE(r->_status, nullptr);
         EXPECT_NE(r->_sleeve_link, nullptr);
     }
-    // Kind 24's reload after its turret series is 1.0 s: the aim is held 1.73 s.
-    EXPECT_NEAR(rider(24, 0, 3, 1)->_hold, 1.73, 1e-9);
+    // A roof module's rider keeps a pistol and holds its aim for that pistol's reload: tier 2
+    // beside the turret, tier 1 beside the rocket pair.
+    const struct {
+        int kind, slot, capacity, module, pistol;
+    } remote[] = {{24, 0, 1, sim::modules::TURRET, 2}, {12, 2, 3, sim::modules::ROCKET, 1}};
+    for (const auto& c : remote) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " seat " << c.slot);
+        ASSERT_EQ(sim::modules::type_for(c.kind, c.slot, 3), c.module);
+        const double want = Crew::RELEASE + std::max(0.42, sim::modules::cadence(c.kind, c.slot, c.pistol, 0, true) + 0.26);
+        ASSERT_NE(want, Crew::RELEASE + std::max(0.42, sim::modules::cadence(c.kind, c.slot, 3, 0, true) + 0.26));
+        EXPECT_NEAR(rider(c.kind, c.slot, 3, c.capacity)->_hold, want, 1e-9);
+    }
     EXPECT_NE(rider(20, 2, 3, 3)->_rotor, nullptr) << "the rotary gun carries its carousel";
 }
 
