@@ -286,19 +286,53 @@ bool rig_kind(int rig) {
 // The special vehicles. The dump truck and the excavator carry one and the same Core: a chassis
 // with the cab at the front (z -1.944 to -0.32).
 
+// The cab shell against the cab the utility cab opens in it: its side glass reaches down past the
+// sill band the opening cuts away (so no opaque pane is left to hide the crew) and is built of
+// upright faces only (a pane's flat top or bottom would stay behind), and the roof stands clear
+// above the code-built headliner, on a header strip above the opened volume.
+constexpr float CAB_TOP = 2.03f;   // the opened volume ends below 2.025 m
+constexpr float SILL_CUT = 1.36f;  // below the band 1.38-1.39 m that the opening cuts
+constexpr float ROOF_GAP = 0.003f; // the roof's underside over the headliner's top
+
+// A side window pane, its outer and inner face, from the sill cut up to the header.
+void side_pane(Piece& core, float s, float x0, float x1, float z0, float z1) {
+    const float y0 = SILL_CUT, y1 = CAB_TOP;
+    // Wound as the kit's box faces are, so each looks out of the pane.
+    auto facing = [&](float x, float n) {
+        if (n > 0)
+            core.s.face({x, y0, z1}, {x, y0, z0}, {x, y1, z0}, {x, y1, z1}, GLASS);
+        else
+            core.s.face({x, y0, z0}, {x, y0, z1}, {x, y1, z1}, {x, y1, z0}, GLASS);
+    };
+    facing(s * x1, s);
+    facing(s * x0, -s);
+}
+
+// The header strips over the side windows and the roof on them; roof_base is the underside.
+void cab_roof(Piece& core, float width, float z0, float z1, float roof_base) {
+    const float mid = (z0 + z1) / 2, len = z1 - z0, h = roof_base - CAB_TOP;
+    for (int s = -1; s <= 1; s += 2)
+        core.s.box({float(s) * (width / 2 - 0.04f), CAB_TOP + h / 2, mid}, {0.08f, h, len}, PAINTED);
+    core.s.box({0, roof_base + 0.04f, mid}, {width, 0.08f, len}, PAINTED);
+}
+
 void minibus(Scene& sc) {
     auto& core = sc.add("Core");
     const float W = 2.0f, F = -2.05f, B = 2.05f;
+    // The headliner's top: the seat roof 2.05 + 0.042 + 0.04.
+    const float roof = 2.132f + ROOF_GAP;
     core.as(BODY);
     core.s.box({0, 0.6f, 0}, {W, 0.5f, B - F}, PAINTED);                       // lower hull
     for (int s = -1; s <= 1; s += 2) {
         core.s.box({float(s) * (W / 2 - 0.05f), 1.11f, 0}, {0.1f, 0.54f, B - F}, PAINTED);  // sides to the sill
-        core.s.box({float(s) * (W / 2 - 0.04f), 1.72f, 0}, {0.06f, 0.6f, B - F - 0.2f}, GLASS);
+        core.as(PLAIN);
+        side_pane(core, float(s), W / 2 - 0.07f, W / 2 - 0.01f, F + 0.1f, B - 0.1f);
+        core.as(BODY);
     }
-    core.s.box({0, 2.07f, 0}, {W, 0.08f, B - F}, PAINTED);  // roof
+    cab_roof(core, W, F, B, roof);
     core.s.box({0, 1.1f, F + 0.05f}, {W, 0.56f, 0.1f}, PAINTED);   // nose
-    core.as(PLAIN).s.box({0, 1.7f, F + 0.05f}, {W - 0.1f, 0.6f, 0.06f}, GLASS);  // windscreen
-    core.as(BODY).s.box({0, 1.4f, B - 0.05f}, {W, 1.3f, 0.1f}, PAINTED);
+    core.as(PLAIN).s.box({0, (1.38f + roof) / 2, F + 0.05f}, {W - 0.1f, roof - 1.38f, 0.06f}, GLASS);  // windscreen
+    core.as(BODY).s.box({0, (0.75f + roof) / 2, B - 0.05f}, {W, roof - 0.75f, 0.1f}, PAINTED);
     arches(core, W / 2);
     core.as(PLAIN);
     for (int s = -1; s <= 1; s += 2) core.s.box({float(s) * 0.7f, 0.9f, F - 0.01f}, {0.3f, 0.14f, 0.03f}, LAMP);
@@ -313,18 +347,23 @@ void minibus(Scene& sc) {
 void heavy_core(Scene& sc) {
     auto& core = sc.add("Core");
     const float W = 2.0f, F = -1.944f, B = 2.2f, CAB = -0.32f;
+    // The headliner's top: the seat roof 2.03 + 0.042 + 0.04.
+    const float roof = 2.112f + ROOF_GAP;
     core.as(PLAIN).s.box({0, 0.55f, 0}, {1.2f, 0.3f, B - F}, DARK);  // chassis rails
     core.as(BODY);
     core.s.box({0, 0.86f, (F + CAB) / 2}, {W, 0.36f, CAB - F}, PAINTED);  // cab floor box
     for (int s = -1; s <= 1; s += 2) {
         core.s.box({float(s) * (W / 2 - 0.05f), 1.12f, (F + CAB) / 2}, {0.1f, 0.52f, CAB - F}, PAINTED);
-        core.as(PLAIN).s.box({float(s) * (W / 2 - 0.04f), 1.7f, (F + CAB) / 2}, {0.06f, 0.62f, CAB - F - 0.16f}, GLASS);
+        core.as(PLAIN);
+        side_pane(core, float(s), W / 2 - 0.07f, W / 2 - 0.01f, F + 0.08f, CAB - 0.08f);
         core.as(BODY);
     }
-    core.s.box({0, 2.05f, (F + CAB) / 2}, {W, 0.08f, CAB - F}, PAINTED);
+    cab_roof(core, W, F, CAB, roof);
     core.s.box({0, 1.1f, F + 0.05f}, {W, 0.56f, 0.1f}, PAINTED);
-    core.as(PLAIN).s.box({0, 1.7f, F + 0.05f}, {W - 0.1f, 0.62f, 0.06f}, GLASS);
-    core.as(BODY).s.box({0, 1.45f, CAB - 0.05f}, {W, 1.2f, 0.1f}, PAINTED);
+    core.as(PLAIN).s.box({0, (1.39f + roof) / 2, F + 0.05f}, {W - 0.1f, roof - 1.39f, 0.06f}, GLASS);
+    // The back wall, up to the header; the header strip across it stays above the opening.
+    core.as(BODY).s.box({0, (0.85f + CAB_TOP) / 2, CAB - 0.05f}, {W, CAB_TOP - 0.85f, 0.1f}, PAINTED);
+    core.s.box({0, (CAB_TOP + roof) / 2, CAB - 0.05f}, {W, roof - CAB_TOP, 0.1f}, PAINTED);
     arches(core, W / 2);
     core.as(PLAIN);
     for (int s = -1; s <= 1; s += 2) core.s.box({float(s) * 0.7f, 0.9f, F - 0.01f}, {0.3f, 0.14f, 0.03f}, LAMP);
@@ -374,7 +413,7 @@ void excavator(Scene& sc) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Locomotives: boiler, cab, "Chimney" (its node at its base, mesh above) and the side rods.
+// Locomotives: boiler, cab, "Chimney" (its node at its middle) and the side rods.
 
 void locomotive(Scene& sc, int kind) {
     auto& core = sc.add("Core");
@@ -385,8 +424,9 @@ void locomotive(Scene& sc, int kind) {
     core.as(PLAIN).s.box({0, 1.65f, 0.84f}, {1.5f, 0.5f, 0.04f}, GLASS);
     core.as(TRIM).s.disc({0, 1.25f, -2.02f}, 0.5f, 0.06f, PAINTED, 14);
     core.as(PLAIN).s.disc({0, 1.25f, -2.06f}, 0.18f, 0.04f, LAMP, 10);
-    auto& pipe = sc.add("Chimney", {0, 1.82f, -1.45f});
-    pipe.as(TRIM).s.disc({0, 0.25f, 0}, 0.16f, 0.5f, PAINTED, 10, ALONG_Y, 0.24f);
+    // Centred on its node: the steam rises from the node lifted by half the mesh's height.
+    auto& pipe = sc.add("Chimney", {0, 2.07f, -1.45f});
+    pipe.as(TRIM).s.disc({0, 0, 0}, 0.16f, 0.5f, PAINTED, 10, ALONG_Y, 0.24f);
     for (int s = -1; s <= 1; s += 2) {
         auto& rod = sc.add(s < 0 ? "RodL" : "RodR", {float(s) * 1.0f, 0.46f, 0});
         rod.as(PLAIN).s.box({0, 0, 0}, {0.05f, 0.07f, 2.5f}, CHROME);

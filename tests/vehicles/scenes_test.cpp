@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "air/air.h"
+#include "art/seat_layout.h"
+#include "art/utility_cab.h"
 #include "assets_dir.h"
 #include "cars/car.h"
+#include "cars/steam.h"
 #include "engine/mesh_node.h"
 #include "engine/scene_asset.h"
 #include "garage.h"
 #include "sim/fleet.h"
+#include "sim/seats.h"
 
 using namespace vehicles_test;
 
@@ -146,4 +152,118 @@ TEST(VehicleScenes, AxleTyreAndParts) {
     }
     EXPECT_LT(red_x, 0.0f);
     EXPECT_GT(blue_x, 0.0f);
+}
+
+namespace {
+
+struct Triangle {
+    engine::Vec3 p[3];
+    engine::Color colour;
+};
+
+std::vector<Triangle> triangles_of(const engine::Mesh& mesh) {
+    std::vector<Triangle> out;
+    const engine::Surface& s = mesh.surface(0);
+    for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
+        Triangle t;
+        for (int k = 0; k < 3; ++k) t.p[k] = s.positions[size_t(s.indices[i + size_t(k)])];
+        t.colour = s.colors.empty() ? engine::Color{} : s.colors[size_t(s.indices[i])];
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Where the line through (u, v) along the third axis (axes by index: 0 x, 1 y, 2 z) crosses the
+// triangle: that axis's coordinate there; nothing when it misses.
+std::optional<float> cross(const Triangle& t, float u, float v, int ui, int vi, int wi) {
+    auto at = [](engine::Vec3 p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; };
+    const float u0 = at(t.p[0], ui), v0 = at(t.p[0], vi), u1 = at(t.p[1], ui), v1 = at(t.p[1], vi);
+    const float u2 = at(t.p[2], ui), v2 = at(t.p[2], vi);
+    const float d = (v1 - v2) * (u0 - u2) + (u2 - u1) * (v0 - v2);
+    if (std::fabs(d) < 1e-9f) return std::nullopt;
+    const float a = ((v1 - v2) * (u - u2) + (u2 - u1) * (v - v2)) / d;
+    const float b = ((v2 - v0) * (u - u2) + (u0 - u2) * (v - v2)) / d;
+    const float c = 1 - a - b;
+    if (a < 0 || b < 0 || c < 0) return std::nullopt;
+    return a * at(t.p[0], wi) + b * at(t.p[1], wi) + c * at(t.p[2], wi);
+}
+
+bool close(engine::Color a, engine::Color b) {
+    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) < 0.02f;
+}
+
+}  // namespace
+
+// The utility cab opens each special vehicle's Core: no opaque glass is left in the opened cab, a
+// look through the side window at each seat's head reaches the rider, and seen from above the
+// roof covers the code-built cabin (its headliner included) wherever the cabin lies under it.
+TEST(VehicleScenes, CabsOpenUnderTheirRoofs) {
+    use_build_assets();
+    const engine::Color glass = engine::Color::hex(0x2c4258);
+    for (int kind : {10, 52, 55}) {
+        SCOPED_TRACE(::testing::Message() << "kind " << kind);
+        const bool bus = kind == 10;
+        auto tree = garage::model(kind)->instantiate();
+        const auto* core = dynamic_cast<const engine::MeshNode*>(tree->child("Core"));
+        ASSERT_TRUE(core && core->mesh);
+        const auto raw = triangles_of(*core->mesh);
+        const auto kept = triangles_of(*art::utility_cab::_hollow(core->mesh, bus));
+        const auto cabin = triangles_of(*art::utility_cab::_cabin(kind, art::utility_cab::_paint_of(kind)));
+        // The opened volume: over the floor, under 2.025 m, from the front to the cab's back.
+        const float f = bus ? 0.84f : 0.86f, r = bus ? 1.725f : -0.365f;
+        auto inside = [&](const Triangle& t) {
+            float lo_y = 1e9f, hi_y = -1e9f, lo_z = 1e9f, hi_z = -1e9f;
+            for (const auto& p : t.p) {
+                lo_y = std::min(lo_y, p.y), hi_y = std::max(hi_y, p.y);
+                lo_z = std::min(lo_z, p.z), hi_z = std::max(hi_z, p.z);
+            }
+            return lo_y < 2.025f && hi_y > f && lo_z < r && hi_z > -1.831f;
+        };
+        int panes = 0;
+        for (const auto& t : raw) panes += close(t.colour, glass) && inside(t);
+        EXPECT_GT(panes, 0) << "the scene glazes its cab";
+        for (const auto& t : kept)
+            EXPECT_FALSE(close(t.colour, glass) && inside(t))
+                << "glass left at " << t.p[0].x << " " << t.p[0].y << " " << t.p[0].z;
+
+        const int seats = kind == 52 ? 2 : sim::seats::capacity(kind);
+        for (int seat = 0; seat < seats; ++seat) {
+            const auto& s = art::seat_layout::seat(kind, seat);
+            const float side = s.hip.x < 0 ? -1.0f : 1.0f;
+            for (float y : {1.5f, 1.7f, 1.9f})
+                for (const auto& t : kept)
+                    if (auto x = cross(t, y, s.hip.z, 1, 2, 0))
+                        EXPECT_FALSE(*x * side > std::fabs(s.hip.x) + 0.3f)
+                            << "seat " << seat << ": the window is shut at height " << y << ", x " << *x;
+        }
+
+        const float back = bus ? 1.85f : -0.32f;
+        for (float x = -0.85f; x <= 0.85f; x += 0.1f)
+            for (float z = -1.85f; z <= back - 0.1f; z += 0.1f) {
+                float roof = -1e9f, below = -1e9f;
+                for (const auto& t : kept)
+                    if (auto y = cross(t, x, z, 0, 2, 1)) roof = std::max(roof, *y);
+                for (const auto& t : cabin)
+                    if (auto y = cross(t, x, z, 0, 2, 1)) below = std::max(below, *y);
+                if (below > -1e9f) EXPECT_GT(roof, below) << "the cabin shows through the roof at " << x << " " << z;
+            }
+    }
+}
+
+// A locomotive's steam rises from the top of its chimney.
+TEST(VehicleScenes, SteamRisesFromTheChimneyTop) {
+    use_build_assets();
+    int trains = 0;
+    for (int id = 0; id < garage::COUNT; ++id) {
+        if (!garage::train(id)) continue;
+        ++trains;
+        auto tree = garage::model(id)->instantiate();
+        const auto* pipe = dynamic_cast<const engine::MeshNode*>(tree->child("Chimney"));
+        ASSERT_TRUE(pipe && pipe->mesh) << id;
+        auto* steam = tree->add<cars::Steam>();
+        ASSERT_TRUE(steam->setup(*tree, false)) << id;
+        const engine::Vec3 top = pipe->transform.origin + engine::Vec3{0, pipe->mesh->aabb().max.y, 0};
+        EXPECT_NEAR((steam->origin - top).length(), 0.0f, 1e-4f) << id;
+    }
+    EXPECT_EQ(trains, 11);
 }
