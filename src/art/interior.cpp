@@ -74,57 +74,64 @@ bool child_of(const engine::Node& parent, const engine::Node* node) {
     return false;
 }
 
-// Whether node is still one of the car's parts the view hides: a child of the car or of its kit.
-bool part_of(const engine::Node& car, const engine::Node* node) {
-    if (child_of(car, node)) return true;
+// The car's kit, the node its riders and upgrade parts hang under.
+Kit* kit_of(engine::Node& car) {
     for (const auto& c : car.children())
-        if (dynamic_cast<const Kit*>(c.get()) && child_of(*c, node)) return true;
-    return false;
+        if (auto* kit = dynamic_cast<Kit*>(c.get())) return kit;
+    return nullptr;
 }
 
 }  // namespace
 
-bool Interior::_alive() const { return _kit && _stage && child_of(*_stage, _kit); }
+bool Interior::_alive() const { return _kit && _car && _stage && child_of(*_stage, _car) && child_of(*_car, _kit); }
 
 void Interior::inspect(engine::Node* car, int kind) {
-    if (!car) return;
+    Kit* kit = car ? kit_of(*car) : nullptr;
+    if (!kit) {
+        // Nothing carries a crew to look at: a vehicle without a kit is never inspected.
+        if (_kit) rest();
+        return;
+    }
     // A replaced car may come back at the old one's address: without its cabin node it is new.
-    if (car != _kit || !_alive() || !_panel || !child_of(*car, _panel)) {
+    if (kit != _kit || !_alive() || !_panel || !child_of(*kit, _panel)) {
         rest();
-        _kit = car;
+        _kit = kit;
+        _car = car;
         _stage = car->parent();
         const Model& cabin = model(kind);
         focus = cabin.focus;
         distance = cabin.distance;
-        _panel = car->child("Interior");
-        if (!_panel) _panel = Shapes::mount(*car, cabin.mesh, "Interior", 0.0f);
+        // Under the kit, the cabin moves with the riders: a car tilted on a lost wheel keeps its
+        // crew in their seats.
+        _panel = kit->child("Interior");
+        if (!_panel) _panel = Shapes::mount(*kit, cabin.mesh, "Interior", 0.0f);
         _panel->visible = true;
         // Everything else the car carries goes, but for the riders in their seats; what was already
         // hidden (a lost wheel) stays so.
         for (const auto& c : car->children()) {
-            if (c.get() == _panel || !c->visible) continue;
-            if (dynamic_cast<Kit*>(c.get())) {
-                for (const auto& part : c->children()) {
-                    if (!part->visible || dynamic_cast<Rider*>(part.get())) continue;
-                    part->visible = false;
-                    _hidden.push_back(part.get());
-                }
-                continue;
-            }
+            if (c.get() == kit || !c->visible) continue;
             c->visible = false;
             _hidden.push_back(c.get());
         }
+        for (const auto& part : kit->children()) {
+            if (part.get() == _panel || !part->visible || dynamic_cast<Rider*>(part.get())) continue;
+            part->visible = false;
+            _hidden.push_back(part.get());
+        }
     }
+    // The kit shows its rim covers again in its own step, every frame.
+    for (engine::MeshNode* cap : kit->_caps) cap->visible = false;
 }
 
 void Interior::rest() {
     if (_alive()) {
         if (_panel && child_of(*_kit, _panel)) _panel->visible = false;
         for (engine::Node* n : _hidden)
-            if (part_of(*_kit, n)) n->visible = true;
+            if (child_of(*_car, n) || child_of(*_kit, n)) n->visible = true;
     }
     _hidden.clear();
     _kit = nullptr;
+    _car = nullptr;
     _panel = nullptr;
     _stage = nullptr;
 }

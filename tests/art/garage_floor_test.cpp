@@ -95,12 +95,14 @@ TEST(Interior, HidesTheCarAndShowsExactlyWhatWasShown) {
     auto* body = car->add<Node>("Body");
     auto* lost = car->add<Node>("Wheel");
     lost->visible = false;  // a lost wheel stays hidden
+    auto* kit = car->add<art::Kit>();
     art::Interior view;
     view.inspect(car, 4);
-    Node* cabin = car->child("Interior");
+    Node* cabin = kit->child("Interior");
     ASSERT_NE(cabin, nullptr);
     EXPECT_TRUE(cabin->visible);
     EXPECT_FALSE(body->visible);
+    EXPECT_EQ(view._kit, kit);
     EXPECT_EQ(view.distance, art::Interior::model(4).distance);
     view.rest();
     EXPECT_TRUE(body->visible);
@@ -110,19 +112,52 @@ TEST(Interior, HidesTheCarAndShowsExactlyWhatWasShown) {
     // The same car again: the kit's own cabin node is found again, not a second one.
     view.inspect(car, 4);
     view.inspect(car, 4);
-    EXPECT_EQ(car->child_count(), 3);
+    EXPECT_EQ(kit->child_count(), 1);
     EXPECT_TRUE(cabin->visible);
     // The car replaced while inspected: the freed nodes are never touched, the new car is taken.
     stage.remove_child(car).reset();
     auto* next = stage.add<Node>("Car");
     auto* next_body = next->add<Node>("Body");
+    auto* next_kit = next->add<art::Kit>();
     view.inspect(next, 4);
-    EXPECT_EQ(view._kit, next);
+    EXPECT_EQ(view._kit, next_kit);
     EXPECT_FALSE(next_body->visible);
     stage.remove_child(next).reset();
     view.rest();
     EXPECT_EQ(view._kit, nullptr);
     EXPECT_TRUE(view._hidden.empty());
+    // A vehicle without a kit carries no crew to look at.
+    auto* bare = stage.add<Node>("Car");
+    view.inspect(bare, 4);
+    EXPECT_EQ(view._kit, nullptr);
+    EXPECT_EQ(bare->child("Interior"), nullptr);
+}
+
+// The cabin hangs under the kit, so it keeps to the riders when the kit leans on a lost wheel,
+// and the rim covers, which the kit shows again in its own step, stay hidden every frame.
+TEST(Interior, CabinMovesWithTheKitAndItsRimCoversStayHidden) {
+    Node stage;
+    auto* car = stage.add<Node>("Car");
+    auto* kit = car->add<art::Kit>();
+    kit->setup(52, {0, 2, 0, 0}, 1);
+    ASSERT_EQ(kit->_caps.size(), 4u);
+    kit->transform = {Basis::rotation({0, 0, 1}, 0.12f), {0.05f, -0.2f, 0.0f}};
+    art::Interior view;
+    view.inspect(car, 52);
+    ASSERT_EQ(car->child("Interior"), nullptr);
+    Node* cabin = kit->child("Interior");
+    ASSERT_NE(cabin, nullptr);
+    const Transform seat = kit->_riders[0]->global_transform(), floor = cabin->global_transform();
+    const Transform rel = floor.inverse() * seat;
+    const Transform rest = kit->_riders[0]->transform;
+    EXPECT_NEAR((rel.origin - rest.origin).length(), 0.0f, 1e-5f) << "the driver sits where the cabin puts its seat";
+    for (int frame = 0; frame < 2; ++frame) {
+        kit->tick(0.016f, 0);
+        for (const MeshNode* cap : kit->_caps) EXPECT_TRUE(cap->visible);
+        view.inspect(car, 52);
+        for (const MeshNode* cap : kit->_caps) EXPECT_FALSE(cap->visible) << "frame " << frame;
+    }
+    view.rest();
 }
 
 TEST(Interior, KeepsTheRidersInTheirSeatsAndHidesTheRestOfTheKit) {
@@ -180,6 +215,7 @@ TEST(GarageFloorRender, CarOnTheFloorAndItsCabin) {
     renderer.render_to(out, root, *cam);
     const Image outside = out.read_pixels();
 
+    car->add<art::Kit>();
     art::Interior view;
     view.inspect(car, kind);
     const Vec3 focus = view.focus;

@@ -417,16 +417,16 @@ TEST(ViewFrame, GarageFloorAndCabinView) {
     st.draw(s, 0.016, true);
     EXPECT_TRUE(v.floor.inspect);
     EXPECT_GE(v.floor.cabin_distance, 3.92);
-    engine::Node* cabin = own->car->child("Interior");
+    ASSERT_NE(own->kit, nullptr);
+    engine::Node* cabin = own->kit->child("Interior");
     ASSERT_NE(cabin, nullptr);
     EXPECT_TRUE(cabin->visible);
     int shown = 0;
-    for (const auto& c : own->car->children()) shown += c->visible && c.get() != cabin && c.get() != own->kit;
+    for (const auto& c : own->car->children()) shown += c->visible && c.get() != own->kit;
     EXPECT_EQ(shown, 0) << "only the cabin and the riders show";
-    ASSERT_NE(own->kit, nullptr);
     int riders = 0, parts = 0;
     for (const auto& c : own->kit->children())
-        (dynamic_cast<const art::Rider*>(c.get()) ? riders : parts) += c->is_visible_in_tree();
+        if (c.get() != cabin) (dynamic_cast<const art::Rider*>(c.get()) ? riders : parts) += c->is_visible_in_tree();
     EXPECT_EQ(riders, int(own->kit->_riders.size()));
     EXPECT_GT(riders, 0);
     EXPECT_EQ(parts, 0) << "the kit's parts go with the car";
