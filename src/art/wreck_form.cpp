@@ -22,6 +22,33 @@ namespace {
 
 using axes::PI;
 
+// The load bed's remains of the utility kinds: a box tilted about x, its top sloping down to the rear.
+constexpr Vec3 BED_AT{0.04f, 0.77f, 0.827f}, BED_SIZE{1.71f, 0.45f, 1.4f};
+constexpr float BED_TILT = 0.29f;
+
+float bed_top(float z) {
+    const float ny = std::cos(BED_TILT), nz = std::sin(BED_TILT);
+    return BED_AT.y + (BED_SIZE.y / 2 - (z - BED_AT.z) * nz) / ny;
+}
+
+// A chair standing over the burnt load bed (the dump truck's deck seats) comes down onto it: the
+// deck it stood on burnt away. Its foot's lower end meets the bed, so no part of it floats.
+void rest_on_bed(Shapes& chair) {
+    float bottom = 1e9f;
+    for (const Vec3& p : chair._vertices) bottom = std::min(bottom, p.y);
+    float z0 = 1e9f, z1 = -1e9f;
+    for (const Vec3& p : chair._vertices)
+        if (p.y < bottom + 0.001f) {
+            z0 = std::min(z0, p.z);
+            z1 = std::max(z1, p.z);
+        }
+    const float reach = BED_SIZE.z / 2 * std::cos(BED_TILT);
+    if (z0 < BED_AT.z - reach || z1 > BED_AT.z + reach) return;
+    const float drop = bottom - std::min(bed_top(z0), bed_top(z1));
+    if (drop <= 0.0f) return;
+    for (Vec3& p : chair._vertices) p.y -= drop;
+}
+
 Model build(int kind) {
     const bool stock = sim::fleet::has(kind);
     const bool utility = kind == 52 || kind == 55;
@@ -47,7 +74,12 @@ Model build(int kind) {
     MotorForm m;
     m.box({0, floor - 0.155f, 0}, {2 * half, 0.246f, 1.35f * end}, SOOT);
     m.box({0, 0.217f, 0}, {1.4f * half, 0.31f, 1.55f * end}, IRON);
-    for (int i = 0; i < seats; ++i) seat_layout::chair(m, kind, i);
+    for (int i = 0; i < seats; ++i) {
+        Shapes chair;
+        seat_layout::chair(chair, kind, i);
+        if (utility) rest_on_bed(chair);
+        m.merge(chair);
+    }
     for (float s : {-1.0f, 1.0f}) {
         const Vec3 P{s * half, floor - 0.06f, 0}, F{0.1f * s, 0.18f, 0};
         m.box(P, {0.167f, 0.161f, 1.37f * end}, trim);
@@ -78,7 +110,7 @@ Model build(int kind) {
         m.box({-0.34f * s, floor - 0.195f, s * end}, {0.778f, 0.21f, 0.189f}, trim, C);
     }
     if (utility) {
-        m.box({0.04f, 0.77f, 0.827f}, {1.71f, 0.45f, 1.4f}, trim, axes::rx(0.29f));
+        m.box(BED_AT, BED_SIZE, trim, axes::rx(BED_TILT));
         for (float x : {-0.79f, 0.79f}) m.box({x, 1.11f, 0.7f}, {0.12f, 0.52f, 1.85f}, RUST, axes::rx(0.284f));
     }
 
