@@ -91,9 +91,8 @@ std::string read_file(const std::string& path, bool& ok) {
 }
 
 // The whole-number id of a list's first row, or -1.
-int first_claimed_id(std::string_view text) {
-    auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_array() || doc.empty() || !doc[0].is_object()) return -1;
+int first_claimed_id(const nlohmann::json& doc) {
+    if (!doc.is_array() || doc.empty() || !doc[0].is_object()) return -1;
     auto id = doc[0].find("id");
     if (id == doc[0].end() || !id->is_number()) return -1;
     const double v = id->get<double>();
@@ -125,9 +124,11 @@ void _reset() {
     s.scenes.clear();
 }
 
-ListRead parse_list(std::string_view text, int first_id, int room, const std::string& file) {
+namespace {
+
+// The rows of a parsed list; see parse_list.
+ListRead rows_of(const nlohmann::json& doc, int first_id, int room, const std::string& file) {
     ListRead out;
-    auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_array()) {
         out.errors.push_back(file + ": not a JSON array of vehicle rows");
         return out;
@@ -174,6 +175,12 @@ ListRead parse_list(std::string_view text, int first_id, int room, const std::st
     return out;
 }
 
+}  // namespace
+
+ListRead parse_list(std::string_view text, int first_id, int room, const std::string& file) {
+    return rows_of(nlohmann::json::parse(text.begin(), text.end(), nullptr, false), first_id, room, file);
+}
+
 void load_list() {
     State& s = state();
     if (!s.names.empty()) return;
@@ -188,14 +195,15 @@ void load_list() {
         }
         // A list whose rows claim later ids (the one before it is missing) starts at its claim,
         // so its rows keep their own ids; the ids skipped are plain rows.
-        const int claim = first_claimed_id(text);
+        const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+        const int claim = first_claimed_id(doc);
         if (claim > int(s.names.size()) && claim <= LAST_LISTED) {
             std::fprintf(stderr, "garage: ids %d-%d are in no vehicle list; they are drawn as plain cars\n",
                          int(s.names.size()), claim - 1);
             while (int(s.names.size()) < claim) s.names.push_back(placeholder(int(s.names.size())));
         }
         const int first = int(s.names.size());
-        ListRead got = parse_list(text, first, LAST_LISTED + 1 - first, path);
+        ListRead got = rows_of(doc, first, LAST_LISTED + 1 - first, path);
         for (const auto& e : got.errors) std::fprintf(stderr, "garage: %s\n", e.c_str());
         for (auto& r : got.rows) s.names.push_back(std::move(r));
     }

@@ -1,11 +1,13 @@
-// The top-down vehicle diagram: measures from the fleet spec (fixed ones for the specials), then
-// body, glass, bed, wheels, seats and part markers.
+// The top-down vehicle diagram: measures from the fleet spec (for the specials fixed ones and the
+// catalogue's colours), then body, glass, bed, wheels, seats and part markers.
 #include "ui/chassis.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "art/seat_layout.h"
+#include "cars/car.h"
+#include "garage.h"
 #include "sim/fleet.h"
 #include "sim/seats.h"
 
@@ -53,9 +55,10 @@ void Chassis::fit(int id) {
         const auto& last = art::seat_layout::seat(id, spec.cabin == "bed" ? 0 : count - 1);
         rear = last.hip.z + 0.411f;
     } else {
-        // The specials' colours come from data files outside this library; these stand in.
-        paint = id == 10 ? hex(0xf2c14e) : id == 52 ? hex(0xe58a2e) : hex(0xf0b429);
-        trim = hex(0x2b3440);
+        // The catalogue row's colours, read as the scene-built car reads them for its paint.
+        const garage::Row& row = garage::entry(id);
+        paint = hex(cars::Car::parse_hex(row.body.value_or("")));
+        trim = hex(cars::Car::parse_hex(row.trim.value_or("")));
         style = id == 10 ? "van" : id == 52 ? "dump" : "bucket";
         half = id == 10 ? Vec2{1.071f, 2.098f} : Vec2{1.092f, 2.066f};
         cut = id == 10 ? 0.18f : 0.08f;

@@ -8,6 +8,7 @@
 #include "engine/scene_asset.h"
 #include "garage.h"
 #include "sim/fleet.h"
+#include "ui/chassis.h"
 
 using namespace vehicles_test;
 
@@ -224,4 +225,18 @@ TEST(GarageList, MalformedListsKeepThePositions) {
     EXPECT_EQ(half.rows.at(0).name, "Жук");
     EXPECT_EQ(*half.rows.at(0).trim, "001122");
     EXPECT_EQ(*half.rows.at(0).body, *garage::fallback_row().body);
+}
+
+// The HUD's vehicle diagram paints the special vehicles in their catalogue rows' colours.
+TEST_F(Garage, ChassisDiagramWearsTheCatalogueColours) {
+    const struct {
+        int kind;
+        uint32_t body, trim;
+    } cases[] = {{10, 0xffc21a, 0x2a4d8f}, {52, 0xffb400, 0x3b3f46}, {55, 0xff8c1a, 0x2b2f36}};
+    for (const auto& c : cases) {
+        ui::Chassis chassis;
+        chassis.fit(c.kind);
+        EXPECT_EQ(chassis.paint, engine::rgba_hex(c.body << 8 | 0xff)) << c.kind;
+        EXPECT_EQ(chassis.trim, engine::rgba_hex(c.trim << 8 | 0xff)) << c.kind;
+    }
 }
