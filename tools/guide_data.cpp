@@ -15,10 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-double tenth(double v) { return std::round(v * 10.0) / 10.0; }
-
-// A ground-plane point rounded to the nearest 0.1 m.
-json xy(sim::Vec2 p) { return json::array({tenth(p.x), tenth(p.y)}); }
 
 json car_row(int id) {
     const sim::showroom::Entry e = sim::showroom::entry(id);
@@ -54,6 +50,11 @@ json car_row(int id) {
 }
 
 }  // namespace
+
+// Adding zero turns a negative zero (what rounds up from just below 0) into 0.
+double tenth(double v) { return std::round(v * 10.0) / 10.0 + 0.0; }
+
+json xy(sim::Vec2 p) { return json::array({tenth(p.x), tenth(p.y)}); }
 
 json guide() {
     const sim::Map map;

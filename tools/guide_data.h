@@ -8,7 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/vec.h"
+
 namespace tools::guide_data {
+
+// v rounded to the nearest 0.1, never a negative zero (the file would read "-0.0").
+double tenth(double v);
+// A ground-plane point rounded to the nearest 0.1 m.
+nlohmann::json xy(sim::Vec2 p);
 
 // The guide data record.
 nlohmann::json guide();

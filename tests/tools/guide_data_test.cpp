@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -105,6 +106,26 @@ TEST(GuideData, FileIsTabIndentedSortedAndReportsItsErrors) {
         EXPECT_EQ(tools::guide_data::run(c.args, e), 1);
         EXPECT_EQ(e.str(), c.err);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A coordinate just below zero rounds to 0, never to "-0.0" in the file.
+TEST(GuideData, RoundingNeverWritesANegativeZero) {
+    const struct {
+        double v, want;
+    } cases[] = {{-0.04, 0.0}, {-0.0, 0.0}, {0.04, 0.0}, {-0.05, -0.1}, {-0.16, -0.2}, {1.25, 1.3}};
+    for (const auto& c : cases) {
+        const double got = tools::guide_data::tenth(c.v);
+        EXPECT_EQ(got, c.want) << c.v;
+        EXPECT_EQ(std::signbit(got), std::signbit(c.want)) << c.v;
+    }
+    EXPECT_EQ(tools::guide_data::xy({-0.04, -0.0}).dump(), "[0.0,0.0]");
+    const std::string text = tools::guide_data::text();
+    for (size_t at = text.find("-0.0"); at != std::string::npos; at = text.find("-0.0", at + 1))
+        EXPECT_TRUE(at + 4 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 4]))) << text.substr(at, 12);
 }
 
 }  // namespace
