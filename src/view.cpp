@@ -321,6 +321,7 @@ void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garag
         a.z = p.z;
         a.crew = p.crew;
     }
+    if (figure != pilots.end() && figure->second->visible) a.figure = figure->second->global_position();
     RigFrame f;
     f.dt = dt;
     f.garage = garage;
