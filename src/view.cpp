@@ -255,6 +255,7 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     _camera_rig(state, dt, garage, walking);
     _effects(state, dt, garage, walking);
     camera_offset = (walking || garage) ? 0.0 : KICK * _tracers_kick(p.pos);
+    camera->v_offset = float(camera_offset);
 
     _hidden_time += dt;
     if (!state.sites_changed.has_value() || *state.sites_changed) _dirty_sites = true;

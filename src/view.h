@@ -6,7 +6,7 @@
 // lane of cars whose lane the decoder left for later.
 //
 // The pieces the stage drives that other parts of the client build are called through the stage's
-// own members below; those whose classes do not exist yet are placeholders that draw nothing.
+// own members below.
 
 #include <cstdint>
 #include <functional>
