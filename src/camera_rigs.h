@@ -1,7 +1,8 @@
 #pragma once
 // The stage's camera rigs: a chase camera behind the own vehicle, a fixed overhead boom for a
-// figure in the air, and an orbit around the car on the garage floor. The stage keeps one set of
-// these fields and calls `rig_frame` once per rendered frame; tests drive a rig on its own camera.
+// figure in the air or knocked down, and an orbit around the car on the garage floor. The stage
+// keeps one set of these fields and calls `work_view` and `_camera` once per rendered frame;
+// tests drive a rig on its own camera.
 
 #include <optional>
 #include <vector>
