@@ -57,15 +57,19 @@ void CameraRigs::work_view(const sim::Car& p, const std::vector<sim::Site>& hous
     work_blend = approach(work_blend, work_hold > 0.0 ? 1.0 : 0.0, rate(4.4, dt));
 }
 
-void CameraRigs::_boom(engine::Camera& camera, const sim::Car& p, const RigFrame& f) {
+void CameraRigs::_boom(engine::Camera& camera, const RigSubject& a, const sim::Car& p, const RigFrame& f) {
     view_mode = 1;
-    const Vec3 at{float(p.foot.x), 0.06f, float(p.foot.y)};
+    const bool down = p.out > 0.0;
+    // A falling figure is followed down; a knocked-down walker's figure is not drawn (the fallen
+    // body is), so its ground point serves.
+    const Vec3 at = a.figure && !down ? *a.figure : Vec3{float(p.foot.x), 0.06f, float(p.foot.y)};
     if (p.z > 0.12)
         _flying = 1.0;
     else
         _flying = std::max(0.0, _flying - 1.75 * f.dt);
     const Vec3 centre = at + Vec3{0, float(0.8 + 1.48 * _flying), 0};
-    const Vec3 boom = lerp({0, 12.4f, 7.1f}, {0, 5.8f, 12.5f}, _flying);
+    Vec3 boom = lerp({0, 12.4f, 7.1f}, {0, 5.8f, 12.5f}, _flying);
+    if (down) boom += Vec3{0, 3, 2};
     camera.transform = engine::Transform::looking_at(centre + boom, centre);
     camera.fov = f.aspect >= 1.0 ? 60.0f : 76.0f;
 }
@@ -77,7 +81,7 @@ void CameraRigs::_camera(engine::Camera& camera, const RigSubject& a, const sim:
     if (!std::isfinite(f.aspect) || f.aspect <= 0.0) f.aspect = 1.0;
     const double dt = f.dt;
     if (p.walk && !f.garage) {
-        _boom(camera, p, f);
+        _boom(camera, a, p, f);
         return;
     }
 
@@ -234,8 +238,13 @@ void CameraRigs::_camera(engine::Camera& camera, const RigSubject& a, const sim:
         if (!instant && step.length() > travel) {
             const Vec3 point = from + unit(step, {}) * float(travel);
             const sim::Vec2 offset = flat(point - anchor);
-            const sim::Vec2 kept = shorten(offset, arm.arm_length(a.pos, offset, houses, true, true));
-            pos = anchor + ground(kept, point.y);
+            const double allowed = arm.arm_length(a.pos, offset, houses, true, true);
+            const sim::Vec2 kept = shorten(offset, allowed);
+            // Nothing of the arm is left when the car stands in a building's box (driven in
+            // through broken walls): the eye is over the car then, and climbing there from the
+            // chase height would put it inside the walls and roof, so it takes its height at once.
+            const bool inside = !(allowed > 0.0) && offset.length() >= 0.001;
+            pos = anchor + ground(kept, inside ? pos.y : point.y);
         }
     }
 

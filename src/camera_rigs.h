@@ -1,20 +1,24 @@
 #pragma once
 // The stage's camera rigs: a chase camera behind the own vehicle, a fixed overhead boom for a
-// figure in the air, and an orbit around the car on the garage floor. The stage keeps one set of
-// these fields and calls `rig_frame` once per rendered frame; tests drive a rig on its own camera.
+// figure in the air or knocked down, and an orbit around the car on the garage floor. The stage
+// keeps one set of these fields and calls `work_view` and `_camera` once per rendered frame;
+// tests drive a rig on its own camera.
 
+#include <optional>
 #include <vector>
 
 #include "art/camera_arm.h"
 #include "engine/camera.h"
 #include "sim/room.h"
 
-// The own vehicle as the stage draws it: its point on the ground, heading, height and crew.
+// The own vehicle as the stage draws it: its point on the ground, heading, height and crew; on
+// foot, where the own figure stands when it is drawn.
 struct RigSubject {
     sim::Vec2 pos;
     double yaw = 0.0;
     double z = 0.0;
     int crew = 0;
+    std::optional<engine::Vec3> figure;  // world position of the shown own figure, none when hidden
 };
 
 // What the garage floor and the cabin view tell the orbit.
@@ -38,8 +42,8 @@ struct RigFrame {
 
 class CameraRigs {
 public:
-    // -1 unset (the next chase or garage frame jumps), 0 chase, 1 on foot in the air,
-    // 2 garage orbit, 3 on foot on the ground.
+    // -1 unset (the next chase or garage frame jumps), 0 chase, 1 on foot in the air or knocked
+    // down, 2 garage orbit, 3 on foot on the ground.
     int view_mode = -1;
     double yaw = 0.0;
     double behind = 0.0;
@@ -63,12 +67,12 @@ public:
 
     // The work view's bookkeeping, before the rig: the site the own car pushes or builds on.
     void work_view(const sim::Car& p, const std::vector<sim::Site>& houses, double dt, bool garage, bool walking);
-    // Places the camera for the chase, on-foot boom and garage rigs. The own figure is not drawn
-    // yet, so the boom stands over the record's foot point.
+    // Places the camera for the chase, on-foot boom and garage rigs. The boom stands over the own
+    // figure while it is shown and up, else over the record's foot point.
     // arm: the town's wall and tree test over houses, the frame state's sites.
     void _camera(engine::Camera& camera, const RigSubject& a, const sim::Car& p, const RigFrame& f,
                  art::CameraArm& arm, const std::vector<sim::Site>& houses, GarageFloor& floor);
 
 private:
-    void _boom(engine::Camera& camera, const sim::Car& p, const RigFrame& f);
+    void _boom(engine::Camera& camera, const RigSubject& a, const sim::Car& p, const RigFrame& f);
 };

@@ -22,6 +22,10 @@ constexpr float MINIMAL_FAR = 148.0f;
 constexpr float FOG_DENSITY = 0.0023f;
 constexpr float SUN_ENERGY = 1.2f;
 constexpr double KICK = 0.132;
+// The effect warm-up's pieces: their scale, place behind the eye and culling margin.
+constexpr float WARM_SCALE = 0.05f;
+constexpr float WARM_BEHIND = 0.25f;
+constexpr float WARM_MARGIN = 20.0f;
 
 float radians(double degrees) { return float(degrees * PI / 180.0); }
 
@@ -130,15 +134,20 @@ void View::resize(int width, int height) {
 
 void View::prepare_combat_effects() {
     if (!camera || _warm_holder) return;
-    // The wreck smoke, debris shade and tracer streak are drawn once under the holder, in front of
-    // the camera, so the first wreck and shot find their materials ready. The holder stands under
-    // the camera for one frame and goes.
+    // The wreck smoke, debris shade and tracer streak are drawn once under the holder, so the
+    // first wreck and shot find their materials ready. They stand just behind the eye, scaled
+    // down: their widened culling bounds still reach into the view, so each is drawn, while the
+    // pixels fall behind the camera and show nothing.
     _warm_holder = camera->add<engine::Node>("EffectWarmUp");
+    _warm_drawn = false;
     const auto& fx = art::wreck_form::effects();
-    for (const auto& mesh : {fx.plume, fx.shade})
-        _warm_holder->add<engine::MeshNode>("Warm", mesh)->transform.origin = {0, 0, -3};
-    auto* streak = _warm_holder->add<engine::MeshNode>("Streak", figures::Tracers::_streak());
-    streak->transform = {engine::Basis::from_scale({0.001f, 0.001f, 0.001f}), {0, 0, -0.5f}};
+    const std::pair<const char*, std::shared_ptr<engine::Mesh>> pieces[] = {
+        {"Plume", fx.plume}, {"Shade", fx.shade}, {"Streak", figures::Tracers::_streak()}};
+    for (const auto& [name, mesh] : pieces) {
+        auto* node = _warm_holder->add<engine::MeshNode>(name, mesh);
+        node->transform = {engine::Basis::from_scale({WARM_SCALE, WARM_SCALE, WARM_SCALE}), {0, 0, WARM_BEHIND}};
+        node->extra_cull_margin = WARM_MARGIN;
+    }
 }
 
 void View::_apply_scale() {
@@ -179,10 +188,15 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     if (!std::isfinite(dt) || dt < 0.0) dt = 0.0;
     if (!std::isfinite(age) || age < 0.0) age = 0.0;
     if (!_entered) enter();
-    // The effect warm-up holder has had its frame.
+    // A warm-up made before this call is drawn with this frame and goes at the next call, so it
+    // is drawn in exactly one frame.
     if (_warm_holder) {
-        _warm_holder->queue_free();
-        _warm_holder = nullptr;
+        if (_warm_drawn) {
+            _warm_holder->queue_free();
+            _warm_holder = nullptr;
+        } else {
+            _warm_drawn = true;
+        }
     }
     if (state.id < 0 || size_t(state.id) >= state.cars.size()) return;
 
@@ -241,6 +255,7 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     _camera_rig(state, dt, garage, walking);
     _effects(state, dt, garage, walking);
     camera_offset = (walking || garage) ? 0.0 : KICK * _tracers_kick(p.pos);
+    camera->v_offset = float(camera_offset);
 
     _hidden_time += dt;
     if (!state.sites_changed.has_value() || *state.sites_changed) _dirty_sites = true;
@@ -321,6 +336,7 @@ void View::_camera_rig(const net::wire::FrameState& state, double dt, bool garag
         a.z = p.z;
         a.crew = p.crew;
     }
+    if (figure != pilots.end() && figure->second->visible) a.figure = figure->second->global_position();
     RigFrame f;
     f.dt = dt;
     f.garage = garage;

@@ -6,7 +6,7 @@
 // lane of cars whose lane the decoder left for later.
 //
 // The pieces the stage drives that other parts of the client build are called through the stage's
-// own members below; those whose classes do not exist yet are placeholders that draw nothing.
+// own members below.
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +68,8 @@ public:
     bool minimal_render() const { return quality.minimal; }
     float render_scale() const { return _renderer->render_scale(); }
     void reset_playback() { playback.reset(); }
+    // Before a frame's draw_state: the combat effects' meshes are drawn with that frame only, so
+    // their materials are ready before the first explosion or shot.
     void prepare_combat_effects();
 
     // Focus and pause notifications, between frames.
@@ -164,6 +166,7 @@ private:
     std::string _assets_dir;
     std::unique_ptr<engine::Renderer> _own_renderer;
     engine::Node* _warm_holder = nullptr;
+    bool _warm_drawn = false;  // a draw_state has passed since the holder was made
     bool _entered = false;
     int _applied_level = 0;
     int _width = 0;

@@ -9,8 +9,14 @@ Mat4 Camera::projection_matrix(float aspect) const {
     return Mat4::perspective(fov, aspect, near, far);
 }
 
+Transform Camera::eye_transform() const {
+    Transform g = global_transform();
+    if (v_offset != 0.0f) g.origin += g.basis.y.normalized() * v_offset;
+    return g;
+}
+
 Mat4 Camera::view_matrix() const {
-    return Mat4::from(global_transform().inverse());
+    return Mat4::from(eye_transform().inverse());
 }
 
 Vec3 Camera::forward() const {
@@ -18,7 +24,7 @@ Vec3 Camera::forward() const {
 }
 
 bool Camera::is_behind(Vec3 point) const {
-    Transform g = global_transform();
+    Transform g = eye_transform();
     return (point - g.origin).dot(-g.basis.z.normalized()) < near;
 }
 
@@ -30,7 +36,7 @@ Vec2 Camera::unproject_to_screen(Vec3 point, Vec2 viewport) const {
 }
 
 Vec3 Camera::ray_direction(Vec2 pixel, Vec2 viewport) const {
-    Transform g = global_transform();
+    Transform g = eye_transform();
     if (projection == Projection::Orthographic) return (-g.basis.z).normalized();
     float aspect = viewport.x / viewport.y;
     float t = std::tan(fov * 3.14159265358979f / 360.0f);

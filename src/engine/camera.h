@@ -16,6 +16,12 @@ public:
     float size = 10.0f;  // height of the view, metres (orthographic)
     float near = 0.05f;
     float far = 1000.0f;
+    // Moves the eye this many metres along the camera's own up axis without moving the node, so a
+    // shake of the view leaves the node's transform (and whatever is placed from it) alone.
+    float v_offset = 0.0f;
+
+    // The transform the view is seen from: the global one with the vertical view offset applied.
+    Transform eye_transform() const;
 
     Mat4 projection_matrix(float aspect) const;
     Mat4 view_matrix() const;

@@ -151,7 +151,7 @@ int DrawList::draw_calls() const {
 
 void DrawList::build(Node& root, const Camera& camera, float aspect) {
     clear();
-    Transform cam = camera.global_transform();
+    Transform cam = camera.eye_transform();
     camera_position = cam.origin;
     _forward = -cam.basis.z.normalized();
     view = Mat4::from(cam.inverse());

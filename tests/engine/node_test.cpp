@@ -219,6 +219,37 @@ TEST(Camera, ProjectionAndRaysAgree) {
     EXPECT_NEAR(std::acos(top.dot(cam->forward())), 30.0f * 3.14159265f / 180.0f, 1e-4f);
 }
 
+// The vertical view offset moves the eye along the camera's own up axis for everything that sees
+// through it (view matrix, draw list, screen points and rays) and leaves the node where it is.
+TEST(Camera, VerticalViewOffsetMovesTheEyeOnly) {
+    Node root;
+    Node* rig = root.add<Node>("Rig");
+    rig->transform = {Basis::rotation({1, 0, 0}, -0.4f), {3, 1, -2}};
+    auto* cam = rig->add<Camera>("Cam");
+    cam->transform = Transform::at({0, 1.5f, 4});
+    const Transform node = cam->global_transform();
+    const Vec3 ahead = node.origin + cam->forward() * 10;
+    const Vec2 viewport{400, 300};
+    cam->v_offset = 0.25f;
+    EXPECT_EQ(cam->global_transform(), node);
+    const Vec3 eye = cam->eye_transform().origin;
+    const Vec3 up = node.basis.y.normalized();
+    EXPECT_NEAR((eye - (node.origin + up * 0.25f)).length(), 0.0f, 1e-5f);
+    // A point straight ahead of the node now sits 0.25 m below the view's axis.
+    const Vec4 seen = cam->view_matrix() * Vec4{ahead.x, ahead.y, ahead.z, 1};
+    EXPECT_NEAR(seen.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(seen.y, -0.25f, 1e-4f);
+    EXPECT_GT(cam->unproject_to_screen(ahead, viewport).y, 150.5f);
+    const Vec2 px{123, 77};
+    const Vec2 back = cam->unproject_to_screen(eye + cam->ray_direction(px, viewport) * 20, viewport);
+    EXPECT_NEAR(back.x, px.x, 2e-2f);
+    EXPECT_NEAR(back.y, px.y, 2e-2f);
+    DrawList list;
+    list.build(root, *cam, 4.0f / 3.0f);
+    EXPECT_NEAR((list.camera_position - eye).length(), 0.0f, 1e-5f);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(list.view.m[i], cam->view_matrix().m[i], 1e-5f) << i;
+}
+
 TEST(Renderer, NullRendererCountsWithoutGpu) {
     Node root;
     auto* cam = root.add<Camera>("Cam");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "sim/fleet.h"
@@ -15,12 +16,14 @@ using engine::Vec3;
 constexpr double PI = 3.14159265358979323846;
 constexpr double WIDE = 16.0 / 9.0;
 
-// A wall test that lets the arm reach only `keep` of its length, with a tree crown over the car.
+// A wall test that lets the arm reach only `keep` of its length (`low_keep` in a low query), with a
+// tree crown over the car.
 class Walls : public art::CameraArm {
 public:
     double keep = 1.0;
+    double low_keep = 1.0;
     double arm_length(sim::Vec2, sim::Vec2 arm, const std::vector<sim::Site>&, bool low = false, bool = false) override {
-        return low ? arm.length() : keep * arm.length();
+        return (low ? low_keep : keep) * arm.length();
     }
 };
 
@@ -164,6 +167,19 @@ TEST(ChaseRig, WallCompressesThenOpens) {
     EXPECT_NEAR(r.rig._compression, 0.5 * std::exp(-0.4), 1e-6);
 }
 
+// A car inside a building's box (driven in through broken walls) leaves the arm nothing: the
+// camera stands over it at once at the climbed height, not at the chase height inside the walls.
+TEST(ChaseRig, CarInsideABuildingTakesTheClimbAtOnce) {
+    Rig r;
+    r.frame(0.02);
+    Walls inside;
+    inside.keep = 0;
+    inside.low_keep = 0;
+    r.frame(0.02, WIDE, false, &inside);
+    EXPECT_NEAR(r.rig._compression, 1.0, 1e-9);
+    expect_near(r.eye(), {0, 10.8f, 0}, 1e-3f, "over the car");
+}
+
 // Under a tree crown the camera drops to 2.85 m and swings to the open side.
 TEST(ChaseRig, CanopyDropsToTheSide) {
     Rig r;
@@ -292,6 +308,42 @@ TEST(BoomRig, LiftsAtOnceAndLandsSlowly) {
     r.frame(0.5);
     EXPECT_EQ(r.rig._flying, 0.0);
     expect_near(r.eye(), {5, 0.86f + 12.4f, 7 + 7.1f}, 1e-3f, "ground");
+}
+
+// The boom stands over the shown figure while it is up, else over the record's ground point; a
+// knocked-down walker's boom is 3 m higher and 2 m farther back.
+TEST(BoomRig, AnchorAndKnockedDownBoom) {
+    struct Case {
+        const char* name;
+        std::optional<Vec3> figure;
+        double z, out;
+        Vec3 at;  // the anchor the boom must stand over
+        Vec3 boom;
+    };
+    const Vec3 figure{5.2f, 9.26f, 6.9f}, standing{5.2f, 0.06f, 6.9f}, foot{5, 0.06f, 7};
+    // The anchor is lifted 0.8 m on the ground and 2.28 m in the air; then the boom.
+    const Vec3 air{0, 2.28f + 5.8f, 12.5f}, ground{0, 0.8f + 12.4f, 7.1f}, down = ground + Vec3{0, 3, 2};
+    const Case cases[] = {
+        {"falling figure", figure, 9.2, 0, figure, air},
+        {"hidden figure", std::nullopt, 9.2, 0, foot, air},
+        {"standing figure", standing, 0, 0, standing, ground},
+        {"figure while down", standing, 0, 2.5, foot, down},
+        {"down, no figure", std::nullopt, 0, 2.5, foot, down},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        r.p.walk = true;
+        r.p.foot = {5, 7};
+        r.p.z = c.z;
+        r.p.out = c.out;
+        r.a.figure = c.figure;
+        r.frame(0.02);
+        EXPECT_EQ(r.rig.view_mode, 1) << c.name;
+        expect_near(r.eye(), c.at + c.boom, 1e-3f, c.name);
+        // Fixed in world axes: the camera looks back down the boom.
+        const Vec3 lift{0, c.z > 0.12 ? 2.28f : 0.8f, 0};
+        expect_near(r.look(), (lift - c.boom).normalized(), 1e-3f, c.name);
+    }
 }
 
 // Pushing or building on a site swings the chase camera toward it; 15 m away it lets go.

@@ -328,12 +328,41 @@ TEST(ViewFrame, NewSlotAndEffectWarmUp) {
     EXPECT_NEAR(v.yaw, 1.2, 1e-9) << "the rig jumped to the new car's heading";
     EXPECT_NEAR(v.drawn_age, 0.05, 1e-12) << "restarted with the client's age";
 
+    // The effect warm-up, made before the frame's draw as the client does: that frame draws each
+    // of its three meshes once, at a twentieth of their size a quarter metre behind the eye; the
+    // next frame draws none of them and the holder is gone.
     v.prepare_combat_effects();
-    ASSERT_NE(v.camera->child("EffectWarmUp"), nullptr);
+    const engine::Node* holder = v.camera->child("EffectWarmUp");
+    ASSERT_NE(holder, nullptr);
     const int children = v.camera->child_count();
+    auto warm_draws = [&](engine::Transform* seen) {
+        st.renderer.render(v, *v.camera, 1920, 1080);
+        int n = 0;
+        const engine::DrawList& list = st.renderer.draw_list();
+        for (const auto* items : {&list.opaque, &list.transparent})
+            for (const engine::DrawItem& it : *items)
+                if (it.node && it.node->parent() && it.node->parent()->name == "EffectWarmUp") {
+                    n += it.gl_draws();
+                    if (seen) *seen = it.world;
+                }
+        return n;
+    };
+    int surfaces = 0;
+    for (int i = 0; i < holder->child_count(); ++i)
+        surfaces += static_cast<const engine::MeshNode*>(holder->child_at(i))->mesh->surface_count();
+    EXPECT_EQ(holder->child_count(), 3);
+    st.draw(other, 0.016);
+    engine::Transform placed;
+    EXPECT_EQ(warm_draws(&placed), surfaces);
+    const engine::Transform eye = v.camera->global_transform();
+    const engine::Vec3 behind = eye.origin + eye.basis.z.normalized() * 0.25f;
+    EXPECT_NEAR((placed.origin - behind).length(), 0.0f, 1e-4f);
+    EXPECT_NEAR(placed.basis.x.length(), 0.05f, 1e-5f);
+    EXPECT_NEAR(placed.basis.z.length(), 0.05f, 1e-5f);
     st.draw(other, 0.016);
     EXPECT_EQ(v.camera->child("EffectWarmUp"), nullptr);
     EXPECT_EQ(v.camera->child_count(), children - 1);
+    EXPECT_EQ(warm_draws(nullptr), 0);
 
     // An own slot outside the car list draws nothing and breaks nothing.
     FrameState bad = frame(60);
