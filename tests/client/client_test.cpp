@@ -524,6 +524,66 @@ TEST_F(ClientTest, ResetRestartsAHuntSceneOncePerPress) {
     }
 }
 
+// Every hunt scene seats the player in the scene's own build, and the client plays with the
+// profile that build decodes into; only the free scene takes a --drive build, and only one that
+// decodes.
+TEST_F(ClientTest, HuntScenesPlayTheirOwnBuilds) {
+    using Row = std::array<int, 4>;
+    struct Case {
+        std::vector<std::string> args;
+        int kind, bay;
+        Row levels;  // engine, tires, frame, driver gear
+        int crew;
+        Row loadout, skills;
+    };
+    const Case cases[] = {
+        {{"--hunt=series"}, 19, 0, {3, 3, 3, 3}, 1, {3, 3, 0, 0}, {3, 3, 0, 0}},
+        {{"--hunt=chase"}, 12, 0, {3, 3, 3, 2}, 2, {2, 2, 3, 0}, {3, 3, 3, 0}},
+        {{"--hunt=mill"}, 52, 1, {3, 3, 3, 3}, 1, {3, 3, 0, 0}, {3, 3, 0, 0}},
+        {{"--hunt=revenge"}, 19, 0, {3, 3, 3, 3}, 1, {3, 3, 0, 0}, {3, 3, 0, 0}},
+        {{"--hunt=free"}, 19, 0, {3, 3, 3, 3}, 1, {3, 3, 0, 0}, {3, 3, 0, 0}},
+        {{"--hunt=free", "--drive=4,003,4,2222,3123"}, 4, 0, {0, 0, 3, 2}, 3, {2, 2, 2, 2}, {3, 1, 2, 3}},
+        {{"--drive=4,003,4,2222,3123", "--hunt=free"}, 4, 0, {0, 0, 3, 2}, 3, {2, 2, 2, 2}, {3, 1, 2, 3}},
+        // A build that does not decode, and a build given to another scene, leave the scene's own.
+        {{"--hunt=free", "--drive=4,003,4,3222,3333"}, 19, 0, {3, 3, 3, 3}, 1, {3, 3, 0, 0}, {3, 3, 0, 0}},
+        {{"--hunt=chase", "--drive=4,003,4,2222,3123"}, 12, 0, {3, 3, 3, 2}, 2, {2, 2, 3, 0}, {3, 3, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Client& cl = make(c.args);
+        cl.start();
+        ASSERT_TRUE(cl.world && cl.local_profile);
+        const sim::Car& me = cl.world->cars[0];
+        EXPECT_EQ(me.kind, c.kind);
+        EXPECT_EQ(me.levels, c.levels);
+        EXPECT_EQ(me.crew, c.crew);
+        EXPECT_EQ(me.loadout, c.loadout);
+        EXPECT_EQ(me.skills, c.skills);
+        // The local profile is the build's: no coins, the build in its bay, the bay in use.
+        const net::ProfileRecord& r = cl.local_profile->data;
+        EXPECT_EQ(r.slot, c.bay);
+        EXPECT_EQ(cl.local_profile->model(r.slot), c.kind);
+        EXPECT_EQ(r.parts[size_t(c.bay)], c.levels);
+        EXPECT_EQ(r.crew[size_t(c.bay)], c.crew);
+        EXPECT_EQ(r.loadouts[size_t(c.bay)], c.loadout);
+        EXPECT_EQ(r.skills[size_t(c.bay)], c.skills);
+        EXPECT_EQ(r.coins, 0);
+        if (c.bay == 0) EXPECT_EQ(r.selected, c.kind);
+        EXPECT_EQ(cl.state.profile.slot, c.bay);
+        EXPECT_EQ(cl.state.profile.starter, r.selected);
+        // A restart stages the same build again.
+        hud.next.reset = true;
+        cl.fixed_step();
+        hud.next.reset = false;
+        EXPECT_EQ(cl.world->cars[0].kind, c.kind);
+        EXPECT_EQ(cl.local_profile->data.parts[size_t(c.bay)], c.levels);
+        client.reset();
+    }
+    // Hunt scenes write no profile file.
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find("json"), std::string::npos) << entry.path();
+}
+
 }  // namespace
 
 namespace {
