@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "art/range_stage.h"
 #include "client.h"
 #include "client_ports.h"
 #include "client_volley.h"
@@ -588,11 +589,39 @@ TEST_F(ClientTest, HuntScenesPlayTheirOwnBuilds) {
 
 namespace {
 
+// A renderer that notes what each frame's draw was of: the root, the camera and the sky setting
+// it was drawn in.
+struct NotingRenderer : engine::Renderer {
+    const engine::Node* root = nullptr;
+    const engine::Camera* camera = nullptr;
+    bool sky = false;
+    engine::RenderStats render_viewport(engine::Node& r, const engine::Camera& c, const engine::Viewport& v, int w,
+                                        int h, engine::RenderTarget* t) override {
+        root = &r;
+        camera = &c;
+        sky = environment.sky;
+        return engine::Renderer::render_viewport(r, c, v, w, h, t);
+    }
+};
+
 TEST_F(ClientTest, RangeOpensFromTheGarageAndCloses) {
     Client& cl = make({"--solo"});
     cl.start();
     frames(2);
     ASSERT_TRUE(cl.has_state);
+    // Every loop draws the frame's 3D picture through the client: the world stage while no range
+    // is open, the range's own stage in its own light while it is.
+    NotingRenderer gpu;
+    gpu.environment.sky = true;
+    auto drawn = [&](const engine::Node* root, const engine::Camera* camera, bool sky) {
+        gpu.root = nullptr;
+        cl.render_stage(gpu, 640, 360);
+        EXPECT_EQ(gpu.root, root);
+        EXPECT_EQ(gpu.camera, camera);
+        EXPECT_EQ(gpu.sky, sky);
+        EXPECT_TRUE(gpu.environment.sky) << "the world's light comes back after the range's draw";
+    };
+    drawn(stage.get(), stage->camera, true);
     // Only in the garage.
     cl._action("range", -1);
     EXPECT_FALSE(cl.range_open());
@@ -601,6 +630,8 @@ TEST_F(ClientTest, RangeOpensFromTheGarageAndCloses) {
     cl._action("range", -1);
     ASSERT_TRUE(cl.range_open());
     ASSERT_TRUE(cl.range_view());
+    drawn(cl.range_view(), cl.range_view()->eye, cl.range_view()->env.sky);
+    EXPECT_FALSE(cl.range_view()->env.sky);
     EXPECT_FALSE(hud.visible);
     EXPECT_FALSE(hud.input_enabled);
     EXPECT_FALSE(stage->visible);
@@ -620,6 +651,7 @@ TEST_F(ClientTest, RangeOpensFromTheGarageAndCloses) {
     EXPECT_TRUE(cl.range_input(esc));
     EXPECT_FALSE(cl.range_open());
     EXPECT_FALSE(cl.range_view());
+    drawn(stage.get(), stage->camera, true);
     EXPECT_TRUE(hud.visible);
     EXPECT_TRUE(hud.input_enabled);
     EXPECT_TRUE(stage->visible);
