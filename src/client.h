@@ -51,6 +51,7 @@ class View;
 namespace engine {
 class Canvas;
 class Mixer;
+class Renderer;
 class Voice;
 struct InputEvent;
 }  // namespace engine
@@ -147,6 +148,9 @@ public:
     // (true when it took one), and its stage is drawn instead of the world stage.
     bool range_input(const engine::InputEvent& event);
     RangeStage* range_view() const { return range_stage.get(); }
+    // This frame's 3D picture: the range's stage in its own light while it is open, else the
+    // world stage (client_range.cpp). Every platform's loop draws through this one call.
+    void render_stage(engine::Renderer& renderer, int width, int height);
     std::unique_ptr<ui::RangePanel> range_panel;
     std::unique_ptr<RangeStage> range_stage;
     // The weapon pictures of the range's buttons, read once (null: the buttons name the weapons).

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "art/range_stage.h"
 #include "client.h"
 #include "client_ports.h"
 #include "client_hud.h"
@@ -173,15 +172,7 @@ int run_client(const std::vector<std::string>& args) {
         if (audio) sink.pump();
         if (loop.quitting()) return;
         const int width = window ? window->width() : WIDTH, height = window ? window->height() : HEIGHT;
-        if (RangeStage* range = client.range_view()) {
-            // The range brings its own light; the world's comes back with the world stage.
-            const engine::Environment world = renderer.environment;
-            renderer.environment = range->env;
-            renderer.render(*range, *range->eye, width, height);
-            renderer.environment = world;
-        } else if (stage.camera) {
-            renderer.render(stage, *stage.camera, width, height);
-        }
+        client.render_stage(renderer, width, height);
         if (canvas && canvas->begin(width, height)) {
             client.draw_layer(*canvas, width, height);
             canvas->end();

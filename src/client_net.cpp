@@ -251,12 +251,12 @@ void Client::_practice() {
 
 void Client::_start_hunt(int scene) {
     experiment = scene;
-    auto hunt = std::make_unique<sim::HuntDrive>();
-    hunt->scatter_seed = next_seed(_seed);
-    hunt->stage_scene(scene, hunt_build);
+    // The scene sets its own scatter seed; the player's car and the local profile are the
+    // scene's build (scene 4 takes the --drive build when it decodes).
+    auto hunt = std::make_unique<sim::loaner::HuntScenes>();
+    local_profile = std::make_unique<net::Profile>(hunt->stage_scene(scene, hunt_build));
     hud.vuda = static_cast<sim::Hunt*>(hunt.get());
     world = std::move(hunt);
-    local_profile = std::make_unique<net::Profile>();
     garage = false;
     seen_sites.clear();
     seen_sections.clear();

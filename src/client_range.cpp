@@ -8,6 +8,8 @@
 #include "client.h"
 #include "engine/font.h"
 #include "engine/input.h"
+#include "engine/page.h"
+#include "engine/renderer.h"
 #include "ui/gear_icons.h"
 #include "ui/range_panel.h"
 #include "view.h"
@@ -27,6 +29,9 @@ void Client::_open_range(const std::vector<int>& demo) {
     hud._clear_input();
     hud.set_input_enabled(false);
     hud.set_visible(false);
+    // The page's own screen button goes while the range fills the window; forgetting the slot
+    // sends the box again once the HUD is back.
+    if (tags.web) engine::page::hide_screen();
     hud._screen_slot.reset();
     stage.visible = false;
 
@@ -101,4 +106,16 @@ bool Client::range_input(const engine::InputEvent& event) {
     const bool taken = range_panel->input(event);
     if (_range_closing) _close_range();
     return taken;
+}
+
+void Client::render_stage(engine::Renderer& renderer, int width, int height) {
+    if (RangeStage* range = range_view()) {
+        // The range brings its own light; the world's comes back with the world stage.
+        const engine::Environment world_light = renderer.environment;
+        renderer.environment = range->env;
+        renderer.render(*range, *range->eye, width, height);
+        renderer.environment = world_light;
+    } else if (stage.camera) {
+        renderer.render(stage, *stage.camera, width, height);
+    }
 }

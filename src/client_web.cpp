@@ -103,7 +103,10 @@ int run_client(const std::vector<std::string>& args) {
     a.stage = std::make_unique<View>(a.renderer, ASSETS);
     a.stage->resize(a.width(), a.height());
     a.stage->enter();
-    a.hud = make_run_hud(client::choose(client_build_tags(), args), *a.stage,
+    // One reading of the page for both the run HUD and the client's start-up: a page's `hunt`
+    // parameter chooses the hunt HUD as it chooses the scene.
+    client::Page page = page_of_browser();
+    a.hud = make_run_hud(client::choose(client_build_tags(), args, page), *a.stage,
                          [] { return sim::Vec2{double(app->width()), double(app->height())}; });
     a.hud->set_font(engine::Font::load_ui(ASSETS));
     a.hud->set_window_size(a.width(), a.height());
@@ -123,7 +126,7 @@ int run_client(const std::vector<std::string>& args) {
     host.capture_mouse = [](bool on) { engine::capture_mouse(on); };
     host.display = audio;
     host.assets_dir = ASSETS;
-    a.client = std::make_unique<Client>(client_build_tags(), args, page_of_browser(), std::move(host), *a.hud,
+    a.client = std::make_unique<Client>(client_build_tags(), args, std::move(page), std::move(host), *a.hud,
                                         volley, *a.stage, audio ? &a.mixer : nullptr);
 
     a.loop.on_tick([] {
@@ -137,7 +140,7 @@ int run_client(const std::vector<std::string>& args) {
         for (const engine::InputEvent& e : w.input.take()) {
             if (e.type == engine::InputEvent::Type::FocusLost) w.client->focus(false);
             if (e.type == engine::InputEvent::Type::FocusGained) w.client->focus(true);
-            w.client->input(e);
+            if (!w.client->range_input(e)) w.client->input(e);
         }
         if (width != w.shown_width || height != w.shown_height) {
             w.stage->resize(width, height);
@@ -147,7 +150,7 @@ int run_client(const std::vector<std::string>& args) {
         }
         w.client->frame(dt);
         if (w.loop.quitting()) return;
-        if (w.stage->camera) w.renderer->render(*w.stage, *w.stage->camera, width, height);
+        w.client->render_stage(*w.renderer, width, height);
         if (w.canvas && w.canvas->begin(width, height)) {
             w.client->draw_layer(*w.canvas, width, height);
             w.canvas->end();

@@ -18,9 +18,7 @@ struct Rival {
 
 }  // namespace
 
-// sim alone cannot decode a build code (the code decodes into a profile): the test-drive builds'
-// scenes (loaner::HuntScenes) answer it.
-std::optional<JoinSpec> HuntDrive::_build(std::string_view) const { return std::nullopt; }
+std::optional<JoinSpec> HuntDrive::_build(std::string_view) { return std::nullopt; }
 
 std::optional<JoinSpec> HuntDrive::stage_scene(int idx, const std::string& custom) {
     // 1. Scenes 1 and 2 share a seed, and so do scenes 3 and 4.

@@ -28,15 +28,17 @@ public:
 
     // Stages scene idx (clamped to 0..4) and answers the join spec the player's car joined with:
     // that of the custom build code in scene 4 when it decodes, else of the scene's own build.
-    // Nothing when neither decodes; the player then joins with the room's default car.
+    // Nothing when neither decodes (this class alone decodes none, see `_build`); the player then
+    // joins with the room's default car.
     std::optional<JoinSpec> stage_scene(int idx, const std::string& custom = {});
     // One offline step with the player's controls.
     void advance(double dt, const Input& cmd);
     // Places one scripted rival.
     void _rival(int slot, int kind, double d, double lane, double speed);
 
-    // The join spec of a build code's profile; nothing when the code does not decode.
-    virtual std::optional<JoinSpec> _build(std::string_view code) const;
+    // The join spec of a build code's profile; nothing when the code does not decode. A build
+    // code decodes into a profile, which sim cannot reach: loaner::HuntScenes answers it.
+    virtual std::optional<JoinSpec> _build(std::string_view code);
 };
 
 }  // namespace sim

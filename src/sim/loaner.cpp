@@ -99,6 +99,22 @@ std::optional<JoinSpec> build_spec(std::string_view text) {
     return profile->spec();
 }
 
+net::Profile HuntScenes::stage_scene(int idx, const std::string& custom) {
+    _staged.reset();
+    HuntDrive::stage_scene(idx, custom);
+    // Every scene's own code decodes, so a profile is always staged; the empty one is only a guard.
+    net::Profile out = _staged ? std::move(*_staged) : net::Profile{};
+    _staged.reset();
+    return out;
+}
+
+std::optional<JoinSpec> HuntScenes::_build(std::string_view code) {
+    auto profile = from_text(code);
+    if (!profile) return std::nullopt;
+    _staged = std::move(profile);
+    return _staged->spec();
+}
+
 void pair(Room& room) {
     struct Demo {
         int slot, kind;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "net/profile.h"
@@ -39,11 +40,18 @@ std::optional<net::Profile> from_text(std::string_view text);
 // The join spec a build code's car joins with; nothing when the code is not valid.
 std::optional<JoinSpec> build_spec(std::string_view text);
 
-// The offline hunt scenes with their cars made from build codes (the scenes live in sim, which
-// cannot reach the profile the codes decode into).
+// The offline hunt scenes with the player's car made from the scene's build code (the scenes live
+// in sim, which cannot reach the profile the codes decode into). The client plays these.
 class HuntScenes : public HuntDrive {
 public:
-    std::optional<JoinSpec> _build(std::string_view code) const override { return build_spec(code); }
+    // Stages scene idx and answers the profile the player's car joined with: the custom build's
+    // in scene 4 when it decodes, else the scene's own. The client keeps it as its local profile;
+    // it has no file and is never saved.
+    net::Profile stage_scene(int idx, const std::string& custom = {});
+    std::optional<JoinSpec> _build(std::string_view code) override;
+
+private:
+    std::optional<net::Profile> _staged;  // the build last decoded while staging
 };
 
 // The two-car demo: two players stand side by side on the road, unstarted and unshielded.

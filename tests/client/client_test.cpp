@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "art/range_stage.h"
 #include "client.h"
 #include "client_ports.h"
 #include "client_volley.h"
@@ -524,15 +525,103 @@ TEST_F(ClientTest, ResetRestartsAHuntSceneOncePerPress) {
     }
 }
 
+// Every hunt scene seats the player in the scene's own build, and the client plays with the
+// profile that build decodes into; only the free scene takes a --drive build, and only one that
+// decodes.
+TEST_F(ClientTest, HuntScenesPlayTheirOwnBuilds) {
+    using Row = std::array<int, 4>;
+    struct Case {
+        std::vector<std::string> args;
+        int kind, bay;
+        Row levels;  // engine, tires, frame, driver gear
+        int crew;
+        Row loadout, skills;
+    };
+    const Case cases[] = {
+        {{"--hunt=series"}, 19, 0, {3, 3, 3, 3}, 1, {3, 3, 0, 0}, {3, 3, 0, 0}},
+        {{"--hunt=chase"}, 12, 0, {3, 3, 3, 2}, 2, {2, 2, 3, 0}, {3, 3, 3, 0}},
+        {{"--hunt=mill"}, 52, 1, {3, 3, 3, 3}, 1, {3, 3, 0, 0}, {3, 3, 0, 0}},
+        {{"--hunt=revenge"}, 19, 0, {3, 3, 3, 3}, 1, {3, 3, 0, 0}, {3, 3, 0, 0}},
+        {{"--hunt=free"}, 19, 0, {3, 3, 3, 3}, 1, {3, 3, 0, 0}, {3, 3, 0, 0}},
+        {{"--hunt=free", "--drive=4,003,4,2222,3123"}, 4, 0, {0, 0, 3, 2}, 3, {2, 2, 2, 2}, {3, 1, 2, 3}},
+        {{"--drive=4,003,4,2222,3123", "--hunt=free"}, 4, 0, {0, 0, 3, 2}, 3, {2, 2, 2, 2}, {3, 1, 2, 3}},
+        // A build that does not decode, and a build given to another scene, leave the scene's own.
+        {{"--hunt=free", "--drive=4,003,4,3222,3333"}, 19, 0, {3, 3, 3, 3}, 1, {3, 3, 0, 0}, {3, 3, 0, 0}},
+        {{"--hunt=chase", "--drive=4,003,4,2222,3123"}, 12, 0, {3, 3, 3, 2}, 2, {2, 2, 3, 0}, {3, 3, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Client& cl = make(c.args);
+        cl.start();
+        ASSERT_TRUE(cl.world && cl.local_profile);
+        const sim::Car& me = cl.world->cars[0];
+        EXPECT_EQ(me.kind, c.kind);
+        EXPECT_EQ(me.levels, c.levels);
+        EXPECT_EQ(me.crew, c.crew);
+        EXPECT_EQ(me.loadout, c.loadout);
+        EXPECT_EQ(me.skills, c.skills);
+        // The local profile is the build's: no coins, the build in its bay, the bay in use.
+        const net::ProfileRecord& r = cl.local_profile->data;
+        EXPECT_EQ(r.slot, c.bay);
+        EXPECT_EQ(cl.local_profile->model(r.slot), c.kind);
+        EXPECT_EQ(r.parts[size_t(c.bay)], c.levels);
+        EXPECT_EQ(r.crew[size_t(c.bay)], c.crew);
+        EXPECT_EQ(r.loadouts[size_t(c.bay)], c.loadout);
+        EXPECT_EQ(r.skills[size_t(c.bay)], c.skills);
+        EXPECT_EQ(r.coins, 0);
+        if (c.bay == 0) EXPECT_EQ(r.selected, c.kind);
+        EXPECT_EQ(cl.state.profile.slot, c.bay);
+        EXPECT_EQ(cl.state.profile.starter, r.selected);
+        // A restart stages the same build again.
+        hud.next.reset = true;
+        cl.fixed_step();
+        hud.next.reset = false;
+        EXPECT_EQ(cl.world->cars[0].kind, c.kind);
+        EXPECT_EQ(cl.local_profile->data.parts[size_t(c.bay)], c.levels);
+        client.reset();
+    }
+    // Hunt scenes write no profile file.
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find("json"), std::string::npos) << entry.path();
+}
+
 }  // namespace
 
 namespace {
+
+// A renderer that notes what each frame's draw was of: the root, the camera and the sky setting
+// it was drawn in.
+struct NotingRenderer : engine::Renderer {
+    const engine::Node* root = nullptr;
+    const engine::Camera* camera = nullptr;
+    bool sky = false;
+    engine::RenderStats render_viewport(engine::Node& r, const engine::Camera& c, const engine::Viewport& v, int w,
+                                        int h, engine::RenderTarget* t) override {
+        root = &r;
+        camera = &c;
+        sky = environment.sky;
+        return engine::Renderer::render_viewport(r, c, v, w, h, t);
+    }
+};
 
 TEST_F(ClientTest, RangeOpensFromTheGarageAndCloses) {
     Client& cl = make({"--solo"});
     cl.start();
     frames(2);
     ASSERT_TRUE(cl.has_state);
+    // Every loop draws the frame's 3D picture through the client: the world stage while no range
+    // is open, the range's own stage in its own light while it is.
+    NotingRenderer gpu;
+    gpu.environment.sky = true;
+    auto drawn = [&](const engine::Node* root, const engine::Camera* camera, bool sky) {
+        gpu.root = nullptr;
+        cl.render_stage(gpu, 640, 360);
+        EXPECT_EQ(gpu.root, root);
+        EXPECT_EQ(gpu.camera, camera);
+        EXPECT_EQ(gpu.sky, sky);
+        EXPECT_TRUE(gpu.environment.sky) << "the world's light comes back after the range's draw";
+    };
+    drawn(stage.get(), stage->camera, true);
     // Only in the garage.
     cl._action("range", -1);
     EXPECT_FALSE(cl.range_open());
@@ -541,6 +630,8 @@ TEST_F(ClientTest, RangeOpensFromTheGarageAndCloses) {
     cl._action("range", -1);
     ASSERT_TRUE(cl.range_open());
     ASSERT_TRUE(cl.range_view());
+    drawn(cl.range_view(), cl.range_view()->eye, cl.range_view()->env.sky);
+    EXPECT_FALSE(cl.range_view()->env.sky);
     EXPECT_FALSE(hud.visible);
     EXPECT_FALSE(hud.input_enabled);
     EXPECT_FALSE(stage->visible);
@@ -560,6 +651,7 @@ TEST_F(ClientTest, RangeOpensFromTheGarageAndCloses) {
     EXPECT_TRUE(cl.range_input(esc));
     EXPECT_FALSE(cl.range_open());
     EXPECT_FALSE(cl.range_view());
+    drawn(stage.get(), stage->camera, true);
     EXPECT_TRUE(hud.visible);
     EXPECT_TRUE(hud.input_enabled);
     EXPECT_TRUE(stage->visible);

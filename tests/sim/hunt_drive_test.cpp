@@ -15,7 +15,7 @@ constexpr double DT = 1.0 / 30.0;
 // The scenes with a small stand-in for the build-code decoder: the scenes' own codes and one
 // custom code decode to their kind at full levels.
 struct Scene : HuntDrive {
-    std::optional<JoinSpec> _build(std::string_view code) const override {
+    std::optional<JoinSpec> _build(std::string_view code) override {
         static const std::map<std::string_view, int> known{
             {"19,333,2,33,33", 19}, {"12,333,3,223,333", 12}, {"52,333,2,33,33", 52}, {"7,000,1,0,0", 7}};
         const auto it = known.find(code);
@@ -93,7 +93,7 @@ TEST(HuntDrive, StagingClampsTheSceneAndSetsItsSeedAndCar) {
     }
     // When no code decodes, the player keeps the room's own car and the scene still stages.
     struct Refusing : HuntDrive {
-        std::optional<JoinSpec> _build(std::string_view) const override { return std::nullopt; }
+        std::optional<JoinSpec> _build(std::string_view) override { return std::nullopt; }
     } plain;
     EXPECT_FALSE(plain.stage_scene(1));
     EXPECT_EQ(plain.cars[0].kind, Room::STARTERS[0]);

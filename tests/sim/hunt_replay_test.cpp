@@ -1,6 +1,6 @@
 // Replays of hunt rooms: two rooms from the same scene and inputs stay identical, and the
 // scripted replay reaches the digest the browser build must reach too.
-#include "sim/hunt_drive.h"
+#include "sim/loaner.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@ namespace sim {
 namespace {
 
 TEST(HuntReplay, SameSceneAndInputsGiveTheSameRoom) {
-    HuntDrive a, b;
-    for (HuntDrive* r : {&a, &b}) {
+    loaner::HuntScenes a, b;
+    for (loaner::HuntScenes* r : {&a, &b}) {
         r->wall_clock = [] { return 1.8e9; };
         r->stage_scene(1);
     }

@@ -143,9 +143,10 @@ TEST(Loaner, HuntScenesJoinWithTheCarsTheirCodesName) {
     };
     for (const Case& k : cases) {
         loaner::HuntScenes scenes;
-        const auto spec = scenes.stage_scene(k.scene, k.custom);
-        ASSERT_TRUE(spec) << k.scene << " " << k.custom;
-        EXPECT_EQ(spec->kind, k.kind) << k.scene << " " << k.custom;
+        const net::Profile p = scenes.stage_scene(k.scene, k.custom);
+        EXPECT_EQ(p.model(p.data.slot), k.kind) << k.scene << " " << k.custom;
+        EXPECT_EQ(p.data.coins, 0) << k.scene << " " << k.custom;
+        EXPECT_TRUE(p.key.empty()) << "a build's profile has no file";
         EXPECT_EQ(scenes.cars[0].kind, k.kind) << k.scene << " " << k.custom;
     }
     EXPECT_FALSE(loaner::build_spec("19,333,2,33"));

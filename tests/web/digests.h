@@ -7,9 +7,9 @@ inline constexpr uint64_t MATH_DIGEST = 0x0ac676fa398aa9eaull;
 inline constexpr uint64_t ROOM_DIGEST = 0xa3696d086fadc134ull;
 // The range trials of range_replay.cpp; it moves whenever the fire, flight or repair rules do.
 inline constexpr uint64_t RANGE_DIGEST = 0x4d961e67159d70e1ull;
-// The two scripted hunt scenes of hunt_replay.cpp; it moves whenever the room's or the hunt's
-// rules do.
-inline constexpr uint64_t HUNT_DIGEST = 0x42bf77453f9dc0faull;
+// The two scripted hunt scenes of hunt_replay.cpp, the player in each scene's build; it moves
+// whenever the room's or the hunt's rules or the scenes' builds do.
+inline constexpr uint64_t HUNT_DIGEST = 0xcd526f48ceed4083ull;
 // World snapshots of wire_probe.cpp and their decoded values; moves whenever the codec does.
 inline constexpr uint64_t WIRE_DIGEST = 0xcc515360266ede96ull;
 // The scripted career room of career_replay.cpp; it moves whenever the room's, the hunt's or the

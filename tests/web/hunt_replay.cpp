@@ -1,6 +1,7 @@
-// Replays two scripted hunt scenes and prints their digest; the native build reaches the same
-// digest through tests/sim, and the web test compares the two.
-#include "sim/hunt_drive.h"
+// Replays two scripted hunt scenes, the player in each scene's own build as the client stages
+// them, and prints their digest; the native build reaches the same digest through tests/sim, and
+// the web test compares the two.
+#include "sim/loaner.h"
 #include "sim/rng.h"
 #include "digests.h"
 
@@ -23,7 +24,7 @@ sim::Input hunt_replay_input(int i) {
 uint64_t hunt_replay_digest(int steps = 6000) {
     uint64_t h = 0;
     for (int scene : {1, 4}) {
-        sim::HuntDrive room;
+        sim::loaner::HuntScenes room;
         room.wall_clock = [] { return 1.8e9; };
         room.stage_scene(scene);
         for (int i = 0; i < steps; ++i) {

@@ -3,7 +3,17 @@
 // address rule, draws the first world frame (probed on a screenshot of the canvas), and the
 // server's log shows the player joined.
 //
-// node client_page_test.mjs <server program> <client folder> <screenshot> [--watch=PROGRAM] [--garage] [server options...]
+// node client_page_test.mjs <server program> <client folder> <screenshot> [--watch=PROGRAM] [--garage]
+//                           [--hunt] [--range] [server options...]
+//
+// The plain run also reads the first-frame readout: the page's file loading time ("Файлы") where
+// the room number stands afterwards.
+//
+// With --hunt, the page asks for the chase scene: it plays offline under the hunt layer (the
+// wanted board drawn at its place), and R replays it.
+//
+// With --range, the page asks for a shooting-range demo: the range opens over the world, tells
+// the page's screen button to hide, and its two lanes are drawn under the range screen.
 //
 // With --garage, the page's player is given coins between two runs of the server (the identity
 // stays in the page's own storage), and G, 1, H buy the engine upgrade and hire a rider: the
@@ -25,7 +35,10 @@ import { launchChromium, Tally } from "../page_harness.mjs";
 const [server, folder, shot, ...rest] = process.argv.slice(2);
 const watcher = rest.find((a) => a.startsWith("--watch="))?.slice(8);
 const garage = rest.includes("--garage");
-const serverArgs = rest.filter((a) => !a.startsWith("--watch=") && a !== "--garage");
+const hunt = rest.includes("--hunt");
+const range = rest.includes("--range");
+const OWN = ["--garage", "--hunt", "--range"];
+const serverArgs = rest.filter((a) => !a.startsWith("--watch=") && !OWN.includes(a));
 if (watcher || garage) serverArgs.push("--rooms=1");
 const SKIP = 77;
 for (const program of [server, watcher]) {
@@ -77,6 +90,26 @@ function decodePng(buf) {
   }
   return { width, height, rgba: out };
 }
+
+// The pixels of a box (fractions of the image) that pass test(r, g, b), as a mask (for comparing
+// two pictures of one place).
+function mask(img, box, test) {
+  const out = [];
+  for (let y = Math.floor(box.y0 * img.height); y < Math.floor(box.y1 * img.height); y++)
+    for (let x = Math.floor(box.x0 * img.width); x < Math.floor(box.x1 * img.width); x++) {
+      const i = (y * img.width + x) * 4;
+      out.push(test(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]) ? 1 : 0);
+    }
+  return out;
+}
+// The share of a box's pixels that pass test.
+function share(img, box, test) {
+  const m = mask(img, box, test);
+  return m.length ? m.reduce((a, v) => a + v, 0) / m.length : 0;
+}
+// Near a colour given as 0xRRGGBB, by the sum of the channels' differences.
+const near = (hex, within) => (r, g, b) =>
+  Math.abs(r - (hex >> 16)) + Math.abs(g - ((hex >> 8) & 255)) + Math.abs(b - (hex & 255)) <= within;
 
 // -- The server on a loopback address of its own.
 function startServer(host, data) {
@@ -169,13 +202,20 @@ try {
     .waitForFunction(() => window.VivaVezi && window.VivaVezi.stages.includes("world"), null, { timeout: 120000 })
     .then(() => true, () => false);
   // The plain page run is a touch page (it has RuvoVaruda): the stage reports its render size to it.
-  const touchPage = !watcher && !garage && !serverArgs.includes("--career");
+  const touchPage = !watcher && !garage && !hunt && !range && !serverArgs.includes("--career");
   if (touchPage)
     await page.addInitScript(() => {
       window.RuvoVaruda = { warmStart: false, sizes: [], nativeSize(...a) { this.sizes.push(a); } };
     });
-  await page.goto(`${base}/`);
+  if (range)
+    await page.addInitScript(() => {
+      window.screenCalls = [];
+      window.vudaScreen = { place: (...a) => window.screenCalls.push(["place", ...a]),
+                            hide: () => window.screenCalls.push(["hide"]) };
+    });
+  await page.goto(`${base}/${hunt ? "?hunt=chase" : range ? "?demo=4,0,4,0" : ""}`);
   const world = await reachWorld();
+  const shownAt = Date.now();
   const stages = await page.evaluate(() => (window.VivaVezi ? window.VivaVezi.stages : []));
   t.check(world, `the first world frame is shown (boot stages ${stages.join(",")})`);
   t.check(stages.indexOf("connect") >= 0 && stages.indexOf("connect") < stages.indexOf("world"), "connect comes before world");
@@ -208,8 +248,63 @@ try {
   t.check(unlike > probes * 0.8, `the canvas is drawn over (${unlike} of ${probes} probes unlike the page)`);
   t.check(colours.size >= 4, `the world has more than a flat colour (${colours.size} colours)`);
 
-  await until(() => srv.out.includes("JOIN "), 5000);
-  t.check(/JOIN room=\d+/.test(srv.out), "the server's log shows the player joined");
+  if (touchPage) {
+    // The first-frame readout: the file loading time for 6.5 s, then the room number in its
+    // place. The page keeps the time as a number the client reads.
+    const loaded = await page.evaluate(() => window.VivaVezi.times.loaded);
+    t.check(typeof loaded === "number" && loaded > 0, `the page keeps its file loading time (${loaded})`);
+    // The status box's left text at 640 × 400 (design 1280 × 800: x 970..1080, y 90..129).
+    const readout = { x0: 970 / 1280, x1: 1080 / 1280, y0: 90 / 800, y1: 129 / 800 };
+    const bright = (r, g, b) => r > 200 && g > 200 && b > 190;
+    const early = mask(img, readout, bright);
+    await page.waitForTimeout(Math.max(0, shownAt + 8000 - Date.now()));
+    const laterPng = await page.locator("#canvas").screenshot();
+    writeFileSync(shot.replace(/\.png$/, "_later.png"), laterPng);
+    const later = mask(decodePng(laterPng), readout, bright);
+    const inked = early.reduce((a, v) => a + v, 0), changed = early.filter((v, i) => v !== later[i]).length;
+    console.log(`readout: ${inked} bright pixels on the first frame, ${changed} changed after`);
+    t.check(inked > 20 && changed > inked / 4,
+      `the first frame's readout (the files' time) differs from the room number after it (${changed} of ${inked} pixels)`);
+  }
+
+  if (hunt) {
+    // The hunt layer: the wanted board (design 18..277 × 109.., dark blue under a lime heading)
+    // on the left, with the chase scene's three leaders.
+    const board = { x0: 26 / 1280, x1: 270 / 1280, y0: 150 / 800, y1: 250 / 800 };
+    const heading = { x0: 24 / 1280, x1: 140 / 1280, y0: 116 / 800, y1: 142 / 800 };
+    const dark = share(img, board, near(0x081831, 60)), lime = share(img, heading, near(0xffce39, 90));
+    console.log(`hunt layer: ${dark.toFixed(2)} of the board dark blue, ${lime.toFixed(3)} of its heading lime`);
+    t.check(dark > 0.4 && lime > 0.03, `the wanted board is drawn (${dark.toFixed(2)} board, ${lime.toFixed(3)} heading)`);
+    const scenes = () => logs.filter((l) => l === "HUNT chase").length;
+    t.check(scenes() === 1, `the chase scene starts (${logs.filter((l) => l.startsWith("HUNT")).join(", ")})`);
+    await page.locator("#canvas").click();
+    await page.keyboard.down("r");
+    await page.waitForTimeout(300);
+    await page.keyboard.up("r");
+    t.check(await until(() => scenes() === 2, 5000), `R replays the scene (${scenes()} starts)`);
+  }
+
+  if (range) {
+    // The range opens after the first drawn frame: the page's screen button hides, and the
+    // lanes (blue-grey floors on a dark apron) stand in the left windows.
+    const hidden = await page.waitForFunction(() => window.screenCalls.some((c) => c[0] === "hide"), null, { timeout: 10000 })
+        .then(() => true, () => false);
+    t.check(hidden, `vudaScreen.hide is called when the range opens (${JSON.stringify(await page.evaluate(() => window.screenCalls))})`);
+    await page.waitForTimeout(2000);
+    const rangePng = await page.locator("#canvas").screenshot();
+    writeFileSync(shot.replace(/\.png$/, "_range.png"), rangePng);
+    // Lane 0's window: its floor (293f54 in the stage's light) over most of it, the apron
+    // (101f32) at its edges.
+    const lanes = decodePng(rangePng), window0 = { x0: 0.02, x1: 0.6, y0: 0.3, y1: 0.55 };
+    const floor = share(lanes, window0, near(0x334e6a, 30)), apron = share(lanes, window0, near(0x162840, 30));
+    console.log(`range: ${floor.toFixed(2)} of lane 0's window floor, ${apron.toFixed(3)} apron`);
+    t.check(floor > 0.3 && apron > 0.02, `the range's lanes are drawn (${floor.toFixed(2)} floor, ${apron.toFixed(3)} apron)`);
+  }
+
+  if (!hunt) {
+    await until(() => srv.out.includes("JOIN "), 5000);
+    t.check(/JOIN room=\d+/.test(srv.out), "the server's log shows the player joined");
+  }
   const identity = await page.evaluate(() => window.localStorage.getItem("ksd.tavrik"));
   if (serverArgs.includes("--career")) t.check(/^[0-9a-f]{32}$/.test(identity ?? ""), "the career keeps its identity in ksd.tavrik");
 

@@ -1,5 +1,5 @@
-// Drives the page bridge page in headless chromium: a hosting page with its objects and one
-// without them (and with a storage that throws), the storage root surviving a reload, the audio
+// Drives the page bridge page in headless chromium: a hosting page with its objects, one under the
+// client page's own boot object, and one without them (and with a storage that throws), the storage root surviving a reload, the audio
 // at a rate the browser chose, and leaving for the balance page.
 // Usage: node bridge_page_test.mjs <folder with index.html, bridge_page.js, bridge_page.wasm>
 
@@ -118,6 +118,20 @@ try {
   await page.evaluate(() => _bp_leave(0));
   await page.waitForURL((u) => u.pathname === "/", { timeout: 10000, waitUntil: "commit" });
   check(new URL(page.url()).pathname === "/", `root: ${page.url()}`);
+
+  // The client page's own boot object (web/client/boot.js): the bridge reads its start-up and
+  // file loading times as the numbers they are, and its stages take the client's.
+  const booted = await browser.newPage();
+  await openPage(booted, url.replace(/index\.html$/, "boot.html"), ready);
+  const t = JSON.parse(await booted.evaluate(() => UTF8ToString(_bp_report())));
+  const times = await booted.evaluate(() => window.VivaVezi.times);
+  check(typeof times.loaded === "number" && times.loaded > 0 && t.loaded === times.loaded,
+        `the page's file loading time reaches the bridge (${JSON.stringify(times)}, read ${t.loaded})`);
+  check(t.finish > 0 && t.finish >= t.loaded, `the page's start-up time reaches the bridge (${t.finish})`);
+  await booted.evaluate(() => _bp_act());
+  const bootStages = await booted.evaluate(() => window.VivaVezi.stages);
+  check(same(bootStages, ["connect", "world"]), `the page's boot stages: ${JSON.stringify(bootStages)}`);
+  await booted.close();
 
   // A bare page: every call does nothing, every answer is the neutral one, nothing throws. Its
   // storage root is its own: a new browser profile is a new player.
