@@ -310,11 +310,44 @@ TEST_F(CareerTest, ChaseZoomByDragWheelAndTap) {
     wheel.type = InputEvent::Type::MouseWheel;
     wheel.wheel = {0, 1};
     for (int i = 0; i < 5; ++i) hud.input(wheel);
-    EXPECT_NEAR(hud.chase_zoom, 0, 1e-9);
+    EXPECT_EQ(hud.chase_zoom, 0.0) << "exactly: this is the value that is saved";
     for (int i = 0; i < 9; ++i) hud.input(wheel);
     EXPECT_EQ(hud.chase_zoom, 1);
     key(engine::Key::C);
     EXPECT_EQ(hud.chase_zoom, -1);
+}
+
+// The base drops held input on its own: focus lost, the pointer leaving the window, a layout
+// rebuild, the page's touch end. A finger or the mouse holding the camera button at that moment
+// must not leave the button deaf: later taps still cycle and drags still zoom.
+TEST_F(CareerTest, CameraButtonWorksAfterTheBaseDropsHeldInput) {
+    enum class Drop { focus, leave, rebuild, touch_end };
+    for (Drop how : {Drop::focus, Drop::leave, Drop::rebuild, Drop::touch_end}) {
+        SCOPED_TRACE(int(how));
+        size(1280, 720);
+        engine::Vec2 c = centre_of("chase");
+        // The pointer leaving drops the mouse; the other ways drop a finger.
+        if (how == Drop::leave) click(c, true);
+        else down(0, c);
+        switch (how) {
+            case Drop::focus: hud.input(InputEvent{.type = InputEvent::Type::FocusLost}); break;
+            case Drop::leave: hud.input(InputEvent{.type = InputEvent::Type::PointerLeave}); break;
+            case Drop::rebuild: size(1300, 720); break;
+            case Drop::touch_end:
+                hud.window_touch_end(false);
+                hud.end_frame();
+                break;
+        }
+        c = centre_of("chase");
+        hud.chase_zoom = 0;
+        tap("chase");
+        EXPECT_EQ(hud.chase_zoom, 1) << "a tap cycles";
+        hud.chase_zoom = 0;
+        down(1, c);
+        drag(1, c + engine::Vec2{57, 0});
+        EXPECT_EQ(hud.chase_zoom, 0.5) << "a drag zooms";
+        up(1, c + engine::Vec2{57, 0});
+    }
 }
 
 TEST_F(CareerTest, UpdateOfferWaitsAfterFeedback) {
