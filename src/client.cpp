@@ -77,6 +77,8 @@ Client::Client(client::Tags tags_, std::vector<std::string> args, client::Page p
 
 Client::~Client() {
     // On removal: what is pending is written, the pointer given back, the socket closed.
+    // A zoom change still waiting out its save delay would otherwise be lost on a quick quit.
+    if (_save_zoom_in > 0.0) _save_options();
     if (_mixer && std::isfinite(_duck_db) && _duck_db != 0.0) _mixer->bus(engine::Mixer::MASTER).volume_db -= float(_duck_db);
     if (drop && captured && _host.capture_mouse) _host.capture_mouse(false);
     if (!test_drive) _save_local();

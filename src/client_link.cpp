@@ -116,6 +116,8 @@ void Link::local_room_started(bool practice) {
 
 Effects Link::go_online() {
     if (!local_ || !practice_ || socket_ || awaiting_account_) return {};
+    // A fresh try from practice gets its three attempts, like the one at start-up.
+    retries_ = 0;
     return connect_server();
 }
 

@@ -10,6 +10,7 @@
 
 #include "net/career_bulletin.h"
 #include "net/files.h"
+#include "net/log.h"
 #include "net/service.h"
 #include "net/wire.h"
 #include "sim/shared_career.h"
@@ -51,6 +52,8 @@ void Service::tick() {
     if (frame % PURGE_TICKS == 0) _purge();
 
     if (!stop_file.empty() && frame % STOP_TICKS == 0 && files::exists(stop_file)) {
+        // A file left from an earlier run ends a server started by hand at once: say why.
+        log::err("Stop file " + stop_file + " exists: the server ends (remove it to keep running)");
         shutdown();
         if (quit) quit(0);
         return;

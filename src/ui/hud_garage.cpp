@@ -291,8 +291,10 @@ void Hud::_passenger_cards() {
         if (!_mobile) _shortcut(GEAR_KEYS[size_t(s)], {r->x + r->w - 20, r->y + 16}, false);
         const float px = r->x + r->w - 96;
         if (cost < 0) {
-            _icon("check", {px + 8, r->y + 40}, 16, LIME);
-            _text("Максимум", {px + 20, r->y + 40}, 15, LIME);
+            // Right-aligned inside the border: from the price column it ran into the card's edge.
+            const float right = r->x + r->w - 10;
+            _text("Максимум", {right, r->y + 40}, 15, LIME, 0, 1.0f);
+            _icon("check", {right - _measure_text("Максимум", 15) - 12, r->y + 40}, 16, LIME);
         } else {
             const bool affordable = _data.coins >= cost;
             _icon("coin", {px + 8, r->y + 36}, 16);

@@ -409,18 +409,25 @@ void Hud::_vuda_settings() {
 // -- The overlay --------------------------------------------------------------------------------
 
 void Hud::_driving() {
-    if (!_compact_settings()) _voices_button();
-    if (!_walking()) {
+    const bool compact = _compact_settings();
+    if (!compact) _voices_button();
+    if (_walking()) {
+        _trooper();
+        if (!compact) _quality_button();
+    } else {
         _vuda_clock();
         _objective();
         _garage_button();
     }
     _coin(_wallet_box());
     _minimap();
-    if (_walking() && _simple_hud()) return;
+    // The simple career HUD has no status box; on foot the controls still stand.
+    if (_walking() && _simple_hud()) {
+        _person_controls();
+        return;
+    }
     _status_box();
     if (_walking()) {
-        _trooper();
         _person_controls();
         return;
     }

@@ -288,7 +288,8 @@ void RangePanel::_draw_button(const Rect& r, std::string_view text, Color accent
         _box(r, INK, 14, EDGE, 1);
         ink = DIM;
     }
-    if (!text.empty()) _center(text, {r.x + r.w / 2, r.y + r.h / 2 + float(fs) * 0.35f}, fs, ink, r.w - 12);
+    // _center takes the middle of the line: the label sits in the button's middle.
+    if (!text.empty()) _center(text, r.centre(), fs, ink, r.w - 12);
 }
 
 void RangePanel::paint(engine::Canvas& c) {
@@ -317,7 +318,7 @@ void RangePanel::paint(engine::Canvas& c) {
             const Rect r = *box(k);
             const Vec2 at = r.centre();
             _badge(at, 24, hover == k ? BLUE : SOFT);
-            _icon(k == a ? "left" : "right", at - Vec2{12, 12}, 24, PAPER);
+            _icon(k == a ? "left" : "right", at, 24, PAPER);
         }
     };
     auto group = [this](const Rect& lo, const Rect& hi, std::string_view title, const std::string& value,
@@ -333,7 +334,7 @@ void RangePanel::paint(engine::Canvas& c) {
     for (std::string_view k : {"lower", "higher"}) {
         const Rect r = *box(k);
         _badge(r.centre(), 24, hover == k ? BLUE : SOFT);
-        _icon(k == "lower" ? "left" : "right", r.centre() - Vec2{12, 12}, 24, PAPER);
+        _icon(k == "lower" ? "left" : "right", r.centre(), 24, PAPER);
     }
     {
         const Rect r = *box("rank");
@@ -359,7 +360,7 @@ void RangePanel::paint(engine::Canvas& c) {
         _draw_button(r, "", LIME, chosen, on, key);
         const Color ink = chosen ? INK : on ? PAPER : DIM;
         if (!on) {
-            _icon("lock", {r.x + r.w / 2 - 11, r.y + 10}, 22, DIM);
+            _icon("lock", {r.x + r.w / 2, r.y + 21}, 22, DIM);
             _center("Предел III", {r.x + r.w / 2, r.y + r.h - 14}, 16, ink, r.w - 10);
             continue;
         }
@@ -370,7 +371,7 @@ void RangePanel::paint(engine::Canvas& c) {
             if (_canvas && src.w > 0)
                 _canvas->image(*thumbnails, {r.x + (r.w - tw) / 2, r.y + 4, tw, GearGrid::TILE.y * tw / GearGrid::TILE.x},
                                src);
-            _center(label, {r.x + r.w / 2, r.y + r.h - 8}, 16, ink, r.w - 10);
+            _center(label, {r.x + r.w / 2, r.y + r.h - 14}, 16, ink, r.w - 10);
         } else {
             // Without the atlas the button names the weapon in the picture's place.
             _center(modules::title(k, seat, i), {r.x + r.w / 2, r.y + r.h / 2}, 18, ink, r.w - 10);
@@ -390,8 +391,8 @@ void RangePanel::paint(engine::Canvas& c) {
         const Rect r = *box("seat");
         const bool many = sim::seats::capacity(k) >= 2;
         _box(r, SOFT, 14, hover == "seat" && many ? PAPER : CLEAR, hover == "seat" && many ? 2.0f : 0.0f);
-        _text(_seat_text(), {r.x + 14, r.y + 26}, 18, many ? LIME : LOW, r.w - (many ? 44 : 24));
-        if (many) _icon("right", {r.x + r.w - 32, r.y + 8}, 20, LIME);
+        _text(_seat_text(), {r.x + 14, r.y + 26}, 18, many ? LIME : LOW, r.w - (many ? 52 : 24));
+        if (many) _icon("right", {r.x + r.w - 20, r.centre().y}, 20, LIME);
         _text(_seat_role(), {r.x + 14, r.y + 50}, 16, PAPER, r.w - 24);
     }
 
@@ -427,8 +428,9 @@ void RangePanel::_draw_card(int j) {
     const std::string title = j == 0 ? "Заводская" : "Прокачанная";
     auto armour = [&](Vec2 at) {
         const Color c = layers > 0 ? TEAL : LOW;
-        _icon("hull", at, 22, c);
-        _text(std::to_string(layers), at + Vec2{27, 18}, 19, c);
+        // `at` is the top left of the shield; the count stands beside its middle.
+        _icon("hull", at + Vec2{11, 11}, 22, c);
+        _text(std::to_string(layers), at + Vec2{27, 11}, 19, c);
     };
     const float x = r.x + 18;
     if (!tall) {

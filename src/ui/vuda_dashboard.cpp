@@ -201,7 +201,9 @@ void VudaDashboard::_press(std::string_view key) {
 }
 
 void VudaDashboard::_set_chase(double value) {
-    chase_zoom = std::clamp(value, -1.0, 1.0);
+    // Steps of 0.2 added up drift off their grid (five notches from -1 give -5.55e-17, not 0);
+    // the zoom is kept on a fine grid so that the presets and the saved value come out exact.
+    chase_zoom = std::clamp(std::round(value * 1e9) / 1e9, -1.0, 1.0);
     _chase_tip_until = now() + 1700;
     _request_redraw();
 }
@@ -230,7 +232,9 @@ bool VudaDashboard::input(const engine::InputEvent& e) {
     const Vec2 at = e.position / ratio;
     const bool press = e.type == T::TouchPress || (e.type == T::MouseButton && e.pressed);
     const bool release = e.type == T::TouchRelease || e.type == T::TouchCancel || (e.type == T::MouseButton && !e.pressed);
-    if (_chase_finger == finger && _touches.count(finger) && _touches.at(finger) == "chase") {
+    // Who holds the button is read from the finger table alone: the base drops held fingers on
+    // its own (focus lost, the pointer leaving, a layout rebuild, the page's touch end).
+    if (_role(finger) == "chase") {
         if (e.type == T::TouchDrag || e.type == T::MouseMotion) {
             const Vec2 d = at - _chase_from;
             if (!_chase_dragging && d.x * d.x + d.y * d.y > 100) {
@@ -240,7 +244,6 @@ bool VudaDashboard::input(const engine::InputEvent& e) {
             if (_chase_dragging) _set_chase(_chase_start + double(_chase_horizontal ? d.x : -d.y) / 114.0);
         } else if (release) {
             _touches.erase(finger);
-            _chase_finger = -2;
             if (e.type == T::TouchCancel) chase_zoom = _chase_start;
             else if (!_chase_dragging && chase->contains(at)) _chase_cycle();
             else _chase_tip_until = now() + 1700;
@@ -249,8 +252,8 @@ bool VudaDashboard::input(const engine::InputEvent& e) {
         return true;
     }
     if (press && chase->contains(at)) {
-        if (_chase_finger == -2) {
-            _chase_finger = finger;
+        const bool held = std::any_of(_touches.begin(), _touches.end(), [](const auto& t) { return t.second == "chase"; });
+        if (!held) {
             _touches[finger] = "chase";
             _chase_from = at;
             _chase_start = chase_zoom;

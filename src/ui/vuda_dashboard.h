@@ -132,7 +132,6 @@ public:
 protected:
     bool _stats_open = false;
     // Chase zoom gesture.
-    int _chase_finger = -2;  // none
     Vec2 _chase_from{};
     double _chase_start = 0.0;
     bool _chase_dragging = false;

@@ -92,13 +92,25 @@ TEST(ClientLink, OnlineFromPracticeKeepsTheSameRoom) {
     Link link({}, 7);
     link.local_room_started(true);  // --solo
     EXPECT_EQ(link.phase(), Link::Phase::offline_room);
-    for (int tries = 0; tries < 3; ++tries) {
+    // Each "online" op from practice gets three attempts, whatever failed before it.
+    for (int op = 0; op < 2; ++op) {
+        SCOPED_TRACE(op);
         EXPECT_TRUE(link.go_online().connect);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const Effects e = link.connect_failed();
+            EXPECT_FALSE(e.practice);
+            EXPECT_FALSE(e.toast);
+            EXPECT_EQ(link.phase(), Link::Phase::waiting);
+            EXPECT_GE(link.backoff(), 0.18 * attempt);
+            EXPECT_LT(link.backoff(), 0.55 * attempt);
+            wait_for_attempt(link);
+        }
         const Effects e = link.connect_failed();
         EXPECT_FALSE(e.practice);  // the running practice room stays
         EXPECT_EQ(e.toast, (Toast{std::string(TOAST_NO_SERVER), 2.8}));
         EXPECT_TRUE(link.local_room());
         EXPECT_EQ(link.phase(), Link::Phase::offline_room);
+        for (int i = 0; i < 600; ++i) EXPECT_FALSE(link.network(FRAME, {}).connect);
     }
     // A server that answers ends the practice room.
     EXPECT_TRUE(link.go_online().connect);

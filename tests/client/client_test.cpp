@@ -218,7 +218,7 @@ TEST_F(ClientTest, InputPacketsOnChangeOrEverySixthStep) {
 
 TEST_F(ClientTest, FallsBackToPracticeWithTheRightToast) {
     // No server: three attempts, then practice with its toast; the "online" op from practice
-    // keeps the same room when it fails again.
+    // makes three attempts again and keeps the same room when they fail.
     {
         Client& cl = make({});
         cl.start();
@@ -233,6 +233,7 @@ TEST_F(ClientTest, FallsBackToPracticeWithTheRightToast) {
         EXPECT_GT(cl.state.cars.size(), 0u);
         cl._action("online", -1);
         frames(200);
+        EXPECT_EQ(urls.size(), 6u) << "the online op tries three times too";
         EXPECT_EQ(cl.world.get(), practice);
         EXPECT_EQ(printed("TRAINING"), 1);
         client.reset();
@@ -292,6 +293,19 @@ TEST_F(ClientTest, ActionsWriteThePreferences) {
     std::stringstream again;
     again << std::ifstream(dir / "video.cfg").rdbuf();
     EXPECT_EQ(client::prefs::parse(again.str(), true).chase_zoom, 0.5);
+}
+
+TEST_F(ClientTest, AZoomChangeIsSavedOnAQuickQuit) {
+    // The zoom is saved a moment after the last change; a client removed before then writes it.
+    joined({"--career"});
+    hud.chase_zoom = 0.8;
+    client->frame(FRAME);
+    EXPECT_EQ(stage->chase_zoom, 0.8);
+    EXPECT_FALSE(std::filesystem::exists(dir / "video.cfg")) << "still waiting to be saved";
+    client.reset();
+    std::stringstream text;
+    text << std::ifstream(dir / "video.cfg").rdbuf();
+    EXPECT_EQ(client::prefs::parse(text.str(), true).chase_zoom, 0.8);
 }
 
 TEST_F(ClientTest, OnFootAndTestDriveGuards) {

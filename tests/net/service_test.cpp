@@ -618,6 +618,7 @@ TEST(ServiceSave, StopFileEndsAtTheNextTenthTickWithEveryProfileSaved) {
         s.record(size_t(i))->profile->dirty = true;
     }
     while (s.service.frame % 10 != 3) s.run(1);
+    net::log::Capture lines;
     std::FILE* f = std::fopen((stop / "stop").c_str(), "w");
     ASSERT_TRUE(f);
     std::fclose(f);
@@ -626,6 +627,7 @@ TEST(ServiceSave, StopFileEndsAtTheNextTenthTickWithEveryProfileSaved) {
     s.run(1);
     EXPECT_TRUE(s.service.stopped());
     EXPECT_EQ(s.quit_code, 0);
+    EXPECT_TRUE(lines.err_has("Stop file " + (stop / "stop") + " exists")) << "the end is said on standard error";
     EXPECT_EQ(s.service.frame % 10, 0);
     EXPECT_TRUE(s.service.clients.empty());
     for (int i = 0; i < 3; ++i) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "hud_fixture.h"
 #include "net/career_feed.h"
@@ -196,10 +197,53 @@ TEST_F(CareerTest, ReceiptBoxOneAndTwoLines) {
     t = texts();
     for (const char* s : {"+32", "+25", "+7", "За трассу", "Разгром"}) EXPECT_TRUE(has(t, s)) << s;
     EXPECT_FALSE(has(t, "Набери 20 км/ч")) << "the receipt takes the feedback box's place";
-    // On foot the receipt is the toast.
+    // On foot the receipt is the toast, and it is drawn.
     record.walk = true;
     feed();
-    EXPECT_EQ(hud._toast_text(), "За трассу +25  ·  Разгром +7");
+    EXPECT_TRUE(has(texts(), "За трассу +25  ·  Разгром +7"));
+}
+
+// A plain career run (a simple HUD) on foot, with the mouse and on touch: the trooper card comes
+// before the wallet and the minimap, and the stick, the reticle and the fire control are drawn
+// after them; the quality button stands where the settings popover does not take its place.
+TEST_F(CareerTest, SimpleHudOnFootDrawsTheFootControls) {
+    using K = engine::CanvasCommand::Kind;
+    record.walk = true;
+    record.crosshair = sim::Vec2{640, 360};
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "mouse");
+        hud._mobile = touch;
+        feed();
+        ASSERT_TRUE(hud._simple_hud());
+        const CanvasRecorder rec = draw();
+        const auto& cmds = rec.commands;
+        auto first = [&](auto&& pred) {
+            const auto it = std::find_if(cmds.begin(), cmds.end(), pred);
+            return it == cmds.end() ? -1 : int(it - cmds.begin());
+        };
+        auto text_at = [&](const std::string& s) {
+            return first([&](const engine::CanvasCommand& c) { return c.kind == K::Text && c.text == s; });
+        };
+        const float stick_r = hud.area("stick")->w / 2;
+        const int trooper = text_at("ДЕСАНТ");
+        const int wallet = text_at("СЕРЕБРО");
+        const int stick = first([&](const engine::CanvasCommand& c) {
+            return c.kind == K::Circle && std::abs(c.radius - stick_r) < 0.01f;
+        });
+        const int reticle = first([&](const engine::CanvasCommand& c) {
+            return c.kind == K::Polyline && std::abs(c.stroke.width - 2.2f) < 0.01f && c.rect.x > 630 &&
+                   c.rect.x + c.rect.w < 650;
+        });
+        const int fire = text_at(touch ? "Огонь" : "ЛКМ / Пробел");
+        EXPECT_GE(trooper, 0);
+        EXPECT_LT(trooper, wallet) << "the trooper card stands before the wallet";
+        EXPECT_LT(wallet, stick);
+        EXPECT_LT(stick, reticle);
+        EXPECT_LT(reticle, fire);
+        EXPECT_TRUE(has(rec.texts(), touch ? "Веди пальцем по колесу" : "Клик  ·  Захватить мышь"))
+            << "the foot info card";
+        EXPECT_EQ(has(rec.texts(), "Графика"), !touch) << "the quality button, unless the popover holds it";
+    }
 }
 
 TEST_F(CareerTest, CrewCardBodyLines) {
@@ -266,11 +310,44 @@ TEST_F(CareerTest, ChaseZoomByDragWheelAndTap) {
     wheel.type = InputEvent::Type::MouseWheel;
     wheel.wheel = {0, 1};
     for (int i = 0; i < 5; ++i) hud.input(wheel);
-    EXPECT_NEAR(hud.chase_zoom, 0, 1e-9);
+    EXPECT_EQ(hud.chase_zoom, 0.0) << "exactly: this is the value that is saved";
     for (int i = 0; i < 9; ++i) hud.input(wheel);
     EXPECT_EQ(hud.chase_zoom, 1);
     key(engine::Key::C);
     EXPECT_EQ(hud.chase_zoom, -1);
+}
+
+// The base drops held input on its own: focus lost, the pointer leaving the window, a layout
+// rebuild, the page's touch end. A finger or the mouse holding the camera button at that moment
+// must not leave the button deaf: later taps still cycle and drags still zoom.
+TEST_F(CareerTest, CameraButtonWorksAfterTheBaseDropsHeldInput) {
+    enum class Drop { focus, leave, rebuild, touch_end };
+    for (Drop how : {Drop::focus, Drop::leave, Drop::rebuild, Drop::touch_end}) {
+        SCOPED_TRACE(int(how));
+        size(1280, 720);
+        engine::Vec2 c = centre_of("chase");
+        // The pointer leaving drops the mouse; the other ways drop a finger.
+        if (how == Drop::leave) click(c, true);
+        else down(0, c);
+        switch (how) {
+            case Drop::focus: hud.input(InputEvent{.type = InputEvent::Type::FocusLost}); break;
+            case Drop::leave: hud.input(InputEvent{.type = InputEvent::Type::PointerLeave}); break;
+            case Drop::rebuild: size(1300, 720); break;
+            case Drop::touch_end:
+                hud.window_touch_end(false);
+                hud.end_frame();
+                break;
+        }
+        c = centre_of("chase");
+        hud.chase_zoom = 0;
+        tap("chase");
+        EXPECT_EQ(hud.chase_zoom, 1) << "a tap cycles";
+        hud.chase_zoom = 0;
+        down(1, c);
+        drag(1, c + engine::Vec2{57, 0});
+        EXPECT_EQ(hud.chase_zoom, 0.5) << "a drag zooms";
+        up(1, c + engine::Vec2{57, 0});
+    }
 }
 
 TEST_F(CareerTest, UpdateOfferWaitsAfterFeedback) {

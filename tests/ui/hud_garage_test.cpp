@@ -114,6 +114,33 @@ TEST_F(GarageTest, UpgradePriceTagsShowAffordableShortAndTopped) {
     EXPECT_EQ(hud.note(), "Нужно ещё 250 серебра");
 }
 
+// The passenger cards keep their texts inside their borders, also "Максимум" at a seat's cap, in
+// the narrowest cards (landscape) and the widest (portrait).
+TEST_F(GarageTest, PassengerCardTextsStayInsideTheCard) {
+    record.kind = fleet_kind_with(4);
+    ASSERT_GE(record.kind, 0);
+    record.capacity = 4;
+    record.crew = 3;
+    record.coins = 0;
+    for (int s = 1; s < 4; ++s) record.loadout[size_t(s)] = sim::seats::limit(record.kind, s);
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{740, 1340}}) {
+        SCOPED_TRACE(w);
+        size(w, h);
+        open(0);
+        const CanvasRecorder rec = draw();
+        int maxima = 0;
+        for (int s = 1; s < 4; ++s) {
+            const engine::Rect card = *hud.area("gear" + std::to_string(s));
+            for (const auto& c : rec.commands) {
+                if (c.kind != engine::CanvasCommand::Kind::Text || !card.contains(c.rect.centre())) continue;
+                maxima += c.text == "Максимум";
+                EXPECT_LE(c.rect.x + c.rect.w, card.x + card.w - 4) << s << ": " << c.text;
+            }
+        }
+        EXPECT_EQ(maxima, 3);
+    }
+}
+
 TEST_F(GarageTest, HireEmitsTheCurrentOccupancyAndStopsWhenFull) {
     record.kind = fleet_kind_with(4);
     ASSERT_GE(record.kind, 0);

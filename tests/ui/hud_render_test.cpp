@@ -159,6 +159,15 @@ std::optional<net::wire::FrameState> chase_scene(sim::loaner::HuntScenes& room, 
     return net::wire::decode(net::wire::personal(net::wire::world(room, steps), room.cars[0], {}), nullptr, true);
 }
 
+// A career feed of the scene's cars, 40 s into a running world.
+net::CareerFeed running_feed(const sim::loaner::HuntScenes& room) {
+    net::CareerFeed feed;
+    feed.cars = room.cars;
+    feed.running = true;
+    feed.played = 40;
+    return feed;
+}
+
 // The chase scene a few seconds in: the wanted board, the hint box and the tags over the leaders,
 // placed with the stage's own camera (`hunt_hud.png`).
 TEST(HudRender, HuntLayerOverTheChaseScene) {
@@ -227,10 +236,7 @@ TEST(HudRender, CareerDashboardBotsPageAndShop) {
     auto state = chase_scene(room, 0);
     ASSERT_TRUE(state.has_value());
 
-    net::CareerFeed feed;
-    feed.cars = room.cars;
-    feed.running = true;
-    feed.played = 40;
+    net::CareerFeed feed = running_feed(room);
     feed.leads = {0, 2, -1};
     feed.ranks = {{300, 450, 150, 240}, {2, 3, 1, 1}, {0, 1, 1, 0}, {}, {1, 2, 1, 0}};
     for (int i = 0; i < 30; ++i) {
@@ -285,6 +291,60 @@ TEST(HudRender, CareerDashboardBotsPageAndShop) {
     EXPECT_TRUE(engine::image_write::write_png(dir + "/career_shop.png", shop));
     const Rect buy = *hud.area("purchase");
     EXPECT_LT(distance(shop.pixel(int(buy.x + 8), int(buy.y + buy.h / 2)), ui::LIME), 20) << "an affordable purchase";
+}
+
+// A plain career run on foot (the simple HUD), with the mouse and on touch
+// (`career_foot_mouse.png`, `career_foot_touch.png`): the trooper card, the stick, the reticle and
+// the fire control stand over the stage.
+TEST(HudRender, CareerOnFootWithTheMouseAndOnTouch) {
+    if (!test_gl_context()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    engine::GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    constexpr int W = 1280, H = 720;
+    sim::loaner::HuntScenes room;
+    auto state = chase_scene(room, 0);
+    ASSERT_TRUE(state.has_value());
+    net::CareerFeed feed = running_feed(room);
+    ui::ViewRecord record = driving(room.cars[0], *state, 0.0);
+    record.career = true;
+    record.walk = true;
+    record.v = 0;
+    record.coins = 640;
+    record.sound = true;
+    record.walls = 6;
+    record.crosshair = sim::Vec2{W / 2.0, H / 2.0};
+    const std::string dir = KORVETH_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(dir);
+    for (bool touch : {false, true}) {
+        const std::string name = touch ? "career_foot_touch.png" : "career_foot_mouse.png";
+        ui::ShopHud hud;
+        hud.vuda = &feed;
+        const Image image = over_stage(renderer, *state, W, H, hud, record, [&](View&) { hud._mobile = touch; });
+        EXPECT_TRUE(engine::image_write::write_png(dir + "/" + name, image));
+        ASSERT_TRUE(hud._simple_hud());
+        const std::string where = name + ": ";
+        const float k = hud.ratio;
+        engine::CanvasRecorder rec;
+        hud.paint(rec);
+        // The trooper card's badge (TEAL on the street) and its header.
+        EXPECT_LT(distance(image.pixel(int(57 * k), int(72 * k)), ui::TEAL), 30) << where << "trooper badge";
+        const engine::CanvasCommand* header = rec.find_text("ДЕСАНТ");
+        ASSERT_TRUE(header) << where;
+        EXPECT_LT(nearest(image, header->device_rect(), ui::TEAL), 40) << where << "trooper header";
+        // The stick's dark disk beside its thumb, and its EDGE ring.
+        const Rect stick = *hud.area("stick");
+        const Vec2 inside = (stick.centre() + Vec2{0, stick.w * 0.3f}) * k;
+        const Color d = image.pixel(int(inside.x), int(inside.y));
+        EXPECT_LT(d.r + d.g + d.b, 0.6f) << where << "stick disk";
+        const Vec2 rim = (stick.centre() + Vec2{stick.w / 2, 0}) * k;
+        EXPECT_LT(nearest(image, {rim.x - 3, rim.y - 3, 6, 6}, ui::EDGE), 40) << where << "stick ring";
+        // The reticle's PAPER arms right of the crosshair.
+        EXPECT_LT(nearest(image, {float(W) / 2 + 6 * k, float(H) / 2 - 2, 8 * k, 4}, ui::PAPER), 40) << where << "reticle";
+        // The fire control: the mode colour on the mouse layout, the lit CORAL face on touch.
+        const Rect fire = *hud.area("fire");
+        const Vec2 face = (touch ? fire.centre() + Vec2{fire.w * 0.3f, 0} : Vec2{fire.x + 8, fire.centre().y}) * k;
+        EXPECT_LT(distance(image.pixel(int(face.x), int(face.y)), touch ? ui::CORAL : ui::TEAL), 30) << where << "fire";
+    }
 }
 
 // The Android build's touch dashboard at ratio 1.6 (its tiles at 1.75 pixels a unit), once with

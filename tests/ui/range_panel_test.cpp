@@ -403,6 +403,39 @@ TEST_F(RangePanelTest, ScreenTextsOfAFreshShow) {
     EXPECT_NE(panel._hit_line(0).find("Попаданий  "), std::string::npos);
 }
 
+// Labels stand in the middle of their buttons (the text helper takes the line's middle), and the
+// six arrow icons in the middle of their round badges (the icon helper centres on its point).
+TEST_F(RangePanelTest, LabelsAndArrowsSitInTheMiddle) {
+    for (engine::Vec2 size : {engine::Vec2{1220, 684}, engine::Vec2{760, 1210}}) {
+        SCOPED_TRACE(size.x);
+        start(size);
+        rec.clear();
+        panel.paint(rec);
+        const std::pair<const char*, std::string> labels[] = {
+            {"exit", "В гараж"}, {"b0", "1"},           {"b1", "2"},         {"b2", panel._series_label()},
+            {"b3", "До краха"},  {"repeat", "Повторить"}, {"repair", "Ремонт"},
+        };
+        for (const auto& [key, label] : labels) {
+            const engine::Rect b = *panel.box(key);
+            const auto it = std::find_if(rec.commands.begin(), rec.commands.end(), [&](const engine::CanvasCommand& c) {
+                return c.kind == engine::CanvasCommand::Kind::Text && c.text == label && b.contains(c.rect.centre());
+            });
+            ASSERT_NE(it, rec.commands.end()) << key;
+            EXPECT_NEAR(it->rect.centre().x, b.centre().x, 0.5f) << key;
+            EXPECT_NEAR(it->rect.centre().y, b.centre().y, 0.5f) << key;
+        }
+        for (const char* key : {"prev", "next", "left", "right", "lower", "higher"}) {
+            const engine::Vec2 want = panel.box(key)->centre() * panel.ratio;
+            const bool centred = std::any_of(rec.commands.begin(), rec.commands.end(), [&](const engine::CanvasCommand& c) {
+                const engine::Vec2 origin = c.transform.apply({0, 0});
+                return c.kind == engine::CanvasCommand::Kind::Polygon && c.transform.e != 0 &&
+                       std::abs(origin.x - want.x) < 0.5f && std::abs(origin.y - want.y) < 0.5f;
+            });
+            EXPECT_TRUE(centred) << key << ": its arrow is drawn round the badge's centre";
+        }
+    }
+}
+
 TEST_F(RangePanelTest, WreckRepairAndFinish) {
     start();
     panel._act("b3");

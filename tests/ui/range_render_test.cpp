@@ -20,6 +20,7 @@
 #include "engine/render_target.h"
 #include "pixel_probes.h"
 #include "garage.h"
+#include "ui/gear_icons.h"
 #include "ui/range_panel.h"
 
 namespace {
@@ -58,6 +59,7 @@ TEST(RangeRender, BothLanesMidShow) {
     panel.set_font(engine::Font::load_ui(KORVETH_ASSET_DIR));
     panel.touch = false;
     panel.tableau = &stage;
+    panel.thumbnails = ui::gear_icons::load(KORVETH_ASSET_DIR);  // the weapon buttons as players see them
     panel.count = 3;  // until wreck: the show is long enough to catch in the middle
     panel.start({float(w), float(h)});
     for (int i = 0; i < 400 && !(panel.trials[0].landed > 1 && panel.trials[1].landed > 1); ++i) panel.advance(1 / 30.0);
