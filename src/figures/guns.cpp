@@ -50,6 +50,24 @@ void grip_up_to(Shapes& m, engine::Vec3 centre, engine::Vec3 size, float rake, f
     m.box(foot + b.y * (length / 2), {size.x, length, size.z}, c, b);
 }
 
+// A pistol's trigger group hanging from the body above it: a guard bar from `front` back into the
+// grip at `heel`, whose front post rises to `post_top`, and a trigger from its tip up to `trigger_top`.
+struct TriggerGroup {
+    float bar_y, front, heel, post_top;
+    float guard_w;
+    float trigger_z, trigger_tip, trigger_top;
+    engine::Vec3 trigger_size;  // its height is set by tip and top
+};
+
+void trigger_group(Shapes& m, const TriggerGroup& g, Color guard, Color trigger) {
+    constexpr float bar = 0.012f;
+    m.box({0, g.bar_y, (g.front + g.heel) / 2}, {g.guard_w, bar, g.heel - g.front}, guard);
+    const float post_foot = g.bar_y - bar / 2;
+    m.box({0, (post_foot + g.post_top) / 2, g.front + bar / 2}, {g.guard_w, g.post_top - post_foot, bar}, guard);
+    m.box({0, (g.trigger_tip + g.trigger_top) / 2, g.trigger_z},
+          {g.trigger_size.x, g.trigger_top - g.trigger_tip, g.trigger_size.z}, trigger);
+}
+
 std::shared_ptr<engine::Mesh> generic_pistol(int t) {
     const float L = std::array<float, 3>{0.354f, 0.445f, 0.529f}[size_t(t)];
     const float H = std::array<float, 3>{0.091f, 0.112f, 0.145f}[size_t(t)];
@@ -67,11 +85,12 @@ std::shared_ptr<engine::Mesh> generic_pistol(int t) {
     for (int s : {-1, 1}) {
         m.box({s * (W / 2 + 0.004f), slide_y, back - 0.05f}, {0.008f, H * 0.7f, 0.08f}, S_MATTE);
         for (int k = 0; k <= t; ++k)
-            m.box({s * (W / 2 + 0.005f), slide_y - H * 0.2f, -0.05f - 0.04f * float(k)}, {0.006f, H * 0.3f, 0.018f},
+            m.box({s * (W / 2 + 0.0025f), slide_y - H * 0.2f, -0.05f - 0.04f * float(k)}, {0.006f, H * 0.3f, 0.018f},
                   trim);
     }
-    m.box({0, -0.015f, -0.05f}, {0.02f, 0.05f, 0.02f}, S_STEEL);                           // trigger
-    m.box({0, -0.045f, -0.07f}, {0.03f, 0.012f, 0.1f}, S_DARK);                            // guard
+    // Guard and trigger hang from the frame, whose underside lies at 0.03.
+    trigger_group(m, {-0.045f, -0.12f, 0.0f, 0.033f, 0.03f, -0.05f, -0.04f, 0.033f, {0.02f, 0, 0.02f}}, S_DARK,
+                  S_STEEL);
     m.box({0, slide_y + H / 2 + 0.02f, -L + 0.04f}, {0.02f, 0.03f, 0.02f}, trim);          // front sight
     m.box({0, slide_y + H / 2 + 0.02f, back - 0.03f}, {0.05f, 0.03f, 0.02f}, S_DARK);      // rear sight
     if (t == 1) {
@@ -85,7 +104,7 @@ std::shared_ptr<engine::Mesh> generic_pistol(int t) {
         m.box({0, -0.2f, 0.075f}, {W * 0.55f, 0.05f, 0.09f}, S_DARK);  // magazine extension
         barrel(m, 0, slide_y, -L - 0.001f, 0.05f, H * 0.42f, trim, 8);  // compensator
     }
-    barrel(m, 0, slide_y, -L - 0.014f, 0.02f, 0.022f, S_DARK, 8);  // muzzle, just in front of -L
+    barrel(m, 0, slide_y, -L - 0.014f, 0.024f, 0.022f, S_DARK, 8);  // muzzle, just in front of -L, into the slide
     return m.finish();
 }
 
@@ -188,8 +207,12 @@ std::shared_ptr<engine::Mesh> item_pistol(std::string_view form, int t, int fini
     const float y = 0.135f;
     Shapes m;
     m.box({0, -0.05f, 0.05f}, {W * 0.8f, 0.2f, 0.1f}, grip, tilt(-rake));
-    m.box({0, -0.04f, -0.06f}, {0.025f, 0.012f, 0.1f}, W_DARK);     // guard
-    m.box({0, -0.015f, -0.05f}, {0.015f, 0.045f, 0.015f}, W_STEEL); // trigger
+    // Guard and trigger hang from the frame (underside 0.05 above the hand), a revolver's guard
+    // from its cylinder (underside about 0.06) and its trigger from its frame (0.04).
+    trigger_group(m, {-0.04f, revolver ? -0.1f : -0.11f, 0.0f, revolver ? 0.066f : 0.053f, 0.025f, -0.05f, -0.0375f,
+                      revolver ? 0.043f : 0.053f, {0.015f, 0, 0.015f}},
+                  W_DARK, W_STEEL);
+    float deck = 0;  // the top of the slide or bare barrel under the front sight, above y
     m.disc({0, -0.03f, 0.05f}, 0.012f, W * 0.85f, revolver ? W_BRASS : W_STEEL, 6, ACROSS);  // grip pin
     if (revolver) {
         const Color metal = form == "magnum" ? Color::hex(0xc9d2d2) : body;
@@ -200,26 +223,32 @@ std::shared_ptr<engine::Mesh> item_pistol(std::string_view form, int t, int fini
             m.disc({0.035f * std::cos(a), y - 0.02f + 0.035f * std::sin(a), -0.1f}, 0.011f, 0.004f, W_DARK, 6);
         }
         barrel(m, 0, y, -L + 0.006f, L - 0.1f, 0.024f, metal, 8);                        // barrel
+        deck = 0.024f * 0.92f;  // an eight-sided barrel's flat top
         m.box({0, y - 0.035f, -L * 0.55f}, {0.03f, 0.03f, L * 0.6f}, metal);             // lug
         m.box({0, y + 0.03f, 0.1f}, {0.02f, 0.04f, 0.03f}, W_DARK, tilt(0.3f));          // hammer
     } else {
         m.box({0, y - 0.06f, (0.1f - L * 0.7f) / 2}, {W * 0.85f, 0.05f, 0.1f + L * 0.7f}, W_DARK);  // frame
         for (int k = 0; k < 4; ++k) m.box({0, y, 0.07f - 0.015f * float(k)}, {W + 0.004f, 0.05f, 0.006f}, W_DARK);
         if (form == "open") {
-            barrel(m, 0, y, -L + 0.006f, L - 0.05f, 0.02f, W_STEEL, 8);
-            for (int s : {-1, 1}) m.box({s * W * 0.35f, y, -L * 0.45f}, {0.012f, 0.05f, L * 0.8f}, body);
+            // The barrel runs back into the rear block; the rails stand on the frame up to the block.
+            barrel(m, 0, y, -L + 0.006f, L + 0.014f, 0.02f, W_STEEL, 8);
+            deck = 0.02f * 0.92f;
+            for (int s : {-1, 1})
+                m.box({s * W * 0.35f, y - 0.006f, (0.02f - L * 0.85f) / 2}, {0.012f, 0.062f, L * 0.85f + 0.02f}, body);
             m.box({0, y, 0.06f}, {W, 0.07f, 0.1f}, body);
         } else {
             const float h = form == "heavy" ? 0.095f : 0.075f;
             m.box({0, y, (0.1f - L) / 2 + 0.003f}, {W, h, 0.1f + L - 0.006f}, body);
             m.box({0, y + h / 2 + 0.005f, (0.1f - L) / 2}, {W * 0.5f, 0.01f, L * 0.9f}, W_STEEL);
-            if (form == "sport") m.box({0, y + h / 2 + 0.02f, 0.07f}, {0.05f, 0.03f, 0.03f}, W_DARK);
+            deck = h / 2;
+            if (form == "sport") m.box({0, y + h / 2 + 0.0165f, 0.07f}, {0.05f, 0.035f, 0.03f}, W_DARK);  // on the slide
             if (form == "heavy")
                 for (int k = 0; k < 4; ++k) m.box({0, y + h / 2 + 0.015f, -0.05f - 0.07f * float(k)},
                                                   {0.03f, 0.015f, 0.04f}, W_STEEL);
         }
     }
-    m.box({0, y + 0.05f, -L + 0.03f}, {0.012f, 0.03f, 0.015f}, t == 2 ? W_BRASS : W_DARK);  // front sight
+    // The front sight stands on the slide, or down on a bare barrel.
+    m.box({0, y + std::min(0.05f, deck + 0.013f), -L + 0.03f}, {0.012f, 0.03f, 0.015f}, t == 2 ? W_BRASS : W_DARK);
     barrel(m, 0, y, -L, 0.012f, 0.018f, W_DARK, 8);                                         // muzzle
     return m.finish();
 }

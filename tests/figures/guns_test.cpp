@@ -188,7 +188,7 @@ float gap(const Solid& a, const Solid& b) {
 struct Gun {
     std::string name;
     std::shared_ptr<engine::Mesh> mesh;
-    bool long_gun;  // a tier-3 gun, held by a grip under its receiver
+    bool long_gun;  // a tier-3 gun, held by a grip under its receiver; else a pistol on its frame
 };
 
 // Every held gun the crews and the figures show.
@@ -213,14 +213,14 @@ std::vector<Gun> every_gun() {
 
 }  // namespace
 
-// No part of a long gun floats: its solids hang together, each within 1 mm of another, and the
-// grip the hand holds (the solid round the model's origin) touches the receiver.
-TEST(Guns, EveryPartOfALongGunTouchesIt) {
-    int checked = 0;
+// No part of a held gun floats: its solids hang together, each within 1 mm of another, and the
+// grip the hand holds (the solid round the model's origin) touches the body above it: a long
+// gun's receiver, a pistol's frame.
+TEST(Guns, EveryPartOfAHeldGunTouchesIt) {
+    int long_guns = 0, pistols = 0;
     for (const Gun& gun : every_gun()) {
-        if (!gun.long_gun) continue;
         SCOPED_TRACE(gun.name);
-        ++checked;
+        ++(gun.long_gun ? long_guns : pistols);
         const std::vector<Solid> parts = solids(*gun.mesh);
         ASSERT_GT(parts.size(), 3u);
         // Clusters of parts within 1 mm of each other; all but the largest float.
@@ -251,18 +251,30 @@ TEST(Guns, EveryPartOfALongGunTouchesIt) {
             ADD_FAILURE() << "a part floats at " << box.min.x << " " << box.min.y << " " << box.min.z << " .. "
                           << box.max.x << " " << box.max.y << " " << box.max.z;
         }
-        // The receiver holds the point 0.15 above the hand.
+        // A long gun's receiver holds the point 0.15 above the hand, a pistol's frame the point 0.075.
+        const engine::Vec3 body{0, gun.long_gun ? 0.15f : 0.075f, 0};
         const Solid* grip = nullptr;
-        std::vector<const Solid*> receiver;
+        std::vector<const Solid*> above;
         for (const Solid& s : parts) {
             if (contains(s, {0, 0, 0})) grip = &s;
-            if (contains(s, {0, 0.15f, 0})) receiver.push_back(&s);
+            if (contains(s, body)) above.push_back(&s);
         }
         ASSERT_NE(grip, nullptr);
-        ASSERT_FALSE(receiver.empty());
+        ASSERT_FALSE(above.empty());
         float nearest = 1e9f;
-        for (const Solid* r : receiver) nearest = std::min(nearest, gap(*grip, *r));
-        EXPECT_LE(nearest, 0.001f) << "the grip floats under the receiver";
+        for (const Solid* r : above) nearest = std::min(nearest, gap(*grip, *r));
+        EXPECT_LE(nearest, 0.001f) << "the grip floats under the " << (gun.long_gun ? "receiver" : "frame");
+        if (gun.long_gun) continue;
+        // A pistol's trigger hangs from the frame (or a revolver's cylinder) right above it.
+        const Solid* trigger = nullptr;
+        nearest = 1e9f;
+        for (const Solid& s : parts)
+            if (contains(s, {0, -0.02f, -0.045f})) trigger = &s;
+        ASSERT_NE(trigger, nullptr);
+        for (const Solid& s : parts)
+            if (contains(s, {0, 0.075f, -0.045f})) nearest = std::min(nearest, gap(*trigger, s));
+        EXPECT_LE(nearest, 0.001f) << "the trigger floats under the frame";
     }
-    EXPECT_GT(checked, 20);
+    EXPECT_GT(long_guns, 20);
+    EXPECT_GT(pistols, 20);
 }
