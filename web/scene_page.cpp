@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/gl.h"
-#include "engine/gl_renderer.h"
-#include "engine/loop.h"
-#include "engine/render_target.h"
-#include "engine/window.h"
-#include "render_scene.h"
-#include "render_stage_checks.h"
+#include "engine/gfx/gl.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/core/loop.h"
+#include "engine/gfx/render_target.h"
+#include "engine/gfx/window.h"
+#include "mesh/render_scene.h"
+#include "mesh/render_stage_checks.h"
 
 using namespace engine;
 

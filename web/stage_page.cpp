@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/gl.h"
-#include "engine/gl_renderer.h"
-#include "engine/loop.h"
-#include "engine/render_target.h"
-#include "engine/window.h"
-#include "stage_picture.h"
+#include "engine/gfx/gl.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/core/loop.h"
+#include "engine/gfx/render_target.h"
+#include "engine/gfx/window.h"
+#include "stage/stage_picture.h"
 
 using namespace engine;
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/gl_renderer.h"
-#include "engine/loop.h"
-#include "engine/render_target.h"
-#include "engine/window.h"
-#include "scenery/props.h"
-#include "valley_scene.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/core/loop.h"
+#include "engine/gfx/render_target.h"
+#include "engine/gfx/window.h"
+#include "town/props.h"
+#include "stage/valley_scene.h"
 
 using namespace engine;
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 
-#include "art/seat_layout.h"
-#include "art/shapes.h"
+#include "vehicles/seat_layout.h"
+#include "mesh/shapes.h"
 #include "figures/pose.h"
 #include "sim/fleet.h"
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <memory>
 
-#include "engine/mesh.h"
-#include "engine/vec.h"
+#include "engine/gfx/mesh.h"
+#include "engine/core/vec.h"
 
 namespace figures::crew {
 

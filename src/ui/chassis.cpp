@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "art/seat_layout.h"
+#include "vehicles/seat_layout.h"
 #include "sim/fleet.h"
 #include "sim/seats.h"
 

@@ -1,4 +1,4 @@
-#include "engine/loop.h"
+#include "engine/core/loop.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // every answer is the neutral one, never a made-up success.
 #include <gtest/gtest.h>
 
-#include "engine/page.h"
-#include "engine/storage.h"
+#include "engine/page/page.h"
+#include "engine/page/storage.h"
 
 using namespace engine;
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "air/air.h"
+#include "vehicles/air/air.h"
 #include "assets_dir.h"
-#include "cars/car.h"
-#include "engine/mesh_node.h"
-#include "engine/scene_asset.h"
-#include "garage.h"
+#include "vehicles/cars/car.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/scene_asset.h"
+#include "vehicles/garage.h"
 #include "sim/fleet.h"
 
 using namespace vehicles_test;

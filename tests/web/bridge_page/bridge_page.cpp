@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio_web_sink.h"
-#include "engine/mixer.h"
-#include "engine/page.h"
-#include "engine/storage.h"
+#include "engine/audio/audio_web_sink.h"
+#include "engine/audio/mixer.h"
+#include "engine/page/page.h"
+#include "engine/page/storage.h"
 #include "net/profile.h"
 
 namespace {
