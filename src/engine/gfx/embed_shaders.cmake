@@ -3,7 +3,7 @@
 # Run with -DOUTPUT=<file.cpp> -DINPUTS=<a|b|...>.
 string(REPLACE "|" ";" INPUTS "${INPUTS}")
 set(body "// Generated from assets/shaders by embed_shaders.cmake; edit the GLSL files instead.\n")
-string(APPEND body "#include \"engine/builtin_shaders.h\"\n\n#include <cstring>\n\nnamespace engine {\n\nnamespace {\n\n")
+string(APPEND body "#include \"engine/gfx/builtin_shaders.h\"\n\n#include <cstring>\n\nnamespace engine {\n\nnamespace {\n\n")
 string(APPEND body "struct Entry {\n    const char* name;\n    const char* text;\n};\n\nconst Entry ENTRIES[] = {\n")
 foreach(input IN LISTS INPUTS)
   get_filename_component(name "${input}" NAME)
