@@ -20,6 +20,7 @@
 #include "engine/gfx/sprite.h"
 #include "engine/gfx/texture.h"
 #include "engine/gfx/window.h"
+#include "sim/clock.h"
 
 using namespace engine;
 
@@ -50,7 +51,7 @@ struct Page {
     std::unique_ptr<RenderTarget> target;
     Node root{"Root"};
     Camera* camera = nullptr;
-    Loop loop;
+    Loop loop{sim::TICK_RATE};
     std::string report;
 };
 

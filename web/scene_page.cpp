@@ -14,6 +14,7 @@
 #include "engine/gfx/window.h"
 #include "mesh/render_scene.h"
 #include "mesh/render_stage_checks.h"
+#include "sim/clock.h"
 
 using namespace engine;
 
@@ -24,7 +25,7 @@ struct Page {
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<RenderTarget> views[2];
     scene_check::Scene scene;
-    Loop loop;
+    Loop loop{sim::TICK_RATE};
     Image shown;     // the canvas as read back after the last frame
     Image read[2];   // the off-screen views as read back
     std::string probes;

@@ -13,6 +13,7 @@
 #include "engine/gfx/window.h"
 #include "town/props.h"
 #include "stage/valley_scene.h"
+#include "sim/clock.h"
 
 using namespace engine;
 
@@ -23,7 +24,7 @@ struct Page {
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<RenderTarget> target;
     std::unique_ptr<valley_scene::Scene> scene;
-    Loop loop;
+    Loop loop{sim::TICK_RATE};
     int props_loaded = 0;
     int props_asked = 0;
 };

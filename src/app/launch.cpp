@@ -9,6 +9,7 @@
 #include "net/log.h"
 #include "net/profile.h"
 #include "net/server/service.h"
+#include "sim/clock.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ int run_server(const std::vector<std::string>& args) {
         net::log::err("Storage folder " + root + " cannot be made private (mode 0700); not starting");
         return 2;
     }
-    engine::Loop loop;
+    engine::Loop loop(sim::TICK_RATE);
     net::Service service;
     service.set_frame_cap = [&loop](int fps) { loop.set_frame_cap(fps); };
     service.quit = [&loop](int code) { loop.quit(code); };

@@ -147,7 +147,7 @@ void Client::start() {
         const std::string stored = s.token == client::TokenKind::stored ? engine::page::identity_entry() : "";
         const client::TokenChoice t = client::token_for(s.token, identity, stored);
         token = t.token;
-        if (t.store) engine::page::set_identity_entry(token);
+        if (t.store) engine::page::set_identity_entry(token, net::Profile::valid);
         if (s.page_id) page_id = client::random_hex();
         feed = std::make_unique<net::CareerFeed>();
         hud.vuda = feed.get();

@@ -30,6 +30,7 @@
 #include "engine/canvas/font.h"
 #include "ui/hud.h"
 #include "stage/view.h"
+#include "sim/clock.h"
 
 #ifndef KORVETH_ASSETS
 #define KORVETH_ASSETS "assets"
@@ -91,7 +92,7 @@ int run_client(const std::vector<std::string>& args) {
     engine::AudioSdlSink sink;
     const bool audio = window && sink.open(mixer);
 
-    engine::Loop loop;
+    engine::Loop loop(sim::TICK_RATE);
     View stage(&renderer, KORVETH_ASSETS);
     stage.resize(window ? window->width() : WIDTH, window ? window->height() : HEIGHT);
     stage.enter();

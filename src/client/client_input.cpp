@@ -5,12 +5,13 @@
 #include "client.h"
 #include "engine/core/loop.h"
 #include "engine/audio/mixer.h"
+#include "sim/clock.h"
 #include "sim/loaner.h"
 #include "stage/view.h"
 
 namespace {
 
-constexpr double STEP = engine::Loop::STEP;
+constexpr double STEP = sim::TICK;
 // The on-foot player waits this many drawn frames after connecting or switching.
 constexpr int SETTLE_FRAMES = 5;
 // An unchanged packet goes out again after this many steps.

@@ -23,10 +23,12 @@
 #include "engine/page/page.h"
 #include "engine/page/storage.h"
 #include "engine/gfx/window.h"
+#include "net/files.h"
 #include "net/profile.h"
 #include "net/io/socket.h"
 #include "ui/hud.h"
 #include "stage/view.h"
+#include "sim/clock.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ struct WebClient {
     engine::Mixer mixer;
     engine::AudioWebSink sink;
     engine::InputPage input;
-    engine::Loop loop;
+    engine::Loop loop(sim::TICK_RATE);
     std::unique_ptr<View> stage;
     std::unique_ptr<ui::Hud> hud;
     BasicVolley silent;
@@ -156,6 +158,8 @@ int run_client(const std::vector<std::string>& args) {
     });
     // The identity, profile and preferences are read only once the lasting storage has loaded
     // (without it, this page's run keeps them for itself).
+    // Every atomic write, move and removal under the root is written back.
+    net::files::set_written_hook([](const std::string&) { engine::storage::changed(); });
     engine::storage::open(ROOT, [](bool) {
         app->started = true;
         app->client->start();

@@ -175,11 +175,6 @@ std::shared_ptr<engine::Mesh> build_glove(Vec3 r) {
 
 }  // namespace
 
-int style(int kind, int slot) {
-    if (sim::fleet::has(kind)) return floor_mod(kind * 3 + slot * 3 + 1, 8);
-    return floor_mod(slot, 8);
-}
-
 bool low_roof(int kind, int /*slot*/) {
     return sim::fleet::has(kind) && sim::fleet::get_car(kind).cabin == "tight";
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vehicles/seat_layout.h"
+#include "crew/seat_geometry.h"
 #include "sim/fleet.h"
 #include "sim/seats.h"
 

@@ -1,14 +1,9 @@
 #pragma once
-// Seat geometry of every vehicle that carries a crew: where a seated rider sits, how big the
-// rider is, how far the side wall, sill and roof bound the rider's reach, and where the driver's
-// steering wheel is. Cabins, bodies and wrecks draw their seats and wheel from the same records
-// with `chair` and `wheel`, so riders, seats and cabins always agree.
-//
-// Vehicle frame: x to the right, y up from the ground, z toward the rear. Slot 0 is the driver;
-// even slots sit on the left, odd ones on the right; slots 0-1 are the front row.
+// The seats and steering wheel every vehicle that carries a crew draws: cabins, bodies and wrecks
+// draw them with `chair` and `wheel` from the seat geometry the riders sit by, so riders, seats
+// and cabins always agree.
 
-#include <optional>
-
+#include "crew/seat_geometry.h"
 #include "mesh/shapes.h"
 
 namespace art::seat_layout {
@@ -16,35 +11,9 @@ namespace art::seat_layout {
 inline constexpr Color DARK = Color::hex(0x152037);  // seat frames, rim and column
 inline constexpr Color CLIP = Color::hex(0x8aa2b6);  // headrest posts, spokes
 
-struct Seat {
-    Vec3 hip;
-    float scale = 1.0f;
-    float width = 0.0f;
-    float wall = 0.0f;   // 0 for an open seat
-    float sill = 0.0f;
-    float roof = 0.0f;   // 0: open, no roof
-    float floor = 0.0f;
-    float front = 0.0f;
-    float back = 0.0f;
-    float top = 0.0f;
-    // The driver's seat only: the steering wheel's centre, radius and orientation (its first two
-    // axes span the wheel, the third is its axis).
-    std::optional<Vec3> hub;
-    float radius = 0.0f;
-    Basis plane;
-};
-
-// The record of a kind's slot, computed once and then the same object for the program's life.
-// Any slot gets a record, also one beyond the kind's seats.
-const Seat& seat(int kind, int slot);
-// A point on the driver's steering-wheel rim; the zero vector when the kind's slot 0 has none.
-Vec3 rim(int kind, float angle);
 // Draws the steering wheel and column of a kind into m, in the vehicle frame.
 void wheel(Shapes& m, int kind);
 // Draws the seat of a slot into m, in the vehicle frame.
 void chair(Shapes& m, int kind, int slot);
-
-// How much a slot's seat is raised above its ordinary place (0 for most).
-float riser(int kind, int slot);
 
 }  // namespace art::seat_layout

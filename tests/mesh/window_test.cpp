@@ -10,6 +10,7 @@
 #include "engine/core/loop.h"
 #include "engine/gfx/window.h"
 #include "render_scene.h"
+#include "sim/clock.h"
 
 using namespace engine;
 
@@ -21,7 +22,7 @@ TEST(Window, LoopDrawsTheSceneIntoTheWindow) {
     ASSERT_TRUE(renderer.ok()) << renderer.error();
     scene_check::Scene scene = scene_check::build();
     renderer.environment = scene.environment;
-    Loop loop;
+    Loop loop(sim::TICK_RATE);
     loop.set_frame_cap(60);
     int frames = 0;
     Image shown;

@@ -57,13 +57,13 @@ void Loop::advance(double now) {
     // A nanosecond of slack keeps frames that land exactly on a step boundary from losing it
     // to rounding.
     constexpr double SLACK = 1e-9;
-    while (accumulator_ >= STEP - SLACK && steps < MAX_CATCH_UP) {
-        accumulator_ -= STEP;
+    while (accumulator_ >= step_ - SLACK && steps < MAX_CATCH_UP) {
+        accumulator_ -= step_;
         ++steps;
         ++ticks_;
         each(ticks_list_, [](Entry& e) { e.tick(); });
     }
-    if (steps == MAX_CATCH_UP && accumulator_ >= STEP - SLACK) accumulator_ = 0;
+    if (steps == MAX_CATCH_UP && accumulator_ >= step_ - SLACK) accumulator_ = 0;
 
     each(timers_, [&](Entry& e) {
         if (e.due <= last_) {

@@ -1,21 +1,19 @@
 #pragma once
-// The main loop every role runs on: per-frame callbacks under a frame cap, the 30 Hz fixed
-// step with a bounded catch-up, and timers. One thread; nothing here draws, so the headless
-// server runs on it as it is. A window or the browser drives `advance` from its own frame
-// source instead of `run`.
+// The main loop every role runs on: per-frame callbacks under a frame cap, the fixed step at the
+// rate its owner gives (the game's tick rate) with a bounded catch-up, and timers. One thread;
+// nothing here draws, so the headless server runs on it as it is. A window or the browser drives
+// `advance` from its own frame source instead of `run`.
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "sim/clock.h"
-
 namespace engine {
 
 class Loop {
 public:
-    static constexpr int TICKS_PER_SECOND = sim::TICK_RATE;
-    static constexpr double STEP = 1.0 / TICKS_PER_SECOND;
+    explicit Loop(int ticks_per_second) : step_(1.0 / ticks_per_second) {}
+
     // Fixed steps one frame may run to catch up; time beyond that is dropped, so a stall
     // slows the game down instead of running it in a burst.
     static constexpr int MAX_CATCH_UP = 4;
@@ -46,7 +44,9 @@ public:
     }
     bool quitting() const { return quitting_; }
 
-    // Fixed steps run so far, and the loop's time of the current frame.
+    // The fixed step's length (seconds), fixed steps run so far, and the loop's time of the
+    // current frame.
+    double step() const { return step_; }
     int64_t ticks() const { return ticks_; }
     double time() const { return last_; }
 
@@ -64,6 +64,7 @@ private:
     template <class F>
     void each(std::vector<Entry>& list, F&& fn);
 
+    double step_;
     std::vector<Entry> frames_, ticks_list_, timers_;
     int next_id_ = 1;
     int frame_cap_ = 60;

@@ -68,9 +68,9 @@ void account_temporary(bool guest);
 
 // The stored text; "" when absent, unreasonably long, or on any storage error.
 std::string identity_entry();
-// Writes an identity token (net::Profile::valid; anything else is refused). False on any
-// storage error.
-bool set_identity_entry(std::string_view token);
+// Writes an identity token when `valid` (the caller's rule for tokens) takes it; anything else is
+// refused. False on any storage error.
+bool set_identity_entry(std::string_view token, bool (*valid)(std::string_view));
 
 // -- The stage's calls (the page's RuvoVaruda object, and VivaVezi) -------------------------------
 

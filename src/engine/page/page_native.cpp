@@ -20,7 +20,7 @@ std::string account_endpoint() { return {}; }
 void on_account_dialog(DialogFn) {}
 void account_temporary(bool) {}
 std::string identity_entry() { return {}; }
-bool set_identity_entry(std::string_view) { return false; }
+bool set_identity_entry(std::string_view, bool (*)(std::string_view)) { return false; }
 bool touch_page() { return false; }
 bool warm_start() { return false; }
 void native_size(bool, bool, bool) {}

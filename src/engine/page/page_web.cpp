@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/page/page.h"
-#include "net/profile.h"
 
 namespace {
 
@@ -225,8 +224,8 @@ void on_account_dialog(DialogFn fn) {
 void account_temporary(bool guest) { korveth_page_account_temporary(guest ? 1 : 0); }
 
 std::string identity_entry() { return text(IDENTITY).value_or(""); }
-bool set_identity_entry(std::string_view token) {
-    if (!net::Profile::valid(token)) return false;
+bool set_identity_entry(std::string_view token, bool (*valid)(std::string_view)) {
+    if (!valid || !valid(token)) return false;
     const std::string t(token);
     return korveth_page_identity_set(t.c_str()) != 0;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Lasting storage for the storage root. Natively the root is a folder on disk and lasts as it is.
 // In the browser the root lives in the browser's persistent storage (IndexedDB through
-// Emscripten's IDBFS): `open` loads it before start-up and hooks the file layer
-// (net::files::set_written_hook) so that every atomic write, move and removal is written back
-// through `changed`; a reload finds the same identity, profile and preferences.
+// Emscripten's IDBFS): `open` loads it before start-up, and the owner of the files under the root
+// calls `changed` after every atomic write, move and removal, so that it is written back; a reload
+// finds the same identity, profile and preferences.
 
 #include <functional>
 #include <string>

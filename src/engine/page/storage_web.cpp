@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "engine/page/storage.h"
-#include "net/files.h"
 
 namespace {
 
@@ -77,8 +76,6 @@ namespace engine::storage {
 
 void open(const std::string& root, std::function<void(bool)> ready) {
     ready_fn = std::move(ready);
-    // Every atomic write, move and removal under the root is written back.
-    net::files::set_written_hook([](const std::string&) { changed(); });
     korveth_storage_open(root.c_str());
 }
 
