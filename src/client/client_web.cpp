@@ -64,7 +64,7 @@ struct WebClient {
     engine::Mixer mixer;
     engine::AudioWebSink sink;
     engine::InputPage input;
-    engine::Loop loop(sim::TICK_RATE);
+    engine::Loop loop{sim::TICK_RATE};
     std::unique_ptr<View> stage;
     std::unique_ptr<ui::Hud> hud;
     BasicVolley silent;
