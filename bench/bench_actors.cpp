@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/render_target.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/render_target.h"
 #include "stage/room_cars.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace {
 

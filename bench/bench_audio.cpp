@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/volley.h"
-#include "engine/camera.h"
+#include "engine/gfx/camera.h"
 #include "sim/fleet.h"
 #include "sim/modules.h"
 #include "sim/seats.h"

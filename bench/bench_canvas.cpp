@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/canvas_geometry.h"
-#include "engine/font.h"
+#include "engine/canvas/canvas_geometry.h"
+#include "engine/canvas/font.h"
 
 namespace cg = engine::canvas_geometry;
 using engine::Vec2;

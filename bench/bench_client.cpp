@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "client.h"
-#include "client_ports.h"
-#include "engine/renderer.h"
+#include "client/client.h"
+#include "client/client_ports.h"
+#include "engine/gfx/renderer.h"
 #include "net/profile.h"
-#include "scripted_link.h"
-#include "view.h"
+#include "client/scripted_link.h"
+#include "stage/view.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "art/comets.h"
-#include "art/wreck.h"
-#include "engine/camera.h"
-#include "engine/renderer.h"
+#include "vehicles/comets.h"
+#include "vehicles/wreck.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/renderer.h"
 #include "sim/room.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/render_target.h"
-#include "firefight.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/render_target.h"
+#include "figures/firefight.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "art/motor.h"
-#include "art/motor_body.h"
+#include "vehicles/motor.h"
+#include "vehicles/motor_body.h"
 #include "sim/fleet.h"
 
 namespace {

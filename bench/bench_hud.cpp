@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "engine/canvas_gl.h"
-#include "engine/canvas_recorder.h"
-#include "engine/font.h"
-#include "engine/gl.h"
-#include "engine/gl_context.h"
-#include "engine/render_target.h"
+#include "engine/canvas/canvas_gl.h"
+#include "engine/canvas/canvas_recorder.h"
+#include "engine/canvas/font.h"
+#include "engine/gfx/gl.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/render_target.h"
 #include "net/career_feed.h"
 #include "sim/map.h"
 #include "ui/hud.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/mixer.h"
+#include "engine/audio/mixer.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "art/shapes.h"
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/material.h"
-#include "engine/gl.h"
-#include "engine/mesh_node.h"
-#include "engine/multi_mesh_node.h"
-#include "engine/render_target.h"
+#include "mesh/shapes.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/gl.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/multi_mesh_node.h"
+#include "engine/gfx/render_target.h"
 
 using namespace engine;
 

@@ -28,8 +28,8 @@
 #include <unistd.h>
 
 #include "net/profile.h"
-#include "net/service.h"
-#include "net/socket_loopback.h"
+#include "net/server/service.h"
+#include "net/io/socket_loopback.h"
 #include "net/wire.h"
 
 // Every heap allocation of the process is counted.

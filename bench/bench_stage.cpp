@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/render_target.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/render_target.h"
 #include "net/wire.h"
 #include "sim/map.h"
 #include "sim/room.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace {
 

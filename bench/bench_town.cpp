@@ -16,15 +16,15 @@
 #include <memory>
 #include <vector>
 
-#include "art/block.h"
-#include "art/quality_lod.h"
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/render_target.h"
+#include "town/block.h"
+#include "town/quality_lod.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/render_target.h"
 #include "net/wire.h"
 #include "sim/map.h"
 #include "sim/room.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "art/camera_arm.h"
-#include "art/sails.h"
-#include "art/worksite.h"
+#include "town/camera_arm.h"
+#include "town/sails.h"
+#include "town/worksite.h"
 #include "sim/map.h"
 
 namespace {

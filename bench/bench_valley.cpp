@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "engine/camera.h"
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/render_target.h"
-#include "scenery/props.h"
-#include "valley.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/render_target.h"
+#include "town/props.h"
+#include "stage/valley.h"
 
 namespace {
 

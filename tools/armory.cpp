@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "art/auto_pod.h"
-#include "art/kit.h"
-#include "art/kit_axes.h"
-#include "engine/image_ops.h"
-#include "engine/image_write.h"
+#include "vehicles/auto_pod.h"
+#include "vehicles/kit.h"
+#include "mesh/kit_axes.h"
+#include "engine/gfx/image_ops.h"
+#include "engine/gfx/image_write.h"
 #include "figures/rider_rig.h"
 #include "gltf_writer.h"
 #include "net/files.h"

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/image.h"
+#include "engine/gfx/image.h"
 
 namespace tools::armory {
 

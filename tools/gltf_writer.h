@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "art/shapes.h"
-#include "engine/vec.h"
+#include "mesh/shapes.h"
+#include "engine/core/vec.h"
 
 namespace tools {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "art/shapes.h"
+#include "mesh/shapes.h"
 #include "gltf_writer.h"
 
 namespace {

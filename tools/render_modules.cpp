@@ -7,14 +7,14 @@
 #include <memory>
 #include <set>
 
-#include "art/auto_pod.h"
-#include "art/comets.h"
-#include "art/kit_axes.h"
-#include "engine/image_ops.h"
-#include "engine/image_write.h"
-#include "engine/material.h"
-#include "engine/mesh_node.h"
-#include "engine/omni_light.h"
+#include "vehicles/auto_pod.h"
+#include "vehicles/comets.h"
+#include "mesh/kit_axes.h"
+#include "engine/gfx/image_ops.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/omni_light.h"
 #include "figures/pose.h"
 #include "figures/rider_rig.h"
 #include "figures/tracers.h"

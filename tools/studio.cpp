@@ -1,8 +1,8 @@
 #include "studio.h"
 
-#include "engine/image_ops.h"
-#include "engine/mesh_node.h"
-#include "engine/omni_light.h"
+#include "engine/gfx/image_ops.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/omni_light.h"
 
 namespace tools {
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/camera.h"
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/image.h"
-#include "engine/mesh.h"
-#include "engine/node.h"
-#include "engine/render_target.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/image.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/node.h"
+#include "engine/gfx/render_target.h"
 
 namespace tools {
 

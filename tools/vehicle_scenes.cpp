@@ -17,8 +17,8 @@
 #include <set>
 #include <string>
 
-#include "art/shapes.h"
-#include "cars/beacons.h"
+#include "mesh/shapes.h"
+#include "vehicles/cars/beacons.h"
 #include "gltf_writer.h"
 
 using engine::Basis;

@@ -8,18 +8,19 @@
 #include <memory>
 #include <string>
 
-#include "engine/camera.h"
-#include "engine/gl_renderer.h"
-#include "engine/gradient.h"
-#include "engine/image_decode.h"
-#include "engine/loop.h"
-#include "engine/material.h"
-#include "engine/mesh_node.h"
-#include "engine/render_target.h"
-#include "engine/scene_asset.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
-#include "engine/window.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/gradient.h"
+#include "engine/gfx/image_decode.h"
+#include "engine/core/loop.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/render_target.h"
+#include "engine/gfx/scene_asset.h"
+#include "engine/gfx/sprite.h"
+#include "engine/gfx/texture.h"
+#include "engine/gfx/window.h"
+#include "sim/clock.h"
 
 using namespace engine;
 
@@ -50,7 +51,7 @@ struct Page {
     std::unique_ptr<RenderTarget> target;
     Node root{"Root"};
     Camera* camera = nullptr;
-    Loop loop;
+    Loop loop{sim::TICK_RATE};
     std::string report;
 };
 

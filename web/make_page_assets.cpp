@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/image_write.h"
+#include "engine/gfx/image_write.h"
 
 namespace {
 

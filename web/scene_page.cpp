@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/gl.h"
-#include "engine/gl_renderer.h"
-#include "engine/loop.h"
-#include "engine/render_target.h"
-#include "engine/window.h"
-#include "render_scene.h"
-#include "render_stage_checks.h"
+#include "engine/gfx/gl.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/core/loop.h"
+#include "engine/gfx/render_target.h"
+#include "engine/gfx/window.h"
+#include "mesh/render_scene.h"
+#include "mesh/render_stage_checks.h"
+#include "sim/clock.h"
 
 using namespace engine;
 
@@ -24,7 +25,7 @@ struct Page {
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<RenderTarget> views[2];
     scene_check::Scene scene;
-    Loop loop;
+    Loop loop{sim::TICK_RATE};
     Image shown;     // the canvas as read back after the last frame
     Image read[2];   // the off-screen views as read back
     std::string probes;

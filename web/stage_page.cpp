@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/gl.h"
-#include "engine/gl_renderer.h"
-#include "engine/loop.h"
-#include "engine/render_target.h"
-#include "engine/window.h"
-#include "stage_picture.h"
+#include "engine/gfx/gl.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/core/loop.h"
+#include "engine/gfx/render_target.h"
+#include "engine/gfx/window.h"
+#include "stage/stage_picture.h"
+#include "sim/clock.h"
 
 using namespace engine;
 
@@ -25,7 +26,7 @@ struct Page {
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<RenderTarget> view;
     std::unique_ptr<stage_picture::Picture> picture;
-    Loop loop;
+    Loop loop{sim::TICK_RATE};
     std::string failures = "[\"no frame yet\"]";
     int draw_calls = 0;
 };

@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/gl_renderer.h"
-#include "engine/loop.h"
-#include "engine/render_target.h"
-#include "engine/window.h"
-#include "scenery/props.h"
-#include "valley_scene.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/core/loop.h"
+#include "engine/gfx/render_target.h"
+#include "engine/gfx/window.h"
+#include "town/props.h"
+#include "stage/valley_scene.h"
+#include "sim/clock.h"
 
 using namespace engine;
 
@@ -23,7 +24,7 @@ struct Page {
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<RenderTarget> target;
     std::unique_ptr<valley_scene::Scene> scene;
-    Loop loop;
+    Loop loop{sim::TICK_RATE};
     int props_loaded = 0;
     int props_asked = 0;
 };

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/clip.h"
+#include "engine/audio/clip.h"
 
 namespace audio {
 

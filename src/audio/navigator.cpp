@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "audio/reactions.h"
-#include "engine/camera.h"
+#include "engine/gfx/camera.h"
 #include "sim/stunts.h"
 
 namespace audio {

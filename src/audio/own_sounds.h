@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "audio/clip_bank.h"
-#include "engine/mixer.h"
+#include "engine/audio/mixer.h"
 
 namespace audio {
 

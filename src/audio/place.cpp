@@ -1,7 +1,7 @@
 #include "audio/place.h"
 
-#include "engine/audio_space.h"
-#include "engine/camera.h"
+#include "engine/audio/audio_space.h"
+#include "engine/gfx/camera.h"
 
 namespace audio {
 

@@ -2,7 +2,7 @@
 // Puts a positional voice at a point of the world (the room's ground point (x, y) at height z
 // stands at (x, z, y)): heard from the camera, the position only pans it.
 
-#include "engine/mixer.h"
+#include "engine/audio/mixer.h"
 #include "sim/vec.h"
 
 namespace engine {

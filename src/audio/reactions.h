@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "audio/clip_bank.h"
-#include "engine/mixer.h"
+#include "engine/audio/mixer.h"
 #include "net/wire.h"
 #include "sim/map.h"
 #include "sim/room.h"

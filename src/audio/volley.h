@@ -13,7 +13,7 @@
 
 #include "audio/clip_bank.h"
 #include "audio/reactions.h"
-#include "engine/mixer.h"
+#include "engine/audio/mixer.h"
 #include "net/wire.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "figures/bake.h"
 
-#include "art/shapes.h"
-#include "engine/mesh_node.h"
+#include "mesh/shapes.h"
+#include "engine/gfx/mesh_node.h"
 #include "figures/pose.h"
 
 namespace figures {

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <memory>
 
-#include "engine/mesh.h"
-#include "engine/node.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/node.h"
 
 namespace figures {
 

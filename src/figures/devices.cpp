@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "art/shapes.h"
+#include "mesh/shapes.h"
 #include "figures/guns.h"
 #include "figures/pose.h"
 #include "sim/paratrooper.h"

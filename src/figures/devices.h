@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "engine/mesh.h"
-#include "engine/mesh_node.h"
-#include "engine/node.h"
-#include "engine/vec.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/node.h"
+#include "engine/core/vec.h"
 
 namespace sim {
 struct Car;

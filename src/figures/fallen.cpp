@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "art/shapes.h"
+#include "mesh/shapes.h"
 #include "figures/bake.h"
 #include "figures/pose.h"
 #include "figures/riders.h"

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "engine/camera.h"
-#include "engine/mesh_node.h"
-#include "engine/node.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/node.h"
 #include "figures/devices.h"
 #include "net/wire.h"
 

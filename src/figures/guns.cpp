@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 
-#include "art/shapes.h"
-#include "engine/material.h"
+#include "mesh/shapes.h"
+#include "engine/gfx/material.h"
 #include "figures/pose.h"
 #include "sim/armory.h"
 #include "sim/modules.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/mesh.h"
-#include "engine/vec.h"
+#include "engine/gfx/mesh.h"
+#include "engine/core/vec.h"
 
 namespace figures {
 

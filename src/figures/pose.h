@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "art/blend.h"
-#include "engine/vec.h"
+#include "mesh/blend.h"
+#include "engine/core/vec.h"
 #include "sim/vec.h"
 
 namespace figures {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "art/seat_layout.h"
-#include "art/shapes.h"
+#include "vehicles/seat_layout.h"
+#include "mesh/shapes.h"
 #include "figures/guns.h"
 #include "figures/pose.h"
 #include "figures/riders.h"

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "art/rider.h"
-#include "engine/mesh_node.h"
+#include "vehicles/rider.h"
+#include "engine/gfx/mesh_node.h"
 #include "sim/room.h"
 
 namespace figures {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 
-#include "art/seat_layout.h"
-#include "art/shapes.h"
+#include "vehicles/seat_layout.h"
+#include "mesh/shapes.h"
 #include "figures/pose.h"
 #include "sim/fleet.h"
 
@@ -174,11 +174,6 @@ std::shared_ptr<engine::Mesh> build_glove(Vec3 r) {
 }
 
 }  // namespace
-
-int style(int kind, int slot) {
-    if (sim::fleet::has(kind)) return floor_mod(kind * 3 + slot * 3 + 1, 8);
-    return floor_mod(slot, 8);
-}
 
 bool low_roof(int kind, int /*slot*/) {
     return sim::fleet::has(kind) && sim::fleet::get_car(kind).cabin == "tight";

@@ -1,16 +1,17 @@
 #pragma once
-// The one helmeted cartoon look of every person the client draws: the rule that gives each
-// vehicle seat one of eight colour styles, the two palettes, and the code-built body meshes
-// (helmet heads, suits, seated legs, arm pieces, gloves, window-arm links, dizzy stars). Each mesh
-// is built once per key and shared; nothing here is rebuilt per frame.
+// The one helmeted cartoon look of every person the client draws, in the crew's colour styles
+// (crew/crew_styles.h): the code-built body meshes (helmet heads, suits, seated legs, arm pieces,
+// gloves, window-arm links, dizzy stars). Each mesh is built once per key and shared; nothing
+// here is rebuilt per frame.
 //
 // Axes: a mesh faces -z, +y up, +x the figure's right; lengths at rider scale 1.
 
 #include <array>
 #include <memory>
 
-#include "engine/mesh.h"
-#include "engine/vec.h"
+#include "crew/crew_styles.h"
+#include "engine/gfx/mesh.h"
+#include "engine/core/vec.h"
 
 namespace figures::crew {
 
@@ -19,18 +20,11 @@ using engine::Color;
 inline constexpr Color INK = Color::hex(0x11283f);
 inline constexpr Color WHITE = Color::hex(0xfff5df);
 inline constexpr Color GOLD = Color::hex(0xffbf29);
-inline constexpr std::array<Color, 8> HULL = {Color::hex(0xff5832), Color::hex(0x009eeb), Color::hex(0x9c54ed),
-                                              Color::hex(0x32cba9), Color::hex(0xffa824), Color::hex(0x167669),
-                                              Color::hex(0x255ab6), Color::hex(0xf8468a)};
-inline constexpr std::array<Color, 8> TRIM = {Color::hex(0xffbf29), Color::hex(0x91faff), Color::hex(0xff86ac),
-                                              Color::hex(0xd7fa4a), Color::hex(0x922a29), Color::hex(0xfff093),
-                                              Color::hex(0x86eeff), Color::hex(0xfff2b0)};
 inline constexpr float RANGE_END = 120.0f;
 // A turn of -pi/2 about x (a tube's axis along +y) and of pi/2 about y (along +x).
 engine::Basis FLAT();
 engine::Basis ACROSS();
 
-int style(int kind, int slot);
 bool low_roof(int kind, int slot);
 // The neck is the origin; the shell centre lies 0.386 above it.
 std::shared_ptr<engine::Mesh> head(int index, bool shut = false, bool low = false);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/material.h"
+#include "engine/gfx/material.h"
 #include "figures/pose.h"
 #include "sim/modules.h"
 #include "sim/paratrooper.h"

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "art/comets.h"
-#include "engine/camera.h"
-#include "engine/multi_mesh_node.h"
-#include "engine/node.h"
+#include "vehicles/comets.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/multi_mesh_node.h"
+#include "engine/gfx/node.h"
 #include "net/wire.h"
 #include "sim/room.h"
 

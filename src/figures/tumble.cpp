@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "art/seat_layout.h"
-#include "art/shapes.h"
-#include "engine/material.h"
+#include "vehicles/seat_layout.h"
+#include "mesh/shapes.h"
+#include "engine/gfx/material.h"
 #include "figures/bake.h"
 #include "figures/pose.h"
 #include "figures/riders.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/mesh_node.h"
-#include "engine/node.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/node.h"
 #include "sim/map.h"
 #include "sim/vec.h"
 

@@ -12,8 +12,8 @@
 #include <map>
 #include <memory>
 
-#include "engine/mesh_node.h"
-#include "engine/node.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/node.h"
 #include "figures/devices.h"
 #include "net/wire.h"
 #include "sim/vec.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 
 namespace ui {
 

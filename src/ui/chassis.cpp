@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "art/seat_layout.h"
-#include "cars/car.h"
-#include "garage.h"
+#include "crew/seat_geometry.h"
+#include "vehicles/cars/car.h"
+#include "vehicles/garage.h"
 #include "sim/fleet.h"
 #include "sim/seats.h"
 

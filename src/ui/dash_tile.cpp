@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/canvas_tile.h"
+#include "engine/canvas/canvas_tile.h"
 
 namespace ui {
 

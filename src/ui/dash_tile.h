@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/canvas_gl.h"
+#include "engine/canvas/canvas_gl.h"
 #include "ui/paint.h"
 
 namespace engine {

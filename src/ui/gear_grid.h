@@ -3,7 +3,7 @@
 // (vehicle kind, seat, weapon tier), 11 a row, counted over the range's models in their order,
 // their seats and each seat's tiers. The armory tool writes the sheet in the same numbering.
 
-#include "engine/canvas.h"
+#include "engine/canvas/canvas.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/image_decode.h"
+#include "engine/gfx/image_decode.h"
 #include "ui/gear_grid.h"
 
 namespace ui::gear_icons {

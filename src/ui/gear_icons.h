@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/canvas_image.h"
+#include "engine/canvas/canvas_image.h"
 
 namespace ui::gear_icons {
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/canvas_gl.h"
-#include "engine/canvas_tile.h"
-#include "engine/page.h"
+#include "engine/canvas/canvas_gl.h"
+#include "engine/canvas/canvas_tile.h"
+#include "engine/page/page.h"
 #include "net/profile.h"
 #include "sim/fleet.h"
 #include "sim/room.h"

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/canvas_gl.h"
-#include "engine/input.h"
+#include "engine/canvas/canvas_gl.h"
+#include "engine/input/input.h"
 #include "hud_port.h"
 #include "sim/fleet.h"
 #include "ui/chassis.h"

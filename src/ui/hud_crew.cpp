@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "figures/riders.h"
+#include "crew/crew_styles.h"
 #include "sim/modules.h"
 #include "sim/room.h"
 #include "sim/workshop.h"

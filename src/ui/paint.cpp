@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/canvas_image.h"
-#include "engine/font.h"
-#include "engine/image.h"
-#include "engine/input.h"
-#include "engine/page.h"
+#include "engine/canvas/canvas_image.h"
+#include "engine/canvas/font.h"
+#include "engine/gfx/image.h"
+#include "engine/input/input.h"
+#include "engine/page/page.h"
 
 namespace ui {
 

@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/canvas.h"
-#include "engine/vec.h"
+#include "engine/canvas/canvas.h"
+#include "engine/core/vec.h"
 
 namespace engine {
 class CanvasImage;

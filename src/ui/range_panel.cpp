@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/canvas_image.h"
+#include "engine/canvas/canvas_image.h"
 #include "sim/armor.h"
 #include "sim/modules.h"
 #include "sim/seats.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 #include "sim/range_trial.h"
 #include "ui/range_tableau.h"
 #include "ui/paint.h"

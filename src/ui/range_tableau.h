@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "engine/canvas.h"
+#include "engine/canvas/canvas.h"
 #include "sim/range_trial.h"
 
 namespace ui {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/page.h"
+#include "engine/page/page.h"
 #include "sim/map.h"
 #include "ui/vuda_dashboard.h"
 

@@ -12,8 +12,8 @@
 #include "audio/reactions.h"
 #include "audio/volley.h"
 #include "audio/voice_bank.h"
-#include "engine/audio_null_sink.h"
-#include "engine/camera.h"
+#include "engine/audio/audio_null_sink.h"
+#include "engine/gfx/camera.h"
 #include "net/wire.h"
 
 namespace audio_test {

@@ -10,15 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client.h"
-#include "client_ports.h"
-#include "http_test_server.h"
+#include "client/client.h"
+#include "client/client_ports.h"
+#include "net/http_test_server.h"
 #include "scripted_link.h"
-#include "engine/renderer.h"
+#include "engine/gfx/renderer.h"
 #include "net/files.h"
 #include "net/wire.h"
-#include "temp_dir.h"
-#include "view.h"
+#include "net/temp_dir.h"
+#include "stage/view.h"
 
 namespace {
 

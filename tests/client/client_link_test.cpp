@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "client_link.h"
+#include "client/client_link.h"
 
 namespace client {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "client_mode.h"
+#include "client/client_mode.h"
 
 namespace client {
 namespace {

@@ -8,20 +8,20 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "art/range_stage.h"
-#include "client.h"
-#include "client_ports.h"
-#include "client_volley.h"
-#include "engine/audio_null_sink.h"
-#include "engine/mixer.h"
+#include "stage/range_stage.h"
+#include "client/client.h"
+#include "client/client_ports.h"
+#include "client/client_volley.h"
+#include "engine/audio/audio_null_sink.h"
+#include "engine/audio/mixer.h"
 #include "scripted_link.h"
-#include "engine/canvas_recorder.h"
-#include "engine/font.h"
-#include "engine/renderer.h"
+#include "engine/canvas/canvas_recorder.h"
+#include "engine/canvas/font.h"
+#include "engine/gfx/renderer.h"
 #include "net/wire.h"
 #include "sim/seats.h"
 #include "ui/range_panel.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace {
 

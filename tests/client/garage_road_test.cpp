@@ -10,14 +10,14 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "client.h"
-#include "client_ports.h"
-#include "engine/font.h"
-#include "engine/renderer.h"
+#include "client/client.h"
+#include "client/client_ports.h"
+#include "engine/canvas/font.h"
+#include "engine/gfx/renderer.h"
 #include "sim/fleet.h"
 #include "sim/seats.h"
 #include "ui/hud.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace {
 

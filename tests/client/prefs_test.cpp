@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "prefs.h"
-#include "temp_dir.h"
+#include "client/prefs.h"
+#include "net/temp_dir.h"
 
 namespace client::prefs {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "net/socket.h"
+#include "net/io/socket.h"
 
 // A socket the test drives by hand: its state, what the server sent, what the client sent.
 struct ScriptedLink : net::Link {

@@ -4,11 +4,11 @@
 #include "e2e_fixture.h"
 
 #include "../net/http_test_server.h"
-#include "client.h"
-#include "client_ports.h"
-#include "engine/renderer.h"
+#include "client/client.h"
+#include "client/client_ports.h"
+#include "engine/gfx/renderer.h"
 #include "net/files.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "e2e_fixture.h"
 #include "watcher.h"
-#include "engine/image_decode.h"
+#include "engine/gfx/image_decode.h"
 #include "sim/fleet.h"
 #include "sim/seats.h"
 

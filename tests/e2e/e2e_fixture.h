@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/socket.h"
+#include "net/io/socket.h"
 #include "net/wire.h"
 #include "../net/raw_client.h"
 

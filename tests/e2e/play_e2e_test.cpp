@@ -5,7 +5,7 @@
 
 #include "e2e_fixture.h"
 #include "watcher.h"
-#include "engine/image_write.h"
+#include "engine/gfx/image_write.h"
 #include "net/profile.h"
 #include "sim/map.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "net/socket.h"
+#include "net/io/socket.h"
 #include "net/wire.h"
 
 int main(int argc, char** argv) {

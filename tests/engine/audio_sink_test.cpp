@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/audio_null_sink.h"
-#include "engine/audio_sdl_sink.h"
+#include "engine/audio/audio_null_sink.h"
+#include "engine/audio/audio_sdl_sink.h"
 
 namespace {
 

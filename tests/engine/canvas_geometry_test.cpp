@@ -1,4 +1,4 @@
-#include "engine/canvas_geometry.h"
+#include "engine/canvas/canvas_geometry.h"
 
 #include <gtest/gtest.h>
 

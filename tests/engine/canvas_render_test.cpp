@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/canvas_gl.h"
-#include "engine/canvas_image.h"
-#include "engine/canvas_tile.h"
-#include "engine/font.h"
-#include "engine/gl_context.h"
-#include "engine/gl.h"
-#include "engine/image_write.h"
-#include "engine/window.h"
+#include "engine/canvas/canvas_gl.h"
+#include "engine/canvas/canvas_image.h"
+#include "engine/canvas/canvas_tile.h"
+#include "engine/canvas/font.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/window.h"
 
 using engine::BoxStyle;
 using engine::CanvasGl;

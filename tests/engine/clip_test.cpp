@@ -1,4 +1,4 @@
-#include "engine/clip.h"
+#include "engine/audio/clip.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/wav.h"
+#include "engine/audio/wav.h"
 
 using engine::Clip;
 

@@ -1,4 +1,4 @@
-#include "engine/font.h"
+#include "engine/canvas/font.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <iterator>
 #include <map>
 
-#include "engine/canvas_recorder.h"
-#include "engine/font_atlas.h"
+#include "engine/canvas/canvas_recorder.h"
+#include "engine/canvas/font_atlas.h"
 
 using engine::Font;
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/image_ops.h"
+#include "engine/gfx/image_ops.h"
 #include "render_fixture.h"
 
 namespace {

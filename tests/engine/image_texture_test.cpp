@@ -8,12 +8,12 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "engine/builtin_shaders.h"
-#include "engine/gradient.h"
-#include "engine/image_decode.h"
-#include "engine/image_write.h"
-#include "engine/shader.h"
-#include "engine/texture.h"
+#include "engine/gfx/builtin_shaders.h"
+#include "engine/gfx/gradient.h"
+#include "engine/gfx/image_decode.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/texture.h"
 
 using namespace engine;
 

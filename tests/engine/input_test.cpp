@@ -1,11 +1,11 @@
-#include "engine/input.h"
+#include "engine/input/input.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
-#include "engine/input_sdl.h"
-#include "engine/input_web.h"
+#include "engine/input/input_sdl.h"
+#include "engine/input/input_web.h"
 
 using engine::InputEvent;
 using engine::InputState;

@@ -1,4 +1,5 @@
-#include "engine/loop.h"
+#include "engine/core/loop.h"
+#include "sim/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 namespace {
 
 TEST(Loop, FixedStepsFollowTimeAndCatchUpIsBounded) {
-    engine::Loop loop;
+    engine::Loop loop(sim::TICK_RATE);
     int ticks = 0;
     loop.on_tick([&] { ++ticks; });
     loop.advance(100.0);
@@ -25,7 +26,7 @@ TEST(Loop, FixedStepsFollowTimeAndCatchUpIsBounded) {
 }
 
 TEST(Loop, OrderTimersRemovalAndClockGoingBack) {
-    engine::Loop loop;
+    engine::Loop loop(sim::TICK_RATE);
     std::string log;
     int self = 0;
     loop.on_frame([&](double) { log += 'a'; });
@@ -50,7 +51,7 @@ TEST(Loop, OrderTimersRemovalAndClockGoingBack) {
 }
 
 TEST(Loop, RunEndsWithTheQuitCode) {
-    engine::Loop loop;
+    engine::Loop loop(sim::TICK_RATE);
     loop.set_frame_cap(0);
     int frames = 0;
     loop.on_frame([&](double) {

@@ -1,4 +1,4 @@
-#include "engine/mixer.h"
+#include "engine/audio/mixer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/audio_null_sink.h"
-#include "engine/audio_space.h"
+#include "engine/audio/audio_null_sink.h"
+#include "engine/audio/audio_space.h"
 
 using engine::AudioNullSink;
 using engine::Clip;

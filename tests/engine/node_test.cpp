@@ -1,13 +1,13 @@
-#include "engine/node.h"
+#include "engine/gfx/node.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/camera.h"
-#include "engine/draw_list.h"
-#include "engine/material.h"
-#include "engine/mesh_node.h"
-#include "engine/multi_mesh_node.h"
-#include "engine/renderer.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/draw_list.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/multi_mesh_node.h"
+#include "engine/gfx/renderer.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/node.h"
+#include "engine/gfx/node.h"
 
 using namespace engine;
 

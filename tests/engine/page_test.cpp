@@ -2,8 +2,8 @@
 // every answer is the neutral one, never a made-up success.
 #include <gtest/gtest.h>
 
-#include "engine/page.h"
-#include "engine/storage.h"
+#include "engine/page/page.h"
+#include "engine/page/storage.h"
 
 using namespace engine;
 
@@ -27,7 +27,7 @@ TEST(PageBridge, NativeCallsAnswerNeutrally) {
     EXPECT_EQ(page::finish(), 0.0);
     EXPECT_EQ(page::loaded(), 0.0);
     EXPECT_EQ(page::identity_entry(), "");
-    EXPECT_FALSE(page::set_identity_entry("0123456789abcdef0123456789abcdef"));
+    EXPECT_FALSE(page::set_identity_entry("0123456789abcdef0123456789abcdef", [](std::string_view) { return true; }));
     // The calls without answers only have to be harmless.
     page::stage(page::Stage::connect);
     page::place_screen(0.1, 0.2, 0.3, 0.4);

@@ -1,8 +1,8 @@
-#include "engine/primitives.h"
+#include "engine/gfx/primitives.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/surface_builder.h"
+#include "engine/gfx/surface_builder.h"
 
 using namespace engine;
 

@@ -8,13 +8,13 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/camera.h"
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/material.h"
-#include "engine/mesh.h"
-#include "engine/mesh_node.h"
-#include "engine/render_target.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/render_target.h"
 
 namespace render_fixture {
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/image_write.h"
-#include "engine/material.h"
-#include "engine/mesh_node.h"
-#include "engine/scene_asset.h"
-#include "engine/texture.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/scene_asset.h"
+#include "engine/gfx/texture.h"
 #include "render_fixture.h"
 
 using namespace engine;

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/gradient.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/gfx/gradient.h"
+#include "engine/gfx/sprite.h"
+#include "engine/gfx/texture.h"
 #include "render_fixture.h"
 
 using namespace engine;

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "engine/canvas_gl.h"
-#include "engine/canvas_image.h"
-#include "engine/canvas_tile.h"
-#include "engine/gradient.h"
-#include "engine/shader.h"
-#include "engine/texture.h"
+#include "engine/canvas/canvas_gl.h"
+#include "engine/canvas/canvas_image.h"
+#include "engine/canvas/canvas_tile.h"
+#include "engine/gfx/gradient.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/texture.h"
 #include "render_fixture.h"
 
 using namespace engine;

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <string>
 
-#include "art/shapes.h"
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/image_write.h"
-#include "engine/render_target.h"
+#include "mesh/shapes.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/render_target.h"
 #include "figures/devices.h"
 #include "figures/guns.h"
 #include "figures/pose.h"

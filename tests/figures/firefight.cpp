@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "art/kit.h"
+#include "vehicles/kit.h"
 #include "figures/pose.h"
 #include "sim/map.h"
 #include "sim/seats.h"

@@ -10,7 +10,7 @@
 
 #include "figures/rider_rig.h"
 #include "net/wire.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace firefight {
 

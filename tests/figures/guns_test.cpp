@@ -7,7 +7,7 @@
 #include <set>
 #include <tuple>
 
-#include "engine/mesh.h"
+#include "engine/gfx/mesh.h"
 #include "figures/guns.h"
 #include "sim/armory.h"
 #include "sim/modules.h"

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "art/auto_pod.h"
-#include "art/kit.h"
-#include "art/seat_layout.h"
-#include "cars/car.h"
+#include "vehicles/auto_pod.h"
+#include "vehicles/kit.h"
+#include "vehicles/seat_layout.h"
+#include "vehicles/cars/car.h"
 #include "figures/rider_rig.h"
 #include "sim/modules.h"
 #include "sim/seats.h"
-#include "view.h"
+#include "stage/view.h"
 
 using engine::Vec3;
 

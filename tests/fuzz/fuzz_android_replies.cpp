@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/android_guest.h"
-#include "net/android_update.h"
+#include "net/android/android_guest.h"
+#include "net/android/android_update.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

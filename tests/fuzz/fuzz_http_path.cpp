@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/http_files.h"
+#include "net/io/http_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view target(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client_mode.h"
+#include "client/client_mode.h"
 
 namespace {
 

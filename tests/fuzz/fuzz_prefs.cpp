@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "prefs.h"
+#include "client/prefs.h"
 
 namespace {
 

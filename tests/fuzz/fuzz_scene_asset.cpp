@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/mesh.h"
-#include "engine/mesh_node.h"
-#include "engine/scene_asset.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/scene_asset.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "net/profile.h"
-#include "net/service.h"
-#include "net/socket_loopback.h"
+#include "net/server/service.h"
+#include "net/io/socket_loopback.h"
 #include "net/wire.h"
 
 namespace {

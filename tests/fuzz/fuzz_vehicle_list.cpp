@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "garage.h"
+#include "vehicles/garage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int room = size > 0 ? 1 + data[0] % 96 : 96;

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "http_test_server.h"
-#include "net/android_guest.h"
-#include "net/android_update.h"
+#include "net/android/android_guest.h"
+#include "net/android/android_update.h"
 #include "net/files.h"
 #include "temp_dir.h"
 

@@ -1,5 +1,5 @@
-#include "net/http_files.h"
-#include "net/socket.h"
+#include "net/io/http_files.h"
+#include "net/io/socket.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -11,8 +11,8 @@
 #include "net/files.h"
 #include "net/log.h"
 #include "net/profile.h"
-#include "net/service.h"
-#include "net/socket_loopback.h"
+#include "net/server/service.h"
+#include "net/io/socket_loopback.h"
 #include "net/wire.h"
 #include "temp_dir.h"
 

@@ -1,5 +1,5 @@
-#include "net/socket.h"
-#include "net/socket_loopback.h"
+#include "net/io/socket.h"
+#include "net/io/socket_loopback.h"
 
 #include <gtest/gtest.h>
 

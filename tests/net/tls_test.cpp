@@ -22,8 +22,8 @@
 #include <thread>
 
 #include "http_test_server.h"
-#include "net/http_client.h"
-#include "net/socket.h"
+#include "net/io/http_client.h"
+#include "net/io/socket.h"
 
 namespace {
 

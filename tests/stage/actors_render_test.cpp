@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <string>
 
-#include "art/contact.h"
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/image_write.h"
-#include "engine/render_target.h"
+#include "stage/contact.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/render_target.h"
 #include "room_cars.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace {
 

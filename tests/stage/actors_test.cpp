@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "art/auto_pod.h"
-#include "art/contact.h"
-#include "art/kit.h"
-#include "cars/car.h"
-#include "art/traffic.h"
-#include "art/wreck_form.h"
+#include "vehicles/auto_pod.h"
+#include "stage/contact.h"
+#include "vehicles/kit.h"
+#include "vehicles/cars/car.h"
+#include "vehicles/traffic.h"
+#include "vehicles/wreck_form.h"
 #include "sim/modules.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace {
 

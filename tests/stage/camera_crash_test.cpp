@@ -15,7 +15,7 @@
 #include "net/wire.h"
 #include "sim/room.h"
 #include "sim/section.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace {
 

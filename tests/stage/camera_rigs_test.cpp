@@ -1,4 +1,4 @@
-#include "camera_rigs.h"
+#include "stage/camera_rigs.h"
 
 #include <gtest/gtest.h>
 

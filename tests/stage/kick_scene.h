@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/renderer.h"
+#include "engine/gfx/renderer.h"
 #include "net/wire.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace kick_scene {
 

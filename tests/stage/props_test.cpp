@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "engine/material.h"
-#include "scenery/props.h"
-#include "scenery/rotor.h"
-#include "toys.h"
+#include "engine/gfx/material.h"
+#include "town/props.h"
+#include "town/rotor.h"
+#include "stage/toys.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "art/kit.h"
-#include "art/range_stage.h"
-#include "art/wreck.h"
+#include "vehicles/kit.h"
+#include "stage/range_stage.h"
+#include "vehicles/wreck.h"
 #include "figures/rider_rig.h"
 #include "figures/tracers.h"
 #include "figures/tumble.h"
-#include "garage.h"
+#include "vehicles/garage.h"
 #include "sim/fleet.h"
 #include "sim/modules.h"
 

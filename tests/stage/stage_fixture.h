@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "scenery/props.h"
-#include "valley.h"
+#include "town/props.h"
+#include "stage/valley.h"
 
 namespace stage_fixture {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
-#include "engine/renderer.h"
+#include "engine/gfx/image.h"
+#include "engine/gfx/renderer.h"
 #include "net/wire.h"
 #include "sim/room.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace stage_picture {
 

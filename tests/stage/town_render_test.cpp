@@ -10,16 +10,16 @@
 #include <filesystem>
 #include <string>
 
-#include "art/scenery.h"
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/image_write.h"
-#include "engine/render_target.h"
+#include "town/scenery.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/render_target.h"
 #include "net/wire.h"
-#include "scenery/props.h"
+#include "town/props.h"
 #include "sim/room.h"
 #include "sim/section.h"
-#include "valley.h"
+#include "stage/valley.h"
 
 namespace {
 

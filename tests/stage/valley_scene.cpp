@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "scenery/props.h"
+#include "town/props.h"
 #include "sim/map.h"
 
 namespace valley_scene {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera.h"
-#include "engine/image.h"
-#include "engine/node.h"
-#include "valley.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/image.h"
+#include "engine/gfx/node.h"
+#include "stage/valley.h"
 
 namespace valley_scene {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <set>
 
-#include "art/road_paint.h"
-#include "engine/renderer.h"
-#include "engine/shader.h"
+#include "town/road_paint.h"
+#include "engine/gfx/renderer.h"
+#include "engine/gfx/shader.h"
 #include "sim/map.h"
 #include "sim/stunts.h"
 #include "stage/stage_fixture.h"

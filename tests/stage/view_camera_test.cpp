@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/gl_context.h"
-#include "engine/gl_renderer.h"
-#include "engine/image_write.h"
-#include "engine/render_target.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/render_target.h"
 #include "kick_scene.h"
 #include "sim/map.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view.h"
+#include "stage/view.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "art/kit.h"
+#include "vehicles/kit.h"
 #include "sim/fleet.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "armory.h"
-#include "engine/image_decode.h"
-#include "engine/image_ops.h"
-#include "engine/mesh_node.h"
+#include "engine/gfx/image_decode.h"
+#include "engine/gfx/image_ops.h"
+#include "engine/gfx/mesh_node.h"
 #include "net/files.h"
 #include "net/profile.h"
 #include "picture_check.h"
@@ -20,7 +20,7 @@
 #include "sim/range_trial.h"
 #include "sim/seats.h"
 #include "studio.h"
-#include "temp_dir.h"
+#include "net/temp_dir.h"
 #include "ui/gear_grid.h"
 
 namespace {

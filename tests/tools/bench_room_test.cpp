@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "bench_room.h"
-#include "digests.h"
+#include "web/digests.h"
 #include "net/chance.h"
 #include "net/profile.h"
 

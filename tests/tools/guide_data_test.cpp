@@ -12,7 +12,7 @@
 #include "sim/modules.h"
 #include "sim/seats.h"
 #include "sim/showroom.h"
-#include "temp_dir.h"
+#include "net/temp_dir.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/gl_context.h"
-#include "engine/image_decode.h"
-#include "engine/image_write.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/image_decode.h"
+#include "engine/gfx/image_write.h"
 
 namespace picture_check {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
-#include "temp_dir.h"
+#include "engine/gfx/image.h"
+#include "net/temp_dir.h"
 
 namespace picture_check {
 

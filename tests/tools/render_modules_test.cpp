@@ -9,11 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/image_ops.h"
+#include "engine/gfx/image_ops.h"
 #include "net/files.h"
 #include "picture_check.h"
 #include "render_modules.h"
-#include "temp_dir.h"
+#include "net/temp_dir.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "art/gl_test_context.h"
-#include "engine/canvas_gl.h"
-#include "engine/canvas_recorder.h"
-#include "engine/font.h"
-#include "engine/gl_renderer.h"
-#include "engine/image_write.h"
-#include "engine/render_target.h"
+#include "engine/gl_test_context.h"
+#include "engine/canvas/canvas_gl.h"
+#include "engine/canvas/canvas_recorder.h"
+#include "engine/canvas/font.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/render_target.h"
 #include "ui/android_account.h"
 
 namespace {

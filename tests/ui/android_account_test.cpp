@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "engine/canvas_recorder.h"
-#include "engine/font.h"
-#include "engine/input.h"
+#include "engine/canvas/canvas_recorder.h"
+#include "engine/canvas/font.h"
+#include "engine/input/input.h"
 #include "ui/android_account.h"
 
 namespace {

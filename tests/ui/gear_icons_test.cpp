@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "engine/image_write.h"
+#include "engine/gfx/image_write.h"
 #include "ui/gear_grid.h"
 #include "ui/gear_icons.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/canvas_recorder.h"
-#include "engine/font.h"
-#include "engine/input.h"
+#include "engine/canvas/canvas_recorder.h"
+#include "engine/canvas/font.h"
+#include "engine/input/input.h"
 #include "sim/map.h"
 #include "ui/hud.h"
 

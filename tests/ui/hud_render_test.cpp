@@ -13,13 +13,13 @@
 #include <functional>
 #include <string>
 
-#include "art/gl_test_context.h"
-#include "engine/canvas_gl.h"
-#include "engine/canvas_recorder.h"
-#include "engine/font.h"
-#include "engine/gl_renderer.h"
-#include "engine/image_write.h"
-#include "engine/render_target.h"
+#include "engine/gl_test_context.h"
+#include "engine/canvas/canvas_gl.h"
+#include "engine/canvas/canvas_recorder.h"
+#include "engine/canvas/font.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/render_target.h"
 #include "pixel_probes.h"
 #include "net/wire.h"
 #include "sim/room.h"
@@ -29,7 +29,7 @@
 #include "ui/shop_hud.h"
 #include "sim/loaner.h"
 #include "sim/map.h"
-#include "view.h"
+#include "stage/view.h"
 
 namespace {
 

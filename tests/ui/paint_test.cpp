@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "engine/canvas_image.h"
-#include "engine/canvas_recorder.h"
+#include "engine/canvas/canvas_image.h"
+#include "engine/canvas/canvas_recorder.h"
 #include "hud_fixture.h"
 #include "ui/paint.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/canvas.h"
-#include "engine/image.h"
+#include "engine/canvas/canvas.h"
+#include "engine/gfx/image.h"
 
 namespace pixel_probes {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/canvas_recorder.h"
-#include "engine/font.h"
+#include "engine/canvas/canvas_recorder.h"
+#include "engine/canvas/font.h"
 #include "sim/modules.h"
 #include "sim/seats.h"
 #include "ui/gear_grid.h"

@@ -10,16 +10,16 @@
 #include <filesystem>
 #include <string>
 
-#include "art/gl_test_context.h"
-#include "art/range_stage.h"
-#include "engine/canvas_gl.h"
-#include "engine/canvas_recorder.h"
-#include "engine/font.h"
-#include "engine/gl_renderer.h"
-#include "engine/image_write.h"
-#include "engine/render_target.h"
+#include "engine/gl_test_context.h"
+#include "stage/range_stage.h"
+#include "engine/canvas/canvas_gl.h"
+#include "engine/canvas/canvas_recorder.h"
+#include "engine/canvas/font.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/render_target.h"
 #include "pixel_probes.h"
-#include "garage.h"
+#include "vehicles/garage.h"
 #include "ui/gear_icons.h"
 #include "ui/range_panel.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "garage.h"
+#include "vehicles/garage.h"
 
 namespace vehicles_test {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "assets_dir.h"
-#include "cars/beacons.h"
-#include "cars/car.h"
-#include "cars/steam.h"
-#include "engine/material.h"
-#include "engine/mesh_node.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "vehicles/cars/beacons.h"
+#include "vehicles/cars/car.h"
+#include "vehicles/cars/steam.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/sprite.h"
+#include "engine/gfx/texture.h"
 
 using namespace vehicles_test;
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "air/air.h"
+#include "vehicles/air/air.h"
 #include "assets_dir.h"
-#include "cars/beacons.h"
-#include "cars/car.h"
-#include "cars/steam.h"
-#include "engine/material.h"
-#include "engine/mesh_node.h"
+#include "vehicles/cars/beacons.h"
+#include "vehicles/cars/car.h"
+#include "vehicles/cars/steam.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh_node.h"
 
 using namespace vehicles_test;
 

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "art/excavator.h"
-#include "art/utility_cab.h"
+#include "vehicles/excavator.h"
+#include "vehicles/utility_cab.h"
 #include "assets_dir.h"
-#include "cars/attachments.h"
-#include "cars/car.h"
+#include "vehicles/cars/attachments.h"
+#include "vehicles/cars/car.h"
 
 using namespace vehicles_test;
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "assets_dir.h"
-#include "engine/scene_asset.h"
-#include "garage.h"
+#include "engine/gfx/scene_asset.h"
+#include "vehicles/garage.h"
 #include "sim/fleet.h"
 #include "ui/chassis.h"
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "assets_dir.h"
-#include "cars/car.h"
-#include "engine/camera.h"
-#include "engine/gl_renderer.h"
-#include "engine/image_write.h"
-#include "engine/render_target.h"
-#include "garage.h"
-#include "gl_test_context.h"
+#include "vehicles/cars/car.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/render_target.h"
+#include "vehicles/garage.h"
+#include "engine/gl_test_context.h"
 #include "sim/fleet.h"
 
 using namespace vehicles_test;

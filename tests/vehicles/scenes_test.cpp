@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "air/air.h"
-#include "art/seat_layout.h"
-#include "art/utility_cab.h"
+#include "vehicles/air/air.h"
+#include "vehicles/seat_layout.h"
+#include "vehicles/utility_cab.h"
 #include "assets_dir.h"
-#include "cars/car.h"
-#include "cars/steam.h"
-#include "engine/mesh_node.h"
-#include "engine/scene_asset.h"
-#include "garage.h"
+#include "vehicles/cars/car.h"
+#include "vehicles/cars/steam.h"
+#include "engine/gfx/mesh_node.h"
+#include "engine/gfx/scene_asset.h"
+#include "vehicles/garage.h"
 #include "sim/fleet.h"
 #include "sim/seats.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kick_scene.h"
+#include "stage/kick_scene.h"
 
 int main() {
     engine::Renderer renderer;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/audio_null_sink.h"
-#include "engine/audio_web_sink.h"
-#include "engine/input_web.h"
-#include "engine/mixer.h"
+#include "engine/audio/audio_null_sink.h"
+#include "engine/audio/audio_web_sink.h"
+#include "engine/input/input_web.h"
+#include "engine/audio/mixer.h"
 
 namespace {
 

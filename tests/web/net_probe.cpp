@@ -8,7 +8,7 @@
 #include "net/digest.h"
 #include "net/entropy.h"
 #include "net/files.h"
-#include "net/socket.h"
+#include "net/io/socket.h"
 #include "net/wire.h"
 
 namespace {

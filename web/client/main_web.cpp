@@ -1,4 +1,4 @@
 // The browser client's entry: the page has no command line.
-#include "client.h"
+#include "client/client.h"
 
 int main() { return run_client({}); }

@@ -10,8 +10,8 @@
 
 #include "audio/own_sounds.h"
 #include "audio/volley.h"
-#include "engine/audio_web_sink.h"
-#include "engine/camera.h"
+#include "engine/audio/audio_web_sink.h"
+#include "engine/gfx/camera.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio_web_sink.h"
-#include "engine/mixer.h"
-#include "engine/page.h"
-#include "engine/storage.h"
+#include "engine/audio/audio_web_sink.h"
+#include "engine/audio/mixer.h"
+#include "engine/page/page.h"
+#include "engine/page/storage.h"
+#include "net/files.h"
 #include "net/profile.h"
 
 namespace {
@@ -100,8 +101,8 @@ EMSCRIPTEN_KEEPALIVE int bp_act() {
     page::place_account(0.1, 0.2, true, 0.75, 0.125, false);
     page::layout_android(0.5, 0.25, 0.375, 0.0625);
     page::android_progress();
-    const bool a = page::set_identity_entry("00112233445566778899aabbccddeeff");
-    const bool b = page::set_identity_entry("'); window.pwned = 1; ('");
+    const bool a = page::set_identity_entry("00112233445566778899aabbccddeeff", net::Profile::valid);
+    const bool b = page::set_identity_entry("'); window.pwned = 1; ('", net::Profile::valid);
     return (a ? 1 : 0) | (b ? 2 : 0);
 }
 
@@ -142,6 +143,8 @@ int main() {
     state->voice->set_clip(std::make_shared<const engine::Clip>(std::move(c)));
     state->voice->play();
     state->sink.open(state->mixer);
+    // Every atomic write, move and removal under the root is written back.
+    net::files::set_written_hook([](const std::string&) { engine::storage::changed(); });
     engine::storage::open(ROOT, started);
     return 0;
 }

@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio_web_sink.h"
-#include "engine/canvas_gl.h"
-#include "engine/canvas_tile.h"
-#include "engine/font.h"
-#include "engine/gl_context.h"
-#include "engine/input_page.h"
-#include "engine/mixer.h"
+#include "engine/audio/audio_web_sink.h"
+#include "engine/canvas/canvas_gl.h"
+#include "engine/canvas/canvas_tile.h"
+#include "engine/canvas/font.h"
+#include "engine/gfx/gl_context.h"
+#include "engine/input/input_page.h"
+#include "engine/audio/mixer.h"
 
 namespace {
 

@@ -1,0 +1,127 @@
+// Answers plain HTTP requests with the files of one folder, over Beast on the listener's context.
+// A larger read buffer than Beast's 4 KiB: the client's WebAssembly file is megabytes, and every
+// chunk is one handler of the frame's bounded share.
+#define BOOST_BEAST_FILE_BUFFER_SIZE 65536
+#include "net/io/http_files_beast.h"
+
+#include <optional>
+
+namespace net::beast_link {
+
+// One connection's requests, one after another (a browser loads the page's files over a few
+// kept connections); each answer has its deadline, and an idle connection closes.
+class FileSession : public std::enable_shared_from_this<FileSession> {
+public:
+    static constexpr int MAX_REQUESTS = 1000;  // on one connection
+    static constexpr auto IDLE = std::chrono::seconds(5);
+
+    FileSession(std::shared_ptr<FileServer> server, tcp::socket socket, beast::flat_buffer buffer)
+        : server_(std::move(server)), stream_(std::move(socket)), buffer_(std::move(buffer)) {
+        ++server_->sessions_;
+    }
+    ~FileSession() { --server_->sessions_; }
+
+    void answer(const http::request<http::empty_body>& req, bool too_many) {
+        const unsigned version = req.version() == 10 ? 10 : 11;
+        const bool head = req.method() == http::verb::head;
+        keep_ = !too_many && req.keep_alive() && ++served_ < MAX_REQUESTS;
+        if (too_many) return plain(http::status::service_unavailable, version, head);
+        if (req.method() != http::verb::get && !head) return plain(http::status::method_not_allowed, version, false);
+        // A GET carries no body; one that says it does is no request of a browser.
+        if (req.has_content_length() || req.chunked()) return plain(http::status::bad_request, version, head);
+        const auto name = http_files::normalise(std::string_view(req.target().data(), req.target().size()));
+        if (!name) return plain(http::status::bad_request, version, head);
+        const auto found = http_files::find(server_->root_, *name, server_->limits_.file_bytes);
+        if (found.found == http_files::Found::forbidden) return plain(http::status::forbidden, version, head);
+        if (found.found != http_files::Found::file) return plain(http::status::not_found, version, head);
+
+        const std::string_view type = http_files::content_type(*name);
+        if (head) {
+            http::response<http::empty_body> res{http::status::ok, version};
+            headers(res, type);
+            res.content_length(found.size);
+            return send(std::move(res));
+        }
+        beast::error_code ec;
+        http::file_body::value_type body;
+        body.open(found.path.c_str(), beast::file_mode::scan, ec);
+        if (ec) return plain(http::status::not_found, version, false);
+        http::response<http::file_body> res{std::piecewise_construct, std::make_tuple(std::move(body)),
+                                            std::make_tuple(http::status::ok, version)};
+        headers(res, type);
+        res.prepare_payload();
+        send(std::move(res));
+    }
+
+private:
+    template <class Res>
+    void headers(Res& res, std::string_view type) const {
+        res.set(http::field::server, "korveth");
+        res.set(http::field::content_type, type);
+        res.set(http::field::cache_control, "no-cache");
+        res.set("X-Content-Type-Options", "nosniff");
+        res.keep_alive(keep_);
+    }
+
+    void plain(http::status status, unsigned version, bool head) {
+        // After a refusal the rest of what the peer sent is not worth reading.
+        if (status != http::status::not_found) keep_ = false;
+        http::response<http::string_body> res{status, version};
+        headers(res, "text/plain; charset=utf-8");
+        if (status == http::status::method_not_allowed) res.set(http::field::allow, "GET, HEAD");
+        res.body() = std::string(http::obsolete_reason(status)) + "\n";
+        res.prepare_payload();
+        if (head) {
+            http::response<http::empty_body> bare{status, version};
+            for (const auto& f : res) bare.set(f.name_string(), f.value());
+            return send(std::move(bare));
+        }
+        send(std::move(res));
+    }
+
+    template <class Res>
+    void send(Res res) {
+        auto held = std::make_shared<Res>(std::move(res));
+        // The whole answer has one deadline, so a peer that reads slowly cannot hold it.
+        stream_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(server_->limits_.seconds)));
+        auto self = shared_from_this();
+        http::async_write(stream_, *held, [self, held](beast::error_code ec, size_t) {
+            if (!ec && self->keep_) return self->read_next();
+            self->finish();
+        });
+    }
+
+    void read_next() {
+        parser_.emplace();
+        parser_->header_limit(uint32_t(server_->limits_.header_bytes));
+        parser_->body_limit(0);
+        stream_.expires_after(IDLE);
+        auto self = shared_from_this();
+        http::async_read(stream_, buffer_, *parser_, [self](beast::error_code ec, size_t) {
+            if (ec && ec != http::error::body_limit) return self->finish();
+            self->answer(self->parser_->get(), false);
+        });
+    }
+
+    void finish() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.close();
+    }
+
+    std::shared_ptr<FileServer> server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;  // what the peer sent past the request being answered
+    std::optional<http::request_parser<http::empty_body>> parser_;
+    bool keep_ = false;
+    int served_ = 0;
+};
+
+void FileServer::serve(tcp::socket socket, http::request<http::empty_body> request, beast::flat_buffer buffer) {
+    const bool too_many = sessions_ >= limits_.sessions;
+    auto session = std::make_shared<FileSession>(shared_from_this(), std::move(socket), std::move(buffer));
+    session->answer(request, too_many);
+}
+
+}  // namespace net::beast_link

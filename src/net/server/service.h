@@ -1,0 +1,277 @@
+#pragma once
+// The game server: the listener with one WebSocket link per client, the hello that places a
+// link in a room, the reading of every message a placed client sends, the 30 Hz tick that
+// steps the rooms and sends the snapshots, and the one orderly shutdown.
+//
+// service.cpp holds options, accepting, reading, hellos, matchmaking and dropping;
+// service_held.cpp the held seats of shared rooms and the role change; service_tick.cpp the
+// tick, the sending and the shutdown.
+//
+// The server draws nothing and owns no loop: the launcher calls `poll` on every rendered frame
+// and `tick` on every fixed-rate step, and hands in the two hooks below. One thread; link
+// records need no locks, and presses that arrive between two ticks wait in their latches.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/health_log.h"
+#include "net/profile.h"
+#include "net/io/socket.h"
+#include "sim/room.h"
+
+namespace net {
+
+class Service {
+public:
+    static constexpr uint16_t PORT = 9687;
+    static constexpr int MAX_ACCEPTS = 16;     // new connections taken per frame
+    static constexpr int MAX_READS = 12;       // messages read per link per frame
+    static constexpr int HELLO_TICKS = 180;    // an unplaced link may stay this long
+    static constexpr int SILENCE_TICKS = 600;  // a placed link may stay silent this long
+    // A link with the same identity silent this long is taken for one the client has given up
+    // on: the client's own silence limit (4.5 s).
+    static constexpr int STALE_TICKS = 135;
+    static constexpr int INPUT_AGE = 18;        // older inputs count as no input
+    static constexpr int START_TICKS = 150;     // a new seat is held this long without input
+    static constexpr int REJECT_TICKS = 30;     // a refused link may finish closing this long
+    static constexpr int SAVE_TICKS = 120;      // the plain server's save cadence
+    static constexpr int PURGE_TICKS = 900;     // suspended worlds and trials are purged
+    static constexpr int STOP_TICKS = 10;       // the stop file is looked for this often
+    static constexpr int REPORT_TICKS = 40;     // one timing report per link per this many
+    static constexpr std::size_t BACKLOG = 2048;  // queued bytes that skip a send
+    static constexpr int PLAYERS = 12;          // human seats of a plain room
+    static constexpr int SHARED_SEATS = 36;     // human seats of a shared career room
+    static constexpr int RETURN_TICKS = 12 * sim::TICK_RATE;
+    static constexpr int REJOIN_TICKS = 90 * sim::TICK_RATE;
+    static constexpr int TRIAL_TICKS = 600 * sim::TICK_RATE;
+    static constexpr std::size_t MAX_TRIALS = 24;
+    // Traffic a client never sends: a link that sends more messages than this a second (in
+    // time, as a stall of the server lets a second's messages arrive in one batch), or this
+    // many unusable ones in a window of ticks, is dropped so that it cannot crowd out the others.
+    static constexpr int TRAFFIC_WINDOW = sim::TICK_RATE;
+    static constexpr int FLOOD_LIMIT = 240;
+    static constexpr int GARBAGE_LIMIT = 48;
+    // A stall of the server (a gap of this many microseconds between two frames, up to
+    // STALL_SECONDS) gives every link room for what its player sent meanwhile: STALL_RATE
+    // messages a second of it, twice what a client sends.
+    static constexpr int64_t STALL_US = 1'000'000;
+    static constexpr int STALL_SECONDS = 30;
+    static constexpr int STALL_RATE = 60;
+    // A connection must finish its WebSocket upgrade within this many ticks.
+    static constexpr int UPGRADE_TICKS = 2 * sim::TICK_RATE;
+    // Links one peer address may hold before its hello (the allowed gateway peers excepted);
+    // a further one closes its oldest. No more than the link limit leaves over the seats, so
+    // that one address cannot keep a player out.
+    static constexpr int PEER_UNFINISHED = 6;
+    static constexpr int FLOOD_CLOSE = 1008;
+    static constexpr int ROOM_LIMIT_CLOSE = 1008;
+    static constexpr std::string_view ROOM_LIMIT = "Room limit";
+
+    struct RoomEntry;
+
+    // One accepted connection.
+    struct LinkRecord {
+        std::unique_ptr<Link> ws;
+        int64_t seen = 0;       // tick of the last input packet or other 3-byte message
+        sim::Input input;       // the last input record
+        bool jump = false;      // press latches
+        bool fire = false;
+        std::string key;        // identity token; empty until a hello places the link
+        bool guest = false;
+        RoomEntry* room = nullptr;
+        int slot = -1;
+        std::unique_ptr<Profile> profile;
+        bool trial = false;
+        std::string session;    // trial mode, or page id, or empty
+        bool resumed = false;
+        bool can_deploy = false;
+        bool drop = false;      // on foot
+        bool ready = false;
+        int64_t start_by = 0;
+        double aim = sim::Room::NO_AIM;  // latched with a shot
+        double pitch = 0.0;
+        bool compact = false;
+        bool bullet_contacts = false;
+        // What the last snapshot sent on a career server showed, and whether a roster (with
+        // the inventory) is owed with the next bulletin.
+        bool roster = false;
+        bool sent_park = false;
+        bool sent_running = false;
+        int sent_humans = 0;
+        int sent_bots = -1;
+        int64_t last_world = -30;
+        int64_t measured = -REPORT_TICKS;
+        std::optional<int64_t> reject_by;
+        bool detached = false;
+        // Unusable messages of the current window of ticks.
+        int64_t window_start = 0;
+        int window_garbage = 0;
+        // Messages the link may still send before it counts as a flood, and when (tick and
+        // microseconds) that was reckoned.
+        double allowance = FLOOD_LIMIT;
+        int64_t allowance_tick = 0;
+        int64_t allowance_us = 0;
+    };
+
+    // A public shared-room seat kept for a player who dropped.
+    struct HeldSeat {
+        std::unique_ptr<Profile> profile;
+        std::string key;
+        int64_t until = 0;
+        std::string page;
+        int64_t order = 0;  // holding order, for ties of `until`
+    };
+
+    struct RoomEntry {
+        int id = 0;
+        std::unique_ptr<sim::Room> world;
+        // slot -> link of a connected player, in the order the members joined.
+        std::vector<std::pair<int, std::shared_ptr<LinkRecord>>> members;
+        std::map<int, HeldSeat> held;
+        bool shared = false;
+        // The common bytes of the last snapshot (plain, with bullet contacts), shared by the
+        // send queues of the members and reused once no queue holds them.
+        std::shared_ptr<std::vector<uint8_t>> snapshot[2];
+
+        LinkRecord* member(int slot) const;
+    };
+
+    // A private career world kept whole for a quick rejoin.
+    struct Suspended {
+        std::unique_ptr<Profile> profile;
+        std::unique_ptr<sim::Room> world;
+        int64_t until = 0;
+        std::string session;
+    };
+
+    // A career trial's profile record kept for a quick rejoin.
+    struct TrialEntry {
+        int64_t until = 0;
+        ProfileRecord data;
+        std::string session;
+    };
+
+    // With no listener given, `listen` opens the native one.
+    explicit Service(std::unique_ptr<Listener> listener = nullptr);
+    virtual ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    // Reads the server options from the user arguments, opens the listener, sets the frame cap
+    // and prints the ready banner. False (with the reason on standard error) when it cannot.
+    bool listen(const std::vector<std::string>& args);
+
+    // Per rendered frame: accept, read every link, drop dead or silent ones, set the frame cap.
+    void poll();
+    // Per fixed-rate tick (30 a second): step every room and send.
+    void tick();
+    // The one orderly way out: every link dropped and every profile saved, the listener
+    // stopped. Safe to call more than once; the destructor calls it too.
+    void shutdown();
+    bool stopped() const { return stopped_; }
+
+    // Hooks into the loop the launcher runs.
+    std::function<void(int fps)> set_frame_cap;
+    std::function<void(int code)> quit;
+
+    // -- Fields ----------------------------------------------------------------------------
+    bool career = false;
+    bool shared = false;
+    bool gateway = false;
+    int capacity = 5;
+    int public_capacity = 3;
+    std::string stop_file;
+    std::string web_folder;  // `--web=`: the browser client's files, served on the game port
+    std::string bind = "127.0.0.1";
+    uint16_t port = PORT;
+    // Peers whose socket path may carry an identity (the account gateway); loopback only
+    // unless `--gateway-peers=` names others.
+    std::vector<std::string> gateway_peers{"127.0.0.1", "::1"};
+    std::vector<std::shared_ptr<LinkRecord>> clients;
+    std::vector<std::unique_ptr<RoomEntry>> rooms;
+    int serial = 0;
+    int64_t frame = 0;  // the server tick counter
+    std::map<std::string, TrialEntry> trials;
+    std::vector<std::string> trial_order;  // keys of `trials`, oldest first
+    std::map<std::string, Suspended> suspended;
+    std::vector<std::string> suspended_order;
+    HealthLog health;
+
+    // The most links accepted at once.
+    int link_limit() const;
+    uint16_t bound_port() const;
+
+    // The identity carried by a gateway's socket path: the text between the first "/vuda/"
+    // and the next (or the end), with `owner` when the path ends in "/owner/vuda/" + token.
+    struct PathIdentity {
+        std::string key;
+        bool owner = false;
+    };
+    static std::optional<PathIdentity> path_identity(std::string_view path);
+
+protected:
+    void _accept();
+    void _read(const std::shared_ptr<LinkRecord>& link);
+    bool _hello(const std::shared_ptr<LinkRecord>& link, std::span<const uint8_t> bytes);
+    bool _place(const std::shared_ptr<LinkRecord>& link, std::string key, bool drop, std::string mode,
+                std::string page);
+    // One message of a placed link; `changed` tells whether the batch changed the garage.
+    void _message(LinkRecord& link, const Message& m, bool& changed);
+    void _input(LinkRecord& link, std::span<const uint8_t> bytes);
+    bool _garage(LinkRecord& link, std::span<const uint8_t> bytes);
+    void _drop(const std::shared_ptr<LinkRecord>& link);
+    // Drops a link for abuse, with one line on standard error that names the peer.
+    void _drop_abuse(const std::shared_ptr<LinkRecord>& link, std::string_view reason);
+    // Counts one message; false, with the reason, once the link floods.
+    bool _traffic(LinkRecord& link, bool garbage, std::string_view& reason);
+    // Makes room for a new link of this peer among its unplaced ones.
+    void _limit_unfinished(const std::string& peer);
+    // Monotonic microseconds (virtual so that tests can stop time).
+    virtual int64_t _clock_us() const;
+    void _remove_room(RoomEntry* entry);
+
+    struct Match {
+        RoomEntry* room = nullptr;  // an existing room
+        bool create = false;        // a new room is asked for
+        int id = 0;                 // its id when the choice fixes one (shared rooms)
+        bool full = false;
+    };
+    Match _match(const std::string& key, bool is_public);
+    // A new room for a hello (virtual so that tests can watch the steps).
+    virtual std::unique_ptr<sim::Room> _new_world(bool is_public) const;
+    int _free_slot(const RoomEntry& entry, const std::string& key) const;
+    void _release(RoomEntry& entry, int slot);
+    // The held seat that expires first (the first held on a tie); -1 when none.
+    static int _earliest_held(const RoomEntry& entry);
+    // A player of a shared room leaves the vehicle (on_foot) or returns into it.
+    bool _request_role(LinkRecord& link, bool on_foot);
+    void _replace_role(LinkRecord& link, bool on_foot);
+    void _purge();
+    void _step_room(RoomEntry& entry);
+    // The career checkpoint of a link's private world into its profile record.
+    void _checkpoint(LinkRecord& link);
+    // Keeps a dropped link's running private world for a quick rejoin.
+    void _suspend(LinkRecord& link, std::unique_ptr<sim::Room> world);
+    // A member's career bulletin of this tick; false when its send failed.
+    struct Bulletins;
+    bool _bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garage, Bulletins& cache);
+    void _say(const std::string& line) const;
+
+private:
+    std::unique_ptr<Listener> listener_;
+    bool listening_ = false;
+    bool native_ = false;  // the listener is the network's, not a test's
+    bool stopped_ = false;
+    int cap_ = 0;
+    int64_t held_count_ = 0;
+    int64_t last_poll_us_ = -1;
+};
+
+}  // namespace net

@@ -1,0 +1,296 @@
+// The server tick: input records, the room step, crediting and saving, the sending of
+// snapshots on alternate ticks, and the one orderly shutdown.
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "net/career_bulletin.h"
+#include "net/files.h"
+#include "net/log.h"
+#include "net/server/service.h"
+#include "net/wire.h"
+#include "sim/shared_career.h"
+
+namespace net {
+
+namespace {
+
+int64_t now_us() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr double DT = sim::TICK;
+constexpr int CAREER_BOTS = 30;       // bots of a private career room
+constexpr int FROZEN_TICKS = 30;      // a frozen world is sent once a second
+constexpr int GARAGE_TICKS = 6;       // a shared-room player in the garage, every 6 ticks
+constexpr int BULLETIN_TICKS = 6;     // the bulletin cadence of a live world
+
+nlohmann::json inventory_json(const std::vector<InventoryRow>& rows) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& r : rows)
+        out.push_back({r.kind, r.levels, r.crew, r.loadout, r.skills});
+    return out;
+}
+
+}  // namespace
+
+// The room's roster of this tick, computed at its first use.
+struct Service::Bulletins {
+    std::optional<nlohmann::json> roster;
+};
+
+void Service::tick() {
+    if (stopped_ || !listening_) return;
+    const int64_t begin = now_us();
+    ++frame;
+
+    if (frame % PURGE_TICKS == 0) _purge();
+
+    if (!stop_file.empty() && frame % STOP_TICKS == 0 && files::exists(stop_file)) {
+        // A file left from an earlier run ends a server started by hand at once: say why.
+        log::err("Stop file " + stop_file + " exists: the server ends (remove it to keep running)");
+        shutdown();
+        if (quit) quit(0);
+        return;
+    }
+
+    // Last room first, as a room may go while the list is walked.
+    for (size_t i = rooms.size(); i-- > 0;)
+        if (i < rooms.size()) _step_room(*rooms[i]);
+
+    if (!health.path.empty()) health.tick(begin, now_us(), !clients.empty());
+}
+
+void Service::_purge() {
+    for (auto it = suspended.begin(); it != suspended.end();) {
+        if (it->second.until <= frame) {
+            std::erase(suspended_order, it->first);
+            it = suspended.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = trials.begin(); it != trials.end();) {
+        if (it->second.until <= frame) {
+            std::erase(trial_order, it->first);
+            it = trials.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Service::_step_room(RoomEntry& entry) {
+    sim::Inputs inputs{};
+
+    if (entry.shared) {
+        std::vector<int> due;
+        for (const auto& [slot, seat] : entry.held)
+            if (seat.until <= frame) due.push_back(slot);
+        for (int slot : due) _release(entry, slot);
+        for (const auto& [slot, seat] : entry.held) {
+            sim::Input parked;
+            parked.park = true;
+            inputs[size_t(slot)] = parked;
+        }
+        if (entry.members.empty()) {
+            if (entry.held.empty()) _remove_room(&entry);
+            return;
+        }
+    }
+
+    // Each member's input record, its latched presses, and the markers of silence and start.
+    for (const auto& [slot, link] : entry.members) {
+        sim::Input rec = link->input;
+        if (link->jump) rec.jump = true;
+        if (link->fire) {
+            rec.fire = true;
+            rec.aim = link->aim;
+            rec.pitch = link->pitch;
+        }
+        link->jump = link->fire = false;
+        const bool old = frame - link->seen > INPUT_AGE;
+        if (entry.shared && link->input.park) {
+            rec = {};
+            rec.garage = true;
+        } else if (entry.shared && old) {
+            rec = {};
+        } else if (old) {
+            rec = {};
+            rec.park = !link->drop;
+        }
+        if (!link->ready && frame < link->start_by) {
+            rec = {};
+            rec.hold = true;
+        }
+        if (slot >= 0 && slot < int(inputs.size())) inputs[size_t(slot)] = rec;
+    }
+
+    sim::Room& world = *entry.world;
+    auto* career_room = career ? dynamic_cast<sim::Career*>(&world) : nullptr;
+    const bool was_parked = career_room && career_room->parked;
+    world.step(DT, inputs);
+    const bool just_parked = career_room && career_room->parked && !was_parked;
+    auto* shared_room = entry.shared ? dynamic_cast<sim::SharedCareer*>(&world) : nullptr;
+    Bulletins cache;
+
+    // A held seat's car record is still booked into its profile.
+    for (auto& [slot, seat] : entry.held)
+        if (seat.profile && slot >= 0 && slot < int(world.cars.size())) seat.profile->credit(world.cars[size_t(slot)]);
+
+    // Rooms alternate: half of them send on each tick.
+    const bool sending = (frame + entry.id) % 2 == 0;
+    bool made[2] = {false, false};  // this tick's common bytes: plain, with bullet contacts
+
+    for (const auto& [slot, link] : entry.members) {
+        if (slot < 0 || slot >= int(world.cars.size()) || !link->profile) continue;
+        sim::Car& c = world.cars[size_t(slot)];
+        Profile& profile = *link->profile;
+        profile.credit(c);
+
+        // The garage flag: a shared-room player in the garage menu, a parked private world.
+        const bool garage = entry.shared ? link->input.park : (career_room && career_room->parked);
+
+        // Every seat is saved every 4 s, staggered by seat (and by room in shared rooms).
+        if (entry.shared) {
+            if (shared_room && !profile.data.raced.value_or(false) && shared_room->running_for(slot)) {
+                profile.data.raced = true;
+                profile.dirty = true;
+            }
+            if ((frame + 3 * entry.id + 7 * slot) % SAVE_TICKS == 0 || (garage && !link->sent_park)) health.save(profile);
+        } else if (career) {
+            // A private world saves when it changed, on entering the garage, and every 4 s of play.
+            if (career_room && career_room->running &&
+                (career_room->changed || just_parked || ((frame + entry.id) % SAVE_TICKS == 0 && !career_room->parked))) {
+                if (!link->trial) {
+                    _checkpoint(*link);
+                    health.save(profile);
+                }
+                career_room->changed = false;
+            }
+        } else if (frame % SAVE_TICKS == 6 * slot) {
+            profile.save();
+        }
+
+        if (!sending || link->ws->state() != LinkState::open) continue;
+        if (link->ws->queued_bytes() >= BACKLOG) {
+            health.congested();
+            continue;
+        }
+
+        if (career && !_bulletin(entry, slot, *link, garage, cache)) continue;
+
+        // The common bytes are built once and shared by every member's queue; a buffer that
+        // some queue still holds is left to it and a new one is made.
+        const bool contacts = link->bullet_contacts && !world.bullet_contacts.empty();
+        std::shared_ptr<wire::Bytes>& common = entry.snapshot[contacts ? 1 : 0];
+        if (!made[contacts]) {
+            if (!common || common.use_count() > 1) common = std::make_shared<wire::Bytes>();
+            wire::world_into(*common, world, uint32_t(frame), contacts);
+            made[contacts] = true;
+        }
+        std::array<uint8_t, wire::END> tail{};
+        wire::personal_into(tail, c, {profile.data.selected, std::clamp(profile.data.slot, 0, 3), profile.data.coins});
+        const size_t prefix = common->size() - tail.size();
+        bool sent = false;
+        if (link->compact && career) {
+            wire::Bytes whole(common->begin(), common->begin() + std::ptrdiff_t(prefix));
+            whole.insert(whole.end(), tail.begin(), tail.end());
+            sent = link->ws->send_binary(wire::compact(whole));
+        } else {
+            sent = link->ws->send_shared(common, prefix, tail);
+        }
+        if (sent && career) {
+            link->last_world = frame;
+            link->sent_park = garage;
+            link->sent_running = shared_room ? shared_room->running_for(slot) : (career_room && career_room->running);
+            link->sent_humans = int(entry.members.size());
+            link->sent_bots = entry.shared ? SHARED_SEATS - int(entry.members.size() + entry.held.size()) : CAREER_BOTS;
+        }
+    }
+}
+
+// Decides whether a member gets a bulletin this tick, and sends it; false when nothing more
+// (not even the snapshot) goes to this member this tick.
+bool Service::_bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garage, Bulletins& cache) {
+    auto* career_room = dynamic_cast<sim::Career*>(entry.world.get());
+    auto* shared_room = entry.shared ? dynamic_cast<sim::SharedCareer*>(career_room) : nullptr;
+    const bool world_running = career_room && career_room->running;
+    const bool world_parked = career_room && career_room->parked;
+    const bool running = shared_room ? shared_room->running_for(slot) : world_running;
+    const bool frozen = !world_running || (!entry.shared && garage);
+    const int humans = int(entry.members.size());
+    const int bots = entry.shared ? SHARED_SEATS - humans - int(entry.held.size()) : CAREER_BOTS;
+    const bool transition = garage != link.sent_park || running != link.sent_running || humans != link.sent_humans ||
+                            bots != link.sent_bots;
+    const int64_t since = frame - link.last_world;
+    if (frozen && !transition && !link.roster && since < FROZEN_TICKS) return false;
+    if (entry.shared && garage && !transition && !link.roster && since < GARAGE_TICKS) return false;
+    if (transition && garage) link.roster = true;
+    const bool live_roster = entry.shared && garage && world_running && !world_parked;
+    const bool due = link.roster || transition || live_roster ||
+                     (!frozen && (frame + entry.id + 2 * slot) % BULLETIN_TICKS == 0);
+    if (!due || !career_room) return true;
+
+    nlohmann::json b;
+    if (shared_room) {
+        auto personal = shared_room->bulletin_for(slot);
+        if (!personal) return true;  // a bot's seat has none
+        b = bulletin_json(*personal);
+    } else {
+        b = bulletin_json(career_room->bulletin());
+    }
+    b["live"] = world_running && !world_parked;
+    if (entry.shared) {
+        b["shared"] = true;
+        b["humans"] = humans;
+        b["bots"] = bots;
+        if (link.resumed) b["resumed"] = true;
+    }
+    if (link.roster || live_roster) {
+        if (!cache.roster) cache.roster = roster_json(career_room->roster_info());
+        b["roster"] = *cache.roster;
+    }
+    if (link.roster && link.profile) b["inventory"] = inventory_json(link.profile->inventory());
+    if (!link.ws->send_text(b.dump())) return false;
+    link.roster = false;
+    return true;
+}
+
+void Service::shutdown() {
+    if (stopped_) return;
+    stopped_ = true;
+    health.flush();
+
+    const bool had_links = !clients.empty();
+    const auto links = clients;
+    for (const auto& link : links) _drop(link);
+
+    // Held seats and suspended worlds keep profiles that no link holds any more.
+    for (auto& entry : rooms)
+        for (auto& [slot, seat] : entry->held)
+            if (seat.profile) seat.profile->save();
+    for (auto& [key, world] : suspended)
+        if (world.profile) world.profile->save();
+    rooms.clear();
+    suspended.clear();
+
+    if (listener_ && listening_) {
+        listener_->stop();
+        // Let the close frames of the dropped links go out; bounded, as a peer may not answer.
+        if (had_links && native_) {
+            const int64_t until = now_us() + 150'000;
+            while (now_us() < until) {
+                listener_->poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    }
+}
+
+}  // namespace net

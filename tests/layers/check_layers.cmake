@@ -1,0 +1,121 @@
+# cmake -DSOURCE_DIR=<repository> -P check_layers.cmake
+cmake_minimum_required(VERSION 3.25)
+# Fails, naming each offending line, when an include of src/ runs upwards or sideways.
+
+# Which library a source file belongs to: exact files first, then the longest folder.
+set(FILES_OF_LIBRARY
+  # Test-drive builds make profiles: above net although its folder is sim's. The one exception.
+  "sim/loaner.h=loaner" "sim/loaner.cpp=loaner"
+  "client/client_mode.h=client_core" "client/client_mode.cpp=client_core"
+  "client/client_link.h=client_core" "client/client_link.cpp=client_core"
+  "client/prefs.h=client_core" "client/prefs.cpp=client_core")
+set(FOLDERS_OF_LIBRARY
+  "sim=sim" "net=net" "net/io=netio" "net/android=android_flows" "net/server=service"
+  "engine/core=engine_core" "engine=engine" "mesh=mesh" "town=town" "vehicles=vehicles"
+  "crew=crew" "figures=figures" "ui=ui" "stage=stage" "audio=audio" "client=client" "app=korveth")
+
+# What each library may include besides itself: the libraries below it.
+set(BELOW_sim "")
+set(BELOW_net sim)
+set(BELOW_loaner sim net)
+set(BELOW_netio sim net)
+set(BELOW_android_flows sim net netio)
+set(BELOW_service sim net netio)
+set(BELOW_engine_core "")
+set(BELOW_engine engine_core)
+set(BELOW_mesh sim engine_core engine)
+set(BELOW_town sim engine_core engine mesh)
+set(BELOW_vehicles sim engine_core engine mesh crew)
+set(BELOW_crew sim engine_core)
+set(BELOW_figures sim net engine_core engine mesh vehicles crew)
+set(BELOW_ui sim net engine_core engine mesh vehicles crew)
+set(BELOW_stage sim net engine_core engine mesh town vehicles crew figures ui)
+set(BELOW_audio sim net engine_core engine)
+set(BELOW_client_core sim net)
+set(BELOW_client sim net loaner netio android_flows engine_core engine mesh town vehicles crew
+                 figures ui stage audio client_core)
+set(BELOW_korveth sim net loaner netio android_flows service engine_core engine mesh town vehicles
+                  crew figures ui stage audio client_core client)
+
+function(library_of path out)
+  foreach(pair IN LISTS FILES_OF_LIBRARY)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 file)
+    list(GET pair 1 lib)
+    if(path STREQUAL file)
+      set(${out} ${lib} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(best "")
+  set(best_length 0)
+  foreach(pair IN LISTS FOLDERS_OF_LIBRARY)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 folder)
+    list(GET pair 1 lib)
+    string(LENGTH "${folder}" length)
+    string(FIND "${path}" "${folder}/" at)
+    if(at EQUAL 0 AND length GREATER best_length)
+      set(best ${lib})
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+set(SRC ${SOURCE_DIR}/src)
+set(failures "")
+file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
+foreach(path IN LISTS sources)
+  if(NOT path MATCHES "/")
+    list(APPEND failures "src/${path}: a source file at the top of src/ belongs to no library")
+    continue()
+  endif()
+  library_of("${path}" from)
+  if(from STREQUAL "")
+    list(APPEND failures "src/${path}: its folder is no library of the table")
+    continue()
+  endif()
+  get_filename_component(here "${path}" DIRECTORY)
+  file(STRINGS ${SRC}/${path} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+    # As the compiler looks: beside the file first, then from src/.
+    if(EXISTS ${SRC}/${here}/${included})
+      file(RELATIVE_PATH target ${SRC} ${SRC}/${here}/${included})
+    elseif(EXISTS ${SRC}/${included})
+      set(target ${included})
+    else()
+      continue()  # a system, third-party or generated header
+    endif()
+    library_of("${target}" to)
+    if(to STREQUAL from OR to STREQUAL "")
+      continue()
+    endif()
+    if(NOT to IN_LIST BELOW_${from})
+      list(APPEND failures "src/${path}: includes ${included} (${to}), which is not below ${from}")
+    endif()
+  endforeach()
+endforeach()
+
+# Each folder's list compiles its own files: no path out of the folder, none into src/ itself.
+file(GLOB_RECURSE lists ${SRC}/CMakeLists.txt)
+foreach(list_file IN LISTS lists)
+  file(STRINGS ${list_file} lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#")
+      continue()
+    endif()
+    if(line MATCHES "\\.\\./" OR line MATCHES "SOURCE_DIR}/src/[A-Za-z_]+/?[A-Za-z_/]*\\.(cpp|h)")
+      file(RELATIVE_PATH shown ${SOURCE_DIR} ${list_file})
+      list(APPEND failures "${shown}: reaches into another folder: ${line}")
+    endif()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "Includes or source lists that break the layering:\n${text}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} sources of src/: every include runs downwards")
