@@ -129,6 +129,12 @@ private:
     size_t head_ = 0, count_ = 0;
 };
 
+// The sockets of a listener's links that are not closed yet, those whose owner has let go
+// and that still finish their close included: every one holds a descriptor.
+struct SocketTally {
+    size_t open = 0;
+};
+
 inline std::string address_text(const tcp::endpoint& ep) {
     auto a = ep.address();
     if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
@@ -141,18 +147,24 @@ class LinkImpl : public std::enable_shared_from_this<LinkImpl<Stream>> {
 public:
     static constexpr bool TLS = !std::is_same_v<Stream, tcp::socket>;
 
-    // A server link over an accepted socket.
-    LinkImpl(tcp::socket socket, const LinkLimits& limits)
-        : ws_(std::move(socket)), limits_(limits), out_(limits.outbound_messages) {
+    // A server link over an accepted socket, counted in `tally` until its socket closes.
+    LinkImpl(tcp::socket socket, const LinkLimits& limits, std::shared_ptr<SocketTally> tally = nullptr)
+        : ws_(std::move(socket)), limits_(limits), deadline_(ws_.get_executor()), out_(limits.outbound_messages),
+          tally_(std::move(tally)) {
+        if (tally_) ++tally_->open;
         boost::system::error_code ec;
         auto ep = lowest().remote_endpoint(ec);
         if (!ec) peer_ = address_text(ep);
     }
     // A client link; a TLS one keeps its context alive as long as its stream.
     LinkImpl(asio::io_context& ioc, const LinkLimits& limits) requires(!TLS)
-        : ws_(ioc), limits_(limits), out_(limits.outbound_messages) {}
+        : ws_(ioc), limits_(limits), deadline_(ws_.get_executor()), out_(limits.outbound_messages) {}
     LinkImpl(asio::io_context& ioc, std::shared_ptr<asio::ssl::context> tls, const LinkLimits& limits) requires TLS
-        : tls_(std::move(tls)), ws_(ioc, *tls_), limits_(limits), out_(limits.outbound_messages) {}
+        : tls_(std::move(tls)), ws_(ioc, *tls_), limits_(limits), deadline_(ws_.get_executor()),
+          out_(limits.outbound_messages) {}
+    ~LinkImpl() { release_socket(); }
+    LinkImpl(const LinkImpl&) = delete;
+    LinkImpl& operator=(const LinkImpl&) = delete;
 
     void configure(beast::role_type role) {
         websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(role);
@@ -166,7 +178,7 @@ public:
             lowest().set_option(asio::socket_base::send_buffer_size(int(limits_.send_buffer)), ec);
         // Beast answers control frames inside a read that never completes a message: they
         // are counted here, and a peer that floods them is cut off.
-        ws_.control_callback([this](websocket::frame_type, beast::string_view) {
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
             const auto now = std::chrono::steady_clock::now();
             if (now - control_window_ >= std::chrono::seconds(1)) {
                 control_window_ = now;
@@ -176,6 +188,7 @@ public:
                 abuse_ = "control frames";
                 shutdown_socket();
             }
+            if (kind == websocket::frame_type::close) peer_closed();
         });
     }
 
@@ -208,11 +221,9 @@ public:
         resolver_.emplace(ws_.get_executor());
         auto self = this->shared_from_this();
         // A peer that takes the connection and then says nothing must not keep it connecting.
-        deadline_.emplace(ws_.get_executor());
-        deadline_->expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(std::max(0.05, limits_.connect_seconds))));
+        deadline_.expires_after(seconds(std::max(0.05, limits_.connect_seconds)));
         std::weak_ptr<LinkImpl> weak = self;
-        deadline_->async_wait([weak](beast::error_code ec) {
+        deadline_.async_wait([weak](beast::error_code ec) {
             auto me = weak.lock();
             if (!ec && me && me->state_ == LinkState::connecting) me->fail("connecting to " + me->host_ + " timed out");
         });
@@ -278,6 +289,7 @@ public:
             out_bytes_ -= out_.back().size();
             out_.pop_back();
         }
+        arm_shutdown();
         if (!writing_) start_close();
     }
 
@@ -296,6 +308,40 @@ public:
 
 private:
     tcp::socket& lowest() { return beast::get_lowest_layer(ws_); }
+
+    static std::chrono::steady_clock::duration seconds(double s) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
+    }
+
+    // A closing link gets a little while to finish its write and its handshake, then its
+    // socket is cut: a peer that stops reading would otherwise hold it until the idle timeout.
+    void arm_shutdown() {
+        deadline_.expires_after(seconds(std::max(0.0, limits_.close_seconds)));
+        std::weak_ptr<LinkImpl> weak = this->shared_from_this();
+        deadline_.async_wait([weak](beast::error_code ec) {
+            auto me = weak.lock();
+            if (!ec && me) me->shutdown_socket();
+        });
+    }
+
+    // The peer's close frame ends the link for its owner at once, with the peer's code: a
+    // peer (or a proxy before it) that keeps the connection open would otherwise hide it
+    // until the teardown gave up. The teardown goes on in the background, bounded.
+    void peer_closed() {
+        if (state_ == LinkState::closed) return;
+        const auto r = ws_.reason();
+        if (r.code != websocket::close_code::none) {
+            close_code_ = r.code;
+            close_reason_ = std::string(r.reason.data(), r.reason.size());
+        }
+        if (!closing_requested_) arm_shutdown();  // our own close has one already
+        state_ = LinkState::closed;
+    }
+
+    void release_socket() {
+        if (tally_) --tally_->open;
+        tally_.reset();
+    }
 
     bool room_for(size_t bytes) const {
         if (state_ != LinkState::open || closing_requested_) return false;
@@ -323,7 +369,7 @@ private:
     }
 
     void opened() {
-        if (deadline_) deadline_->cancel();
+        deadline_.cancel();
         state_ = LinkState::open;
         parser_.reset();
         rbuf_.consume(rbuf_.size());
@@ -352,10 +398,11 @@ private:
 
     void shutdown_socket() {
         state_ = LinkState::closed;
-        if (deadline_) deadline_->cancel();
+        deadline_.cancel();
         boost::system::error_code ec;
         lowest().shutdown(tcp::socket::shutdown_both, ec);
         lowest().close(ec);
+        release_socket();
     }
 
     void read_next() {
@@ -404,7 +451,8 @@ private:
     LinkState state_ = LinkState::connecting;
     std::optional<http::request_parser<http::empty_body>> parser_;
     std::optional<tcp::resolver> resolver_;
-    std::optional<asio::steady_timer> deadline_;
+    // Connecting, the time to open; closing, the time to finish the close.
+    asio::steady_timer deadline_;
     beast::flat_buffer rbuf_;
     std::deque<Message> in_;
     OutQueue out_;
@@ -418,6 +466,7 @@ private:
     std::string abuse_;
     std::chrono::steady_clock::time_point control_window_{};
     int control_count_ = 0;
+    std::shared_ptr<SocketTally> tally_;
 };
 
 template <class Stream>

@@ -174,7 +174,9 @@ void Service::poll() {
 
 void Service::_accept() {
     for (int n = 0; n < MAX_ACCEPTS && listener_->waiting() > 0; ++n) {
-        if (int(clients.size()) >= link_limit()) {
+        // Sockets still closing hold descriptors as the live ones do.
+        const size_t held = std::max(clients.size(), listener_->open_links());
+        if (held >= size_t(link_limit())) {
             listener_->refuse();
             continue;
         }

@@ -40,11 +40,12 @@ public:
     uint16_t port() const override { return port_; }
     void poll() override { ctx_->poll(); }
     size_t waiting() const override { return waiting_.size(); }
+    size_t open_links() const override { return tally_->open; }
     void set_waiting_limit(size_t n) override { waiting_limit_ = n; }
 
     std::unique_ptr<Link> accept(const LinkLimits& limits) override {
         if (waiting_.empty()) return nullptr;
-        auto impl = std::make_shared<LinkImpl<tcp::socket>>(std::move(waiting_.front()), limits);
+        auto impl = std::make_shared<LinkImpl<tcp::socket>>(std::move(waiting_.front()), limits, tally_);
         waiting_.pop_front();
         if (files_)
             impl->plain_request = [files = files_](tcp::socket s, http::request<http::empty_body> r, beast::flat_buffer b) {
@@ -102,6 +103,7 @@ private:
     }
 
     std::shared_ptr<Context> ctx_;
+    std::shared_ptr<SocketTally> tally_ = std::make_shared<SocketTally>();
     std::shared_ptr<FileServer> files_;  // answers plain requests; none: they are closed
     tcp::acceptor acceptor_;
     asio::steady_timer retry_;
