@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -30,6 +32,10 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using TlsStream = asio::ssl::stream<tcp::socket>;
+// A plain socket on the context's own executor type rather than the type-erased one: its
+// completions then run without being wrapped (an allocation each), and what it posts takes
+// the handler's allocator.
+using Socket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
 
 // Sets up a TLS client for the peer `host` (a name or an address) before its handshake: the
 // name it asks for and the name or address its certificate must carry. False, with why, when
@@ -53,7 +59,7 @@ void connect_stream(tcp::resolver& resolver, Stream& stream, const std::string& 
             // Input packets are a few bytes each: send them at once, not gathered.
             beast::error_code ignored;
             beast::get_lowest_layer(stream).set_option(tcp::no_delay(true), ignored);
-            if constexpr (std::is_same_v<Stream, tcp::socket>) {
+            if constexpr (std::is_same_v<Stream, beast::lowest_layer_type<Stream>>) {
                 done(std::string(), ep);
             } else {
                 std::string why;
@@ -87,6 +93,97 @@ struct Context {
 };
 
 constexpr size_t MAX_INBOUND_QUEUE = 32;  // reading pauses while this many wait unread
+
+// A link's own memory for the handlers of its reads and writes and of the socket operations
+// beneath them. Each message starts such operations, and the I/O library's recycled memory
+// lives only as long as one poll: from a fixed block here they allocate nothing. A block
+// serves one operation at a time; a larger or an extra one goes to the heap.
+class HandlerMemory {
+public:
+    static constexpr size_t BLOCK = 1536;
+    static constexpr size_t BLOCKS = 6;
+
+    HandlerMemory() = default;
+    HandlerMemory(const HandlerMemory&) = delete;
+    HandlerMemory& operator=(const HandlerMemory&) = delete;
+
+    void* allocate(size_t size, size_t align) {
+        if (size <= BLOCK && align <= alignof(std::max_align_t))
+            for (size_t i = 0; i < BLOCKS; ++i)
+                if (!used_[i]) {
+                    used_[i] = true;
+                    return blocks_[i].bytes;
+                }
+        return ::operator new(size, std::align_val_t(std::max(align, alignof(std::max_align_t))));
+    }
+    void deallocate(void* p, size_t align) {
+        for (size_t i = 0; i < BLOCKS; ++i)
+            if (p == blocks_[i].bytes) {
+                used_[i] = false;
+                return;
+            }
+        ::operator delete(p, std::align_val_t(std::max(align, alignof(std::max_align_t))));
+    }
+
+private:
+    struct alignas(std::max_align_t) Block {
+        unsigned char bytes[BLOCK];
+    };
+    std::array<Block, BLOCKS> blocks_;
+    std::array<bool, BLOCKS> used_{};
+};
+
+// The allocator a link binds to its handlers; the I/O library rebinds it for its operations.
+template <class T>
+class HandlerAllocator {
+public:
+    using value_type = T;
+    explicit HandlerAllocator(HandlerMemory& memory) noexcept : memory_(&memory) {}
+    template <class U>
+    HandlerAllocator(const HandlerAllocator<U>& other) noexcept : memory_(other.memory_) {}
+    T* allocate(size_t n) { return static_cast<T*>(memory_->allocate(sizeof(T) * n, alignof(T))); }
+    void deallocate(T* p, size_t) noexcept { memory_->deallocate(p, alignof(T)); }
+    template <class U>
+    bool operator==(const HandlerAllocator<U>& other) const noexcept {
+        return memory_ == other.memory_;
+    }
+
+private:
+    template <class>
+    friend class HandlerAllocator;
+    HandlerMemory* memory_;
+};
+
+// The inbound queue: a ring of slots that keep their storage, so that a message read into
+// one allocates nothing once the slot has held one as long. A slot that held a long message
+// lets its storage go, so that idle links keep little.
+class InQueue {
+public:
+    static constexpr size_t KEPT_BYTES = 1024;
+
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    bool full() const { return count_ == ring_.size(); }
+    void push(bool text, asio::const_buffer bytes) {
+        Message& m = ring_[(head_ + count_++) % ring_.size()];
+        m.text = text;
+        const auto* p = static_cast<const uint8_t*>(bytes.data());
+        m.data.assign(p, p + bytes.size());
+    }
+    // Copies the oldest message into out, whose storage is reused, and drops it.
+    void pop(Message& out) {
+        Message& m = ring_[head_];
+        out.text = m.text;
+        out.data.assign(m.data.begin(), m.data.end());
+        if (m.data.capacity() > KEPT_BYTES) std::vector<uint8_t>().swap(m.data);
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+    }
+
+private:
+    std::array<Message, MAX_INBOUND_QUEUE> ring_;
+    size_t head_ = 0, count_ = 0;
+};
 
 // One queued message: its own bytes, or the prefix of a shared buffer and a short tail.
 struct Outgoing {
@@ -145,10 +242,11 @@ inline std::string address_text(const tcp::endpoint& ep) {
 template <class Stream>
 class LinkImpl : public std::enable_shared_from_this<LinkImpl<Stream>> {
 public:
-    static constexpr bool TLS = !std::is_same_v<Stream, tcp::socket>;
+    using Lowest = beast::lowest_layer_type<Stream>;
+    static constexpr bool TLS = !std::is_same_v<Stream, Lowest>;
 
     // A server link over an accepted socket, counted in `tally` until its socket closes.
-    LinkImpl(tcp::socket socket, const LinkLimits& limits, std::shared_ptr<SocketTally> tally = nullptr)
+    LinkImpl(Lowest socket, const LinkLimits& limits, std::shared_ptr<SocketTally> tally = nullptr)
         : ws_(std::move(socket)), limits_(limits), deadline_(ws_.get_executor()), out_(limits.outbound_messages),
           tally_(std::move(tally)) {
         if (tally_) ++tally_->open;
@@ -169,6 +267,9 @@ public:
     void configure(beast::role_type role) {
         websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(role);
         t.handshake_timeout = std::chrono::seconds(5);
+        // The server drops links that go silent itself; the stream's idle timer would be set
+        // afresh, a timer wait made, on every message read.
+        if (role == beast::role_type::server) t.idle_timeout = websocket::stream_base::none();
         ws_.set_option(t);
         ws_.read_message_max(limits_.inbound_bytes);
         ws_.auto_fragment(false);
@@ -244,9 +345,8 @@ public:
 
     bool receive(Message& out) {
         if (in_.empty()) return false;
-        out = std::move(in_.front());
-        in_.pop_front();
-        if (state_ == LinkState::open && !reading_ && in_.size() < MAX_INBOUND_QUEUE) read_next();
+        in_.pop(out);
+        if (state_ == LinkState::open && !reading_ && !in_.full()) read_next();
         return true;
     }
 
@@ -307,7 +407,7 @@ public:
     }
 
 private:
-    tcp::socket& lowest() { return beast::get_lowest_layer(ws_); }
+    Lowest& lowest() { return beast::get_lowest_layer(ws_); }
 
     static std::chrono::steady_clock::duration seconds(double s) {
         return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
@@ -379,7 +479,7 @@ private:
     void hand_over() {
         auto take = std::move(plain_request);
         plain_request = nullptr;
-        take(std::move(lowest()), parser_->release(), std::move(rbuf_));
+        take(tcp::socket(std::move(lowest())), parser_->release(), std::move(rbuf_));
         fail();
     }
 
@@ -405,38 +505,40 @@ private:
         release_socket();
     }
 
+    // A handler that takes its memory from the link's own blocks.
+    template <class F>
+    auto bound(F&& f) {
+        return asio::bind_allocator(HandlerAllocator<char>(memory_), std::forward<F>(f));
+    }
+
     void read_next() {
         reading_ = true;
         auto self = this->shared_from_this();
-        ws_.async_read(rbuf_, [self](beast::error_code ec, size_t) {
+        // The read buffer is the link's and keeps its storage between messages.
+        ws_.async_read(rbuf_, bound([self](beast::error_code ec, size_t) {
             self->reading_ = false;
             if (ec == websocket::error::message_too_big && self->abuse_.empty()) self->abuse_ = "message too big";
             if (ec) return self->fail();
-            Message m;
-            m.text = self->ws_.got_text();
-            auto bufs = self->rbuf_.data();
-            m.data.resize(asio::buffer_size(bufs));
-            asio::buffer_copy(asio::buffer(m.data), bufs);
+            if (self->state_ == LinkState::open) self->in_.push(self->ws_.got_text(), self->rbuf_.cdata());
             self->rbuf_.consume(self->rbuf_.size());
-            if (self->state_ == LinkState::open) self->in_.push_back(std::move(m));
-            if (self->state_ == LinkState::open && self->in_.size() < MAX_INBOUND_QUEUE) self->read_next();
+            if (self->state_ == LinkState::open && !self->in_.full()) self->read_next();
             // While closing, keep reading so the peer's close frame completes the handshake.
             else if (self->state_ == LinkState::closing) self->read_next();
-        });
+        }));
     }
 
     void write_next() {
         writing_ = true;
         auto self = this->shared_from_this();
         ws_.text(out_.front().text);
-        ws_.async_write(out_.front().buffers(), [self](beast::error_code ec, size_t) {
+        ws_.async_write(out_.front().buffers(), bound([self](beast::error_code ec, size_t) {
             self->writing_ = false;
             self->out_bytes_ -= self->out_.front().size();
             self->out_.pop_front();
             if (ec) return self->fail();
             if (self->closing_requested_) return self->start_close();
             if (!self->out_.empty()) self->write_next();
-        });
+        }));
     }
 
     void start_close() {
@@ -446,6 +548,7 @@ private:
     }
 
     std::shared_ptr<asio::ssl::context> tls_;  // before the stream, which refers to it
+    HandlerMemory memory_;  // before the stream, whose pending operations may hold it
     websocket::stream<Stream> ws_;
     LinkLimits limits_;
     LinkState state_ = LinkState::connecting;
@@ -454,7 +557,7 @@ private:
     // Connecting, the time to open; closing, the time to finish the close.
     asio::steady_timer deadline_;
     beast::flat_buffer rbuf_;
-    std::deque<Message> in_;
+    InQueue in_;
     OutQueue out_;
     size_t out_bytes_ = 0;
     bool reading_ = false, writing_ = false, closing_requested_ = false;

@@ -1,4 +1,5 @@
 #include "net/socket.h"
+#include "net/beast_link.h"
 #include "net/socket_loopback.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,9 @@
 #include <boost/asio.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -322,6 +325,75 @@ TEST(BeastSocket, ACloseFrameIsActedOnWhileThePeerHoldsTheConnection) {
     EXPECT_EQ(client->close_code(), 1008);
     EXPECT_EQ(client->close_reason(), "Room limit");
     EXPECT_FALSE(client->send_text("late"));
+}
+
+// More messages than the inbound queue holds, text and binary, long ones followed by short
+// ones, read into one reused message the way the server reads: every one arrives whole, in
+// order, with its own bytes only; and the same the other way, queued before any is written.
+TEST(BeastSocket, ABurstOfMixedMessagesArrivesWholeAndInOrderBothWays) {
+    auto l = listening();
+    ASSERT_TRUE(l);
+    auto client = net::make_beast_client("127.0.0.1", l->port(), "/");
+    auto server = take(*l, client.get());
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(pump(*l, client.get(), server.get(), [&] {
+        return client->state() == LinkState::open && server->state() == LinkState::open;
+    }));
+    const size_t sizes[] = {3, 4096, 0, 1, 1500, 2, 37, 2000};
+    auto message = [&](int i) {
+        net::Message m;
+        m.text = i % 3 == 0;
+        m.data.resize(sizes[size_t(i) % std::size(sizes)]);
+        for (size_t k = 0; k < m.data.size(); ++k) m.data[k] = uint8_t(m.text ? 'a' + (i + k) % 26 : i * 7 + k);
+        return m;
+    };
+    constexpr int COUNT = 100;  // three times the inbound queue, so reading pauses and goes on
+    for (const bool to_server : {true, false}) {
+        SCOPED_TRACE(to_server ? "to the server" : "to the client");
+        net::Link& from = to_server ? *client : *server;
+        net::Link& to = to_server ? *server : *client;
+        int sent = 0, got = 0;
+        net::Message m;
+        ASSERT_TRUE(pump(*l, client.get(), server.get(), [&] {
+            for (; sent < COUNT; ++sent) {
+                const net::Message out = message(sent);
+                if (!from.send(out.text, out.data)) break;  // the queue is full: more next round
+            }
+            while (to.receive(m)) {
+                const net::Message want = message(got);
+                EXPECT_EQ(m.text, want.text) << got;
+                EXPECT_EQ(m.data, want.data) << got;
+                ++got;
+            }
+            return got == COUNT;
+        }));
+        EXPECT_EQ(server->state(), LinkState::open);
+    }
+}
+
+// The handler memory of a link: each block serves one operation at a time, and what does
+// not fit (too large, too strictly aligned, or one more than there are blocks) comes from
+// the heap and goes back there.
+TEST(BeastSocket, HandlerMemoryNeverHandsOutABlockTwice) {
+    using net::beast_link::HandlerMemory;
+    HandlerMemory memory;
+    std::vector<void*> taken;
+    for (size_t i = 0; i <= HandlerMemory::BLOCKS; ++i) taken.push_back(memory.allocate(64, alignof(std::max_align_t)));
+    void* again = taken[2];  // a block: they were all free
+    std::vector<void*> sorted = taken;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    for (void* p : taken) std::memset(p, 0xAB, 64);  // all of them usable at once
+    memory.deallocate(again, alignof(std::max_align_t));
+    void* reused = memory.allocate(HandlerMemory::BLOCK, alignof(std::max_align_t));
+    EXPECT_EQ(reused, again);
+    void* large = memory.allocate(HandlerMemory::BLOCK + 1, alignof(std::max_align_t));
+    void* aligned = memory.allocate(32, 256);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 256, 0u);
+    std::memset(large, 1, HandlerMemory::BLOCK + 1);
+    for (void* p : {large, aligned, reused}) memory.deallocate(p, p == aligned ? 256 : alignof(std::max_align_t));
+    for (void* p : taken)
+        if (p != again) memory.deallocate(p, alignof(std::max_align_t));
 }
 
 TEST(LoopbackSocket, BehavesLikeALink) {
