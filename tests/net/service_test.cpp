@@ -286,6 +286,19 @@ TEST(ServiceLimits, ConnectionsBeyondTheLinkLimitAreClosedBeforeTheHandshake) {
     EXPECT_EQ(links.back().ws->state(), LinkState::open);
 }
 
+TEST(ServiceLimits, SocketsStillClosingCountTowardTheLinkLimit) {
+    Server s({"--rooms=1"});
+    std::vector<Client> players;
+    for (int i = 0; i < 6; ++i) players.push_back(s.join(token(720 + i)));
+    // Dropped players whose sockets still finish their close hold descriptors.
+    s.listener->closing = size_t(s.service.link_limit());
+    Client turned = s.connect();
+    EXPECT_EQ(turned.ws->state(), LinkState::closed);
+    s.listener->closing = 0;
+    Client taken = s.connect();
+    EXPECT_EQ(taken.ws->state(), LinkState::open);
+}
+
 TEST(ServiceLimits, FilledRoomsOpenNewOnesUpToCapacity) {
     Server s({"--rooms=2"});
     std::vector<Client> players;
