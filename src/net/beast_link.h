@@ -304,7 +304,10 @@ public:
             // one that has a body it may not send is answered there too.
             // (A body is refused once the whole header has been read.)
             const bool header = !ec || ec == http::error::body_limit;
-            if (header && self->plain_request && !websocket::is_upgrade(self->parser_->get())) return self->hand_over();
+            if (header && self->plain_request && !websocket::is_upgrade(self->parser_->get())) return self->hand_over({});
+            // So is one the parser refused, to be told why.
+            if (ec && self->plain_request && ec.category() == http::make_error_code(http::error::bad_target).category())
+                return self->hand_over(ec);
             if (ec || !websocket::is_upgrade(self->parser_->get())) return self->fail();
             self->path_ = std::string(self->parser_->get().target());
             if (self->path_.empty()) self->path_ = "/";
@@ -340,8 +343,9 @@ public:
     const std::string& error() const { return error_; }
 
     // Takes the socket, the request and what came after it of a connection that asked for no
-    // WebSocket; the link then reads as closed, with nothing to say about it. Server links only.
-    std::function<void(tcp::socket, http::request<http::empty_body>, beast::flat_buffer)> plain_request;
+    // WebSocket, or the parser's error for a request it refused; the link then reads as closed,
+    // with nothing to say about it. Server links only.
+    std::function<void(tcp::socket, http::request<http::empty_body>, beast::flat_buffer, beast::error_code)> plain_request;
 
     bool receive(Message& out) {
         if (in_.empty()) return false;
@@ -476,10 +480,10 @@ private:
         read_next();
     }
 
-    void hand_over() {
+    void hand_over(beast::error_code refused) {
         auto take = std::move(plain_request);
         plain_request = nullptr;
-        take(tcp::socket(std::move(lowest())), parser_->release(), std::move(rbuf_));
+        take(tcp::socket(std::move(lowest())), parser_->release(), std::move(rbuf_), refused);
         fail();
     }
 

@@ -48,8 +48,9 @@ public:
         auto impl = std::make_shared<LinkImpl<Socket>>(std::move(waiting_.front()), limits, tally_);
         waiting_.pop_front();
         if (files_)
-            impl->plain_request = [files = files_](tcp::socket s, http::request<http::empty_body> r, beast::flat_buffer b) {
-                files->serve(std::move(s), std::move(r), std::move(b));
+            impl->plain_request = [files = files_](tcp::socket s, http::request<http::empty_body> r, beast::flat_buffer b,
+                                                   beast::error_code refused) {
+                files->serve(std::move(s), std::move(r), std::move(b), refused);
             };
         impl->start_server();
         return std::make_unique<BeastLink<Socket>>(ctx_, std::move(impl), false);
