@@ -526,7 +526,7 @@ void Hunt::_lead_pay(Car& c, BoardRow& row) {
 
 double Hunt::_bot(Car& c, double dt) {
     const double target = Room::_bot(c, dt);
-    if (c.role != "chase" || c.slot % 2 != 0 || c.brake) return target;
+    if (std::string_view(c.role) != "chase" || c.slot % 2 != 0 || c.brake) return target;
     const Vec2 f = forward(c.yaw);
     const Car* chosen = nullptr;
     double nearest = 48.0;
@@ -559,10 +559,13 @@ void Hunt::step(double dt, const Inputs& inputs) {
         if (earning_bots && (row.lead_ticks > 0 || row.lead_rounds > 0 || row.lead_active || c.wanted))
             _lead_pay(c, row);
         if (c.park) continue;
+        // The road channel is found once; the others are summed past it without key compares.
+        static const std::string ROAD = "road";
+        const auto road = row.silver.try_emplace(ROAD).first;
         int others = 0;
-        for (const auto& [key, coins] : row.silver)
-            if (key != "road") others += coins;
-        row.silver["road"] = c.earned - others;
+        for (auto it = row.silver.begin(); it != row.silver.end(); ++it)
+            if (it != road) others += it->second;
+        road->second = c.earned - others;
     }
 }
 

@@ -396,14 +396,18 @@ private:
 // touches it.
 class SiteGrid {
 public:
-    void clear() { cells_.clear(); }
-    void add(int cx, int cy, int site) { cells_[{cx, cy}].push_back(site); }
+    void clear();
+    void add(int cx, int cy, int site);
     const std::vector<int>& near(Vec2 p) const;
     const std::vector<int>& cell(int cx, int cy) const;
-    bool empty() const { return cells_.empty(); }
+    bool empty() const { return entries_ == 0; }
 
 private:
-    std::map<std::pair<int, int>, std::vector<int>> cells_;
+    // A flat table over the cells' bounding box, grown as sites are added (at creation), so
+    // a look-up is an index, not a search.
+    int x0_ = 0, y0_ = 0, width_ = 0, height_ = 0;
+    std::vector<std::vector<int>> cells_;  // row-major from (x0_, y0_)
+    size_t entries_ = 0;
     static const std::vector<int> EMPTY;
 };
 

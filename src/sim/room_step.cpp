@@ -167,7 +167,7 @@ void Room::step(double dt, const Inputs& inputs) {
         const Vec2 track = _project(c);
         c.d = math::wrap(track.x, LENGTH);
         c.x = track.y;
-        if (!c.bot || c.role == "vuda" || pursuit) _progress(c);
+        if (!c.bot || std::string_view(c.role) == "vuda" || pursuit) _progress(c);
     }
 }
 
