@@ -198,6 +198,7 @@ public:
     std::vector<std::unique_ptr<RoomEntry>> rooms;
     int serial = 0;
     int64_t frame = 0;  // the server tick counter
+    int career_saves_left = 0;  // private-world saves still allowed in this tick
     std::map<std::string, TrialEntry> trials;
     std::vector<std::string> trial_order;  // keys of `trials`, oldest first
     std::map<std::string, Suspended> suspended;

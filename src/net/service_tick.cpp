@@ -28,6 +28,9 @@ constexpr int CAREER_BOTS = 30;       // bots of a private career room
 constexpr int FROZEN_TICKS = 30;      // a frozen world is sent once a second
 constexpr int GARAGE_TICKS = 6;       // a shared-room player in the garage, every 6 ticks
 constexpr int BULLETIN_TICKS = 6;     // the bulletin cadence of a live world
+// Private worlds that write their file in one tick; a world over the budget keeps its change
+// marked and writes on a following tick, so no save is lost and no tick pays for many fsyncs.
+constexpr int CAREER_SAVES_PER_TICK = 2;
 
 nlohmann::json inventory_json(const std::vector<InventoryRow>& rows) {
     nlohmann::json out = nlohmann::json::array();
@@ -56,6 +59,7 @@ void Service::tick() {
         return;
     }
 
+    career_saves_left = CAREER_SAVES_PER_TICK;
     // Last room first, as a room may go while the list is walked.
     for (size_t i = rooms.size(); i-- > 0;)
         if (i < rooms.size()) _step_room(*rooms[i]);
@@ -164,11 +168,16 @@ void Service::_step_room(RoomEntry& entry) {
             // A private world saves when it changed, on entering the garage, and every 4 s of play.
             if (career_room && career_room->running &&
                 (career_room->changed || just_parked || ((frame + entry.id) % SAVE_TICKS == 0 && !career_room->parked))) {
-                if (!link->trial) {
+                if (link->trial) {
+                    career_room->changed = false;
+                } else if (career_saves_left > 0) {
+                    --career_saves_left;
                     _checkpoint(*link);
                     health.save(profile);
+                    career_room->changed = false;
+                } else {
+                    career_room->changed = true;  // due, written on a following tick
                 }
-                career_room->changed = false;
             }
         } else if (frame % SAVE_TICKS == 6 * slot) {
             profile.save();
