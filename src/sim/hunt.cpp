@@ -253,8 +253,8 @@ void Hunt::_progress(Car& c) {
 
     // 5.
     const int fresh = c.stars & ~(wrapped ? 0 : stars);
-    for (int bit = 0; bit < 32; ++bit) {
-        if (!((fresh >> bit) & 1)) continue;
+    // Only the set bits, lowest first.
+    for (unsigned left = unsigned(fresh); left != 0; left &= left - 1) {
         c.earned += STAR_VALUE - STAR_CASH;
         row->silver["stars"] += STAR_VALUE;
         row->stars += 1;

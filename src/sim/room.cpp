@@ -26,8 +26,12 @@ namespace sim {
 namespace {
 
 
+// floor(v / size) for the finite, bounded values that are indexed: the truncation is exact
+// there, and one step down for a negative fraction gives the floor without a library call.
 int floor_cell(double v, double size) {
-    return int(std::floor(v / size));
+    const double q = v / size;
+    const int t = int(q);
+    return double(t) > q ? t - 1 : t;
 }
 
 // Cell coordinates far beyond the world (or not numbers) are not indexed at all.
@@ -73,6 +77,24 @@ void Bins::add(int cx, int cy, Car* c) {
     auto& [key, cell] = far_[far_used_++];
     key = {cx, cy};
     cell.push_back(c);
+}
+
+void Bins::enter(Vec2 p, double reach, Car* c) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1.0e6 || std::fabs(p.y) > 1.0e6) return;
+    const int x0 = floor_cell(p.x - reach, Room::BIN), x1 = floor_cell(p.x + reach, Room::BIN);
+    const int y0 = floor_cell(p.y - reach, Room::BIN), y1 = floor_cell(p.y + reach, Room::BIN);
+    for (int cx = x0; cx <= x1; ++cx)
+        for (int cy = y0; cy <= y1; ++cy) {
+            const int ix = cx + SPAN, iy = cy + SPAN;
+            if (ix < 0 || ix >= SIDE || iy < 0 || iy >= SIDE) {
+                add(cx, cy, c);
+                continue;
+            }
+            const int i = iy * SIDE + ix;
+            auto& cell = flat_[size_t(i)];
+            if (cell.empty()) used_.push_back(i);
+            cell.push_back(c);
+        }
 }
 
 const std::vector<Car*>& Bins::cell(int cx, int cy) const {

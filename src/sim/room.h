@@ -376,6 +376,9 @@ public:
     Bins();
     void clear();
     void add(int cx, int cy, Car* c);
+    // Enters c into every cell that the square of half side `reach` around p touches; a point
+    // beyond 10^6 m (or not a number) is not entered.
+    void enter(Vec2 p, double reach, Car* c);
     // The records entered into the cell that holds point p.
     const std::vector<Car*>& near(Vec2 p) const;
     const std::vector<Car*>& cell(int cx, int cy) const;

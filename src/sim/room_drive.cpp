@@ -30,6 +30,17 @@ double angle_to(Vec2 f, Vec2 a) { return math::atan2(f.cross(a), f.dot(a)); }
 
 int mod(int a, int m) { return ((a % m) + m) % m; }
 
+// exp(x) for a decay whose argument is the same for every car of a step (a fixed rate times
+// dt): the last argument and its value are kept, so the series runs once a step.
+double step_decay(double x) {
+    static thread_local double last_x = 0.0, last = 1.0;  // exp(0) is exactly 1
+    if (x != last_x || std::signbit(x) != std::signbit(last_x)) {
+        last_x = x;
+        last = math::exp(x);
+    }
+    return last;
+}
+
 }  // namespace
 
 double Room::speed_fraction(int mask, int core) {
@@ -54,7 +65,7 @@ void Room::_drive(Car& c, double dt) {
         }
         c.pos += c.vel * dt;
         c.yaw = math::wrap_angle(c.yaw + c.spin * dt);
-        c.spin *= math::exp(-2.7 * dt);
+        c.spin *= step_decay(-2.7 * dt);
         c.z = std::max(0.0, c.z + c.w * dt);
         if (c.z > 0) c.w -= 20.0 * dt;
         else c.w = 0;
@@ -122,7 +133,7 @@ void Room::_drive(Car& c, double dt) {
 
     // 9.
     c.yaw = math::wrap_angle(c.yaw + c.spin * dt);
-    c.spin *= math::exp(-4.4 * dt);
+    c.spin *= step_decay(-4.4 * dt);
     c.pos += c.vel * dt;
     c.w -= 20.0 * dt;
     c.z += c.w * dt;
