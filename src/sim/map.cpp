@@ -192,6 +192,7 @@ Vec2 Map::project(Vec2 pos) {
     for (int stride : {5, 1}) {
         const int centre = best;
         for (int k = -3; k <= 3; ++k) {
+            if (k == 0) continue;  // the centre itself cannot be nearer than itself
             const int j = ring(centre + stride * k);
             const double q = dist(j);
             if (q < best_sq) { best_sq = q; best = j; }
