@@ -28,6 +28,10 @@
 
 namespace net {
 
+namespace wire {
+class Compactor;
+}
+
 class Service {
 public:
     static constexpr uint16_t PORT = 9687;
@@ -98,6 +102,7 @@ public:
         double aim = sim::Room::NO_AIM;  // latched with a shot
         double pitch = 0.0;
         bool compact = false;
+        std::shared_ptr<wire::Compactor> compactor;  // made at the first compact send
         bool bullet_contacts = false;
         // What the last snapshot sent on a career server showed, and whether a roster (with
         // the inventory) is owed with the next bulletin.

@@ -205,9 +205,8 @@ void Service::_step_room(RoomEntry& entry) {
         const size_t prefix = common->size() - tail.size();
         bool sent = false;
         if (link->compact && career) {
-            wire::Bytes whole(common->begin(), common->begin() + std::ptrdiff_t(prefix));
-            whole.insert(whole.end(), tail.begin(), tail.end());
-            sent = link->ws->send_binary(wire::compact(whole));
+            if (!link->compactor) link->compactor = std::make_shared<wire::Compactor>();
+            sent = link->ws->send_binary(link->compactor->compact(std::span(*common).first(prefix), tail));
         } else {
             sent = link->ws->send_shared(common, prefix, tail);
         }

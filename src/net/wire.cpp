@@ -440,6 +440,15 @@ Bytes compact(std::span<const uint8_t> snapshot) {
     return z;
 }
 
+std::span<const uint8_t> Compactor::compact(std::span<const uint8_t> head, std::span<const uint8_t> tail) {
+    const size_t size = head.size() + tail.size();
+    if (size <= size_t(MAX_SNAPSHOT) && _deflate(head, tail) && out_.size() >= size_t(MIN_GZIP) && out_.size() < size)
+        return out_;
+    out_.assign(head.begin(), head.end());
+    out_.insert(out_.end(), tail.begin(), tail.end());
+    return out_;
+}
+
 // -- Reading --------------------------------------------------------------------------------
 
 namespace {
