@@ -41,9 +41,9 @@ nlohmann::json inventory_json(const std::vector<InventoryRow>& rows) {
 
 }  // namespace
 
-// The room's roster of this tick, computed at its first use.
+// The room's roster of this tick as JSON text, computed at its first use.
 struct Service::Bulletins {
-    std::optional<nlohmann::json> roster;
+    std::optional<std::string> roster;
 };
 
 void Service::tick() {
@@ -242,27 +242,28 @@ bool Service::_bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garag
                      (!frozen && (frame + entry.id + 2 * slot) % BULLETIN_TICKS == 0);
     if (!due || !career_room) return true;
 
-    nlohmann::json b;
+    std::optional<sim::CareerBulletin> bulletin;
     if (shared_room) {
-        auto personal = shared_room->bulletin_for(slot);
-        if (!personal) return true;  // a bot's seat has none
-        b = bulletin_json(*personal);
+        bulletin = shared_room->bulletin_for(slot);
+        if (!bulletin) return true;  // a bot's seat has none
     } else {
-        b = bulletin_json(career_room->bulletin());
+        bulletin = career_room->bulletin();
     }
-    b["live"] = world_running && !world_parked;
+    // The server's members, as JSON text; the bulletin is written without a document.
+    std::vector<BulletinExtra> extras;
+    extras.push_back({"live", world_running && !world_parked ? "true" : "false"});
     if (entry.shared) {
-        b["shared"] = true;
-        b["humans"] = humans;
-        b["bots"] = bots;
-        if (link.resumed) b["resumed"] = true;
+        extras.push_back({"shared", "true"});
+        extras.push_back({"humans", std::to_string(humans)});
+        extras.push_back({"bots", std::to_string(bots)});
+        if (link.resumed) extras.push_back({"resumed", "true"});
     }
     if (link.roster || live_roster) {
-        if (!cache.roster) cache.roster = roster_json(career_room->roster_info());
-        b["roster"] = *cache.roster;
+        if (!cache.roster) cache.roster = roster_json(career_room->roster_info()).dump();
+        extras.push_back({"roster", *cache.roster});
     }
-    if (link.roster && link.profile) b["inventory"] = inventory_json(link.profile->inventory());
-    if (!link.ws->send_text(b.dump())) return false;
+    if (link.roster && link.profile) extras.push_back({"inventory", inventory_json(link.profile->inventory()).dump()});
+    if (!link.ws->send_text(bulletin_text(*bulletin, extras))) return false;
     link.roster = false;
     return true;
 }
