@@ -259,7 +259,7 @@ uint8_t direction_byte(Vec2 dir) {
         uint64_t x, y;
         uint8_t code;
     };
-    static thread_local std::array<Entry, 64> memo = [] {
+    SIM_SCRATCH std::array<Entry, 64> memo = [] {
         std::array<Entry, 64> m;
         m.fill({0, 0, angle_code({0.0, 0.0})});
         return m;

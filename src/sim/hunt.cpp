@@ -102,7 +102,7 @@ void Hunt::_keep_notice(std::vector<Notice>& list, const std::string& line, doub
 }
 
 const std::string& Hunt::_compose(std::initializer_list<std::string_view> parts) {
-    static thread_local std::string line;
+    SIM_SCRATCH std::string line;
     line.clear();
     for (std::string_view part : parts) line += part;
     return line;

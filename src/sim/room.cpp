@@ -156,7 +156,7 @@ Vec2 Room::forward(double yaw) {
         uint64_t bits;
         Vec2 f;
     };
-    static thread_local std::array<Entry, 128> memo = [] {
+    SIM_SCRATCH std::array<Entry, 128> memo = [] {
         std::array<Entry, 128> m;
         m.fill({0, {-math::sin(0.0), -math::cos(0.0)}});
         return m;

@@ -33,7 +33,7 @@ int mod(int a, int m) { return ((a % m) + m) % m; }
 // exp(x) for a decay whose argument is the same for every car of a step (a fixed rate times
 // dt): the last argument and its value are kept, so the series runs once a step.
 double step_decay(double x) {
-    static thread_local double last_x = 0.0, last = 1.0;  // exp(0) is exactly 1
+    SIM_SCRATCH double last_x = 0.0, last = 1.0;  // exp(0) is exactly 1
     if (x != last_x || std::signbit(x) != std::signbit(last_x)) {
         last_x = x;
         last = math::exp(x);
