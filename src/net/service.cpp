@@ -150,8 +150,8 @@ void Service::poll() {
     listener_->poll();
     _accept();
 
-    const auto links = clients;  // dropping edits the list
-    for (const auto& link : links) {
+    polled_.assign(clients.begin(), clients.end());  // dropping edits the list
+    for (const auto& link : polled_) {
         if (link->detached) continue;
         _read(link);
         if (link->detached) continue;
@@ -164,6 +164,7 @@ void Service::poll() {
         else if (!dead && !link->room && !link->reject_by && age > HELLO_TICKS) _drop_abuse(link, "no hello");
         else if (dead || link->reject_by || age > (link->room ? SILENCE_TICKS : HELLO_TICKS)) _drop(link);
     }
+    polled_.clear();
 
     const int cap = clients.empty() ? 30 : 90;
     if (cap != cap_) {
@@ -174,7 +175,9 @@ void Service::poll() {
 
 void Service::_accept() {
     for (int n = 0; n < MAX_ACCEPTS && listener_->waiting() > 0; ++n) {
-        if (int(clients.size()) >= link_limit()) {
+        // Sockets still closing hold descriptors as the live ones do.
+        const size_t held = std::max(clients.size(), listener_->open_links());
+        if (held >= size_t(link_limit())) {
             listener_->refuse();
             continue;
         }
@@ -244,7 +247,7 @@ void Service::_read(const std::shared_ptr<LinkRecord>& link) {
     std::string_view flooding;
     for (int n = 0; n < MAX_READS; ++n) {
         if (link->detached || link->ws->state() != LinkState::open) break;
-        Message m;
+        Message& m = inbox_;
         if (!link->ws->receive(m)) break;
         bool usable = true;
         if (link->key.empty()) {

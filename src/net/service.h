@@ -278,6 +278,10 @@ private:
     int cap_ = 0;
     int64_t held_count_ = 0;
     int64_t last_poll_us_ = -1;
+    // Kept between frames so that their storage is reused: the links a frame walks, and the
+    // message it reads into.
+    std::vector<std::shared_ptr<LinkRecord>> polled_;
+    Message inbox_;
 };
 
 }  // namespace net
