@@ -2,7 +2,8 @@
 // launcher does (frames at the server's own cap, 30 ticks a second) with twenty plain rooms;
 // this process connects 240 WebSocket clients on 127.0.0.1 from a few threads, each sending an
 // input packet every tick, and measures a minute of play (KORVETH_LIVE_SECONDS to change it)
-// after the players have joined and played 3 s.
+// after the players have joined and played 3 s. With KORVETH_LIVE_CAREER=1 the server is a
+// career server instead, and twenty clients each play a private world of their own.
 // Counters: the server's CPU time per player (user and system, so the sending's system calls
 // count) and the players one core carries at 30 Hz; snapshots and bytes a client receives per
 // second; the server's heap allocations a tick (every form, over the whole tick period: the
@@ -43,7 +44,13 @@
 namespace {
 
 constexpr int ROOMS = 20;
-constexpr int CLIENTS = ROOMS * 12;
+
+bool career_worlds() {
+    const char* s = std::getenv("KORVETH_LIVE_CAREER");
+    return s && *s && *s != '0';
+}
+// Twelve players a plain room; one a private career world.
+const int CLIENTS = career_worlds() ? ROOMS : ROOMS * 12;
 constexpr int THREADS = 4;
 constexpr double WARM_SECONDS = 3;
 constexpr int MAX_TICKS = 64 * 1024;  // per-tick records kept (30 minutes)
@@ -59,7 +66,7 @@ struct Shared {
     double cpu_seconds = 0, wall_seconds = 0;
     int64_t ticks = 0, allocations = 0, saving_ticks = 0, quiet_allocating_ticks = 0;
     int64_t median_tick = 0, worst_quiet_tick = 0;
-    double worst_tick_ms = 0, worst_frame_ms = 0;
+    double worst_tick_ms = 0, worst_frame_ms = 0, median_tick_ms = 0;
     int64_t members = 0, links = 0;
 };
 
@@ -81,7 +88,9 @@ double process_cpu() {
         engine::Loop loop;
         net::Service service;
         service.set_frame_cap = [&loop](int fps) { loop.set_frame_cap(fps); };
-        if (!service.listen({"--server", "--port=" + std::to_string(port), "--rooms=" + std::to_string(ROOMS)})) {
+        std::vector<std::string> args{"--server", "--port=" + std::to_string(port), "--rooms=" + std::to_string(ROOMS)};
+        if (career_worlds()) args.push_back("--career");
+        if (!service.listen(args)) {
             out.phase = Shared::failed;
             ::_exit(2);
         }
@@ -93,6 +102,8 @@ double process_cpu() {
         int64_t alloc0 = 0, last_alloc = 0, last_renames = 0;
         std::vector<int64_t> per_tick;
         per_tick.reserve(MAX_TICKS);
+        std::vector<double> tick_ms;
+        tick_ms.reserve(MAX_TICKS);
         auto close_period = [&] {
             const int64_t a = bench::allocations(), r = bench::renames();
             const int64_t made = a - last_alloc;
@@ -113,7 +124,11 @@ double process_cpu() {
             }
             const auto t0 = Clock::now();
             service.tick();
-            if (measuring) out.worst_tick_ms = std::max(out.worst_tick_ms, seconds_since(t0) * 1e3);
+            if (measuring) {
+                const double ms = seconds_since(t0) * 1e3;
+                out.worst_tick_ms = std::max(out.worst_tick_ms, ms);
+                if (tick_ms.size() < tick_ms.capacity()) tick_ms.push_back(ms);
+            }
         });
         loop.on_frame([&](double) {
             const auto t0 = Clock::now();
@@ -132,6 +147,8 @@ double process_cpu() {
                 out.allocations = bench::allocations() - alloc0;
                 std::sort(per_tick.begin(), per_tick.end());
                 if (!per_tick.empty()) out.median_tick = per_tick[per_tick.size() / 2];
+                std::sort(tick_ms.begin(), tick_ms.end());
+                if (!tick_ms.empty()) out.median_tick_ms = tick_ms[tick_ms.size() / 2];
                 for (const auto& r : service.rooms) out.members += int64_t(r->members.size());
                 out.links = int64_t(service.clients.size());
                 loop.quit(0);
@@ -150,7 +167,7 @@ struct Players {
     int first = 0, count = 0;
     uint16_t port = 0;
     std::vector<std::unique_ptr<net::Link>> links;
-    std::vector<bool> said, placed;
+    std::vector<bool> said, placed, compact;
     std::vector<int64_t> snapshots;
     int64_t bytes = 0;
     std::atomic<int> joined{0};
@@ -166,6 +183,7 @@ struct Players {
                 links.push_back(net::make_beast_client("127.0.0.1", port, "/"));
                 said.push_back(false);
                 placed.push_back(false);
+                compact.push_back(false);
                 snapshots.push_back(0);
             }
             const bool due = seconds_since(start) * 30.0 >= double(tick);
@@ -184,6 +202,8 @@ struct Players {
                 ++now_open;
                 now_joined += placed[i];
                 if (!said[i]) said[i] = l.send_text(bench::token(first + int(i)));
+                // Career players take the compact (gzip) form, as the career clients do.
+                if (placed[i] && !compact[i] && career_worlds()) compact[i] = l.send_binary(net::wire::request_gzip);
                 if (placed[i] && due) {
                     // Each player steers its own way with the throttle open: the rooms stay busy.
                     sim::Input in;
@@ -300,6 +320,7 @@ void BM_LiveServer(benchmark::State& state) {
         state.counters["nosave_ticks_allocating"] = double(r.quiet_allocating_ticks);
         state.counters["saving_ticks"] = double(r.saving_ticks);
         state.counters["worst_tick_ms"] = r.worst_tick_ms;
+        state.counters["median_tick_ms"] = r.median_tick_ms;
         state.counters["worst_frame_ms"] = r.worst_frame_ms;
         if (placed < CLIENTS) state.SkipWithError("not every client was placed");
     }

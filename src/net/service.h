@@ -29,6 +29,10 @@
 
 namespace net {
 
+namespace wire {
+class Compactor;
+}
+
 class Service {
 public:
     static constexpr uint16_t PORT = 9687;
@@ -104,6 +108,7 @@ public:
         double aim = sim::Room::NO_AIM;  // latched with a shot
         double pitch = 0.0;
         bool compact = false;
+        std::shared_ptr<wire::Compactor> compactor;  // made at the first compact send
         bool bullet_contacts = false;
         // What the last snapshot sent on a career server showed, and whether a roster (with
         // the inventory) is owed with the next bulletin.
@@ -204,6 +209,7 @@ public:
     std::vector<std::unique_ptr<RoomEntry>> rooms;
     int serial = 0;
     int64_t frame = 0;  // the server tick counter
+    int career_saves_left = 0;  // private-world saves still allowed in this tick
     std::map<std::string, TrialEntry> trials;
     std::vector<std::string> trial_order;  // keys of `trials`, oldest first
     std::map<std::string, Suspended> suspended;

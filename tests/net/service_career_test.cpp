@@ -217,6 +217,49 @@ TEST(CareerSave, GarageEntryAndChangesStoreTheCheckpoint) {
     EXPECT_DOUBLE_EQ(net::decode_checkpoint(bought.data.career.value_or("")).time.value_or(-1), 200.0);
 }
 
+TEST(CareerSave, ChangesOfManyWorldsInOneTickAreSpreadButAllSaved) {
+    Server s({"--career"});
+    constexpr int WORLDS = 5;
+    std::vector<Client> clients;
+    std::vector<std::string> keys;
+    for (int i = 0; i < WORLDS; ++i) {
+        keys.push_back(token(40 + i));
+        clients.push_back(s.join("C" + keys.back() + PAGE));
+    }
+    for (int t = 0; t < 40; ++t) {
+        for (auto& c : clients) c.input(gas());
+        s.run(1);
+        for (auto& c : clients) c.drain();
+    }
+    // Every world changes in the same tick (as bot purchases do), each with its own clock.
+    for (int i = 0; i < WORLDS; ++i) {
+        sim::Career* room = career_of(s.record(size_t(i)));
+        ASSERT_NE(room, nullptr);
+        ASSERT_TRUE(room->running);
+        room->play_time = 1000.0 + i;
+        room->changed = true;
+    }
+    auto saved_worlds = [&] {
+        int n = 0;
+        for (int i = 0; i < WORLDS; ++i) {
+            net::Profile p;
+            p.open(keys[size_t(i)]);
+            if (p.data.career && net::decode_checkpoint(*p.data.career).time.value_or(-1) >= 1000.0 + i) ++n;
+        }
+        return n;
+    };
+    std::vector<int> after;
+    for (int t = 0; t < 4; ++t) {
+        for (auto& c : clients) c.input(gas());
+        s.run(1);
+        after.push_back(saved_worlds());
+    }
+    EXPECT_LE(after[0], 2);
+    EXPECT_LT(after[0], after[1]);
+    EXPECT_EQ(after[2], WORLDS);
+    for (int i = 0; i < WORLDS; ++i) EXPECT_FALSE(career_of(s.record(size_t(i)))->changed);
+}
+
 TEST(CareerSuspend, AReconnectWithinNinetySecondsFindsTheSameWorld) {
     struct Case {
         std::string first, second;  // hellos
