@@ -1,16 +1,10 @@
 // Track projection and the one-time world build.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "alloc_count.h"
 #include "sim/map.h"
 
 namespace {
-
-// Counts heap allocations, so the projection's benchmark can show that it makes none.
-std::atomic<long> g_allocations{0};
 
 struct MapBuild : sim::Map {
     static void rebuild() {
@@ -25,12 +19,12 @@ void BM_Project(benchmark::State& state) {
     sim::Vec2 points[64];
     for (int i = 0; i < 64; ++i) points[i] = sim::Map::at(i * 11.93, (i % 9 - 4) * 9.0);
     int i = 0;
-    const long before = g_allocations.load();
+    const long before = bench::allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(sim::Map::project(points[i]));
         i = (i + 1) & 63;
     }
-    const long made = g_allocations.load() - before;
+    const long made = bench::allocations() - before;
     state.counters["allocations"] = double(made);
     if (made != 0) state.SkipWithError("project allocated");
 }
@@ -67,14 +61,3 @@ void BM_NewInstance(benchmark::State& state) {
 BENCHMARK(BM_NewInstance)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }

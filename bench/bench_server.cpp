@@ -1,8 +1,9 @@
 // The server under load: twenty full plain rooms (12 players and 32 bots each), 240 connected
 // clients sending an input packet every tick. Measured: the server's tick (every room stepped,
-// every snapshot built and sent), in manual time; counters: heap allocations of one tick, the
-// server's whole work for one tick (its frames too), the players one core carries at 30 ticks a
-// second, bytes a client receives per second and clients dropped. Over in-process links, and
+// every snapshot built and sent), in manual time; counters: heap allocations of the server's
+// whole work for one tick (its frames, the polling of its sockets, the tick), mean, median and
+// worst of a tick that wrote no profile, its CPU time, the players one core carries at 30 ticks
+// a second, bytes a client receives per second and clients dropped. Over in-process links, and
 // over real WebSockets on 127.0.0.1. A career server with twenty private career rooms (one
 // player and 30 earning bots each, bulletins and checkpoints) runs over in-process links.
 
@@ -13,52 +14,28 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "alloc_count.h"
+#include "server_load.h"
 #include "net/profile.h"
 #include "net/server/service.h"
 #include "net/io/socket_loopback.h"
 #include "net/wire.h"
-
-// Every heap allocation of the process is counted.
-namespace {
-std::atomic<int64_t> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 constexpr int ROOMS = 20;
 constexpr int CLIENTS = ROOMS * 12;
 constexpr int WARM_TICKS = 60;
-
-std::string token(int n) {
-    char buf[33];
-    std::snprintf(buf, sizeof buf, "%032x", unsigned(n + 1) * 2654435761u);
-    return buf;
-}
 
 struct Scratch {
     std::string path;
@@ -77,18 +54,6 @@ double cpu_seconds() {
     timespec ts{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-uint16_t free_port() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
 }
 
 // Each client steers its own way and keeps the throttle open, so the rooms stay busy.
@@ -126,9 +91,10 @@ struct Load {
     net::LoopbackListener* loopback = nullptr;
     std::vector<std::unique_ptr<net::Link>> clients;
     int64_t received = 0;
-    int64_t tick_allocations = 0;
+    int64_t tick_allocations = 0;  // frames and ticks together
     std::vector<int64_t> per_tick;  // allocations of each measured tick
-    int64_t server_allocations = 0;  // frames and ticks together
+    int64_t worst_quiet = 0;  // most allocations of a tick that wrote no profile
+    int64_t saving_ticks = 0;
     double server_seconds = 0;  // CPU time of frames and ticks together
 
     ~Load() {
@@ -144,7 +110,7 @@ struct Load {
         uint16_t port = 0;
         if (sockets) {
             service = std::make_unique<net::Service>();
-            port = free_port();
+            port = bench::free_port();
             service->listen({"--server", "--port=" + std::to_string(port), "--rooms=" + std::to_string(ROOMS)});
         } else {
             loopback = new net::LoopbackListener;
@@ -157,7 +123,7 @@ struct Load {
         // Connect and say hello; every client must be placed.
         // Sockets connect a few a round: a burst is not what is measured here.
         std::vector<bool> said(size_t(count), false);
-        const std::string page = token(9999);
+        const std::string page = bench::token(9999);
         for (int round = 0; round < 4000; ++round) {
             for (int n = 0; sockets && n < 8 && int(clients.size()) < count; ++n)
                 clients.push_back(net::make_beast_client("127.0.0.1", port, "/"));
@@ -166,7 +132,7 @@ struct Load {
             for (int i = 0; i < int(clients.size()); ++i) {
                 clients[size_t(i)]->poll();
                 if (!said[size_t(i)] && clients[size_t(i)]->state() == net::LinkState::open)
-                    said[size_t(i)] = clients[size_t(i)]->send_text(career ? "C" + token(i) + page : token(i));
+                    said[size_t(i)] = clients[size_t(i)]->send_text(career ? "C" + bench::token(i) + page : bench::token(i));
                 placed += said[size_t(i)];
             }
             drain();
@@ -178,7 +144,8 @@ struct Load {
         tick_allocations = 0;
         per_tick.clear();
         per_tick.reserve(4096);
-        server_allocations = 0;
+        worst_quiet = 0;
+        saving_ticks = 0;
         server_seconds = 0;
     }
 
@@ -204,24 +171,29 @@ struct Load {
         drain();
         using Clock = std::chrono::steady_clock;
         const double c0 = cpu_seconds();
-        const int64_t s0 = allocations.load(std::memory_order_relaxed);
+        const int64_t a0 = bench::allocations();
+        const int64_t r0 = bench::renames();
         service->poll();
-        const int64_t a0 = allocations.load(std::memory_order_relaxed);
         const auto t0 = Clock::now();
         service->tick();
         const auto t1 = Clock::now();
-        const int64_t made = allocations.load(std::memory_order_relaxed) - a0;
-        tick_allocations += made;
-        if (per_tick.size() < per_tick.capacity()) per_tick.push_back(made);
         service->poll();  // the writes go out
-        server_allocations += allocations.load(std::memory_order_relaxed) - s0;
+        const int64_t made = bench::allocations() - a0;
         server_seconds += cpu_seconds() - c0;
+        tick_allocations += made;
+        if (bench::renames() != r0) ++saving_ticks;
+        else worst_quiet = std::max(worst_quiet, made);
+        if (per_tick.size() < per_tick.capacity()) per_tick.push_back(made);
         drain();
         return std::chrono::duration<double>(t1 - t0).count();
     }
 };
 
 void run(benchmark::State& state, bool sockets, bool career = false) {
+    if (const std::string missed = bench::uncounted_forms(); !missed.empty()) {
+        state.SkipWithError(("allocations not counted: " + missed).c_str());
+        return;
+    }
     Load load(sockets, career);
     const int CLIENTS = load.count;
     if (load.members() != CLIENTS) {
@@ -240,7 +212,8 @@ void run(benchmark::State& state, bool sockets, bool career = false) {
     // Most ticks save no profile: the median tick is the steady one.
     std::sort(load.per_tick.begin(), load.per_tick.end());
     if (!load.per_tick.empty()) state.counters["allocs_median_tick"] = double(load.per_tick[load.per_tick.size() / 2]);
-    state.counters["server_allocs_per_tick"] = double(load.server_allocations) / double(ticks);
+    state.counters["allocs_worst_nosave_tick"] = double(load.worst_quiet);
+    state.counters["saving_ticks"] = double(load.saving_ticks);
     state.counters["server_cpu_us_per_tick"] = per_tick * 1e6;
     state.counters["players_per_core"] = double(CLIENTS) / (30.0 * per_tick);
     state.counters["bytes_per_client_s"] = double(load.received) / CLIENTS / game_seconds;

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -139,5 +140,39 @@ void BM_DecodeCompact(benchmark::State& state) {
     state.SetLabel(std::to_string(z.size()) + " bytes");
 }
 BENCHMARK(BM_DecodeCompact);
+
+}  // namespace
+
+namespace {
+
+// The compact form of one recipient's snapshot as the career server sends it: made afresh per
+// send from a joined copy, or through the recipient's kept compressor from the two parts.
+void BM_CompactPerSend(benchmark::State& state) {
+    const sim::Room& room = full_room();
+    const wire::Bytes common = wire::world(room, 1);
+    std::array<uint8_t, wire::END> tail{};
+    wire::personal_into(tail, room.cars[0], {3, 0, 1000});
+    const size_t prefix = common.size() - tail.size();
+    for (auto _ : state) {
+        wire::Bytes whole(common.begin(), common.begin() + std::ptrdiff_t(prefix));
+        whole.insert(whole.end(), tail.begin(), tail.end());
+        benchmark::DoNotOptimize(wire::compact(whole));
+    }
+}
+BENCHMARK(BM_CompactPerSend);
+
+void BM_CompactKept(benchmark::State& state) {
+    const sim::Room& room = full_room();
+    const wire::Bytes common = wire::world(room, 1);
+    std::array<uint8_t, wire::END> tail{};
+    wire::personal_into(tail, room.cars[0], {3, 0, 1000});
+    const size_t prefix = common.size() - tail.size();
+    wire::Compactor kept;
+    const long before = allocations.load();
+    for (auto _ : state) benchmark::DoNotOptimize(kept.compact(std::span(common).first(prefix), tail).data());
+    state.counters["allocs/iter"] =
+        benchmark::Counter(double(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CompactKept);
 
 }  // namespace

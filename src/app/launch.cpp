@@ -20,8 +20,9 @@ extern "C" void on_stop_signal(int) { stop_signal = 1; }
 int run_server(const std::vector<std::string>& args) {
     // The profile file names are the players' identity tokens: nobody else may list them.
     const std::string root = net::Profile::storage();
-    if (!net::files::make_private_dir(root)) {
-        net::log::err("Storage folder " + root + " cannot be made private (mode 0700); not starting");
+    std::string why;
+    if (!net::files::make_private_dir(root, &why)) {
+        net::log::err("Storage folder " + root + " cannot be made private (mode 0700): " + why + "; not starting");
         return 2;
     }
     engine::Loop loop(sim::TICK_RATE);

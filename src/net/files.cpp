@@ -1,6 +1,9 @@
 #include "net/files.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,22 +177,33 @@ bool remove(const std::string& path) {
 
 void set_written_hook(WrittenHook hook) { written_hook = hook; }
 
-bool make_private_dir(const std::string& path) {
-    if (path.empty()) return false;
+bool make_private_dir(const std::string& path, std::string* why) {
+    auto fail = [why](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
+    if (path.empty()) return fail("no folder given");
     std::size_t pos = 0;
     while (pos != std::string::npos) {
         pos = path.find('/', pos + 1);
         std::string part = path.substr(0, pos);
         if (part.empty() || is_dir(part)) continue;
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return fail(part + " cannot be created: " + std::strerror(errno));
     }
     // The folder itself, new or old, is closed to everyone else: the names of the files in
-    // it are the players' identity tokens. Someone else's folder is not changed.
+    // it are the players' identity tokens. It is judged where it really is (a link to a
+    // folder is that folder), and one that belongs to someone else is refused whatever its
+    // mode: its owner could list every token and swap the files.
+    char real[PATH_MAX];
+    if (!::realpath(path.c_str(), real)) return fail(path + ": " + std::strerror(errno));
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) return fail(std::string(real) + " is not a folder");
+    if (st.st_uid != ::geteuid())
+        return fail(std::string(real) + " belongs to another user (uid " + std::to_string(st.st_uid) + ")");
     if ((st.st_mode & 077) == 0) return true;
-    if (st.st_uid != ::geteuid()) return false;
-    return ::chmod(path.c_str(), st.st_mode & 07700) == 0;
+    if (::chmod(real, st.st_mode & 07700) != 0) return fail(std::string(real) + ": " + std::strerror(errno));
+    return true;
 }
 
 std::string join(std::string_view path, std::string_view name) {

@@ -63,9 +63,9 @@ bool remove(const std::string& path);
 
 // Creates the folder (and missing parents) readable only by its owner (0700).
 // An existing folder of ours that others may use is made 0700 too; existing
-// parents are left as they are. False when the path is not a folder afterwards,
-// or when it belongs to someone else and is open to others.
-bool make_private_dir(const std::string& path);
+// parents are left as they are. False, with why when asked, when the path is not
+// a folder afterwards, or when the folder it leads to belongs to someone else.
+bool make_private_dir(const std::string& path, std::string* why = nullptr);
 
 // Called with the path after every successful write_atomic, move and remove, so that storage
 // which must be written back (the browser's) can follow; nullptr (the default) for none.

@@ -308,11 +308,12 @@ void Profile::credit(sim::Car& c, double now) {
     previous = c.earned;
     // 2. Damage locks, their expiries turned from room time into unix time.
     if (c.damage_silver > previous_damage) {
-        std::vector<sim::DamageLock> rows;
-        rows.reserve(c.paid_damage.size());
+        // Refilled in place: damage is booked every few ticks in a fight, and the rows keep
+        // their storage.
+        std::vector<sim::DamageLock>& rows = r.damage_locks ? *r.damage_locks : r.damage_locks.emplace();
+        rows.clear();
         for (const sim::DamageLock& row : c.paid_damage)
             rows.push_back({now + (row.expiry - c.damage_stamp), row.victim, row.wreck, row.paid});
-        r.damage_locks = std::move(rows);
         dirty = true;
     }
     previous_damage = c.damage_silver;

@@ -246,14 +246,39 @@ PulseList choose_pulses(const sim::Room& room, bool include_bullet_contacts) {
     return out;
 }
 
+// The direction byte of a pulse. A shot keeps its direction over the many snapshots of its
+// flight, so a small table keyed by the exact bits of the direction answers those repeats
+// without the arc tangent.
+uint8_t angle_code(Vec2 dir) {
+    const double angle = (std::isfinite(dir.x) && std::isfinite(dir.y)) ? sim::math::atan2(dir.y, dir.x) : 0.0;
+    return uint8_t(nearest(fposmod(angle, TAU) * 256 / TAU) & 255);
+}
+
+uint8_t direction_byte(Vec2 dir) {
+    struct Entry {
+        uint64_t x, y;
+        uint8_t code;
+    };
+    SIM_SCRATCH std::array<Entry, 64> memo = [] {
+        std::array<Entry, 64> m;
+        m.fill({0, 0, angle_code({0.0, 0.0})});
+        return m;
+    }();
+    uint64_t bx, by;
+    std::memcpy(&bx, &dir.x, sizeof bx);
+    std::memcpy(&by, &dir.y, sizeof by);
+    Entry& e = memo[size_t(((bx * 0x9E3779B97F4A7C15ull) ^ (by * 0xC2B2AE3D27D4EB4Full)) >> 58)];
+    if (e.x != bx || e.y != by) e = {bx, by, angle_code(dir)};
+    return e.code;
+}
+
 void write_pulse(uint8_t* e, const Pulse& s, bool ended) {
     put_s16(e + 0, s16(s.pos.x * PER_CENTI, -32767));
     put_s16(e + 2, s16(s.pos.y * PER_CENTI, -32767));
     put_s16(e + 4, s16(s.z * PER_METRE));
     e[6] = uint8_t((s.owner & 63) | (s.mode != 0 ? 0x40 : 0) | (s.foot ? 0x80 : 0));
     put16(e + 7, uint16_t(s.id & 0xFFFF));
-    const double angle = (std::isfinite(s.dir.x) && std::isfinite(s.dir.y)) ? sim::math::atan2(s.dir.y, s.dir.x) : 0.0;
-    e[9] = uint8_t(nearest(fposmod(angle, TAU) * 256 / TAU) & 255);
+    e[9] = direction_byte(s.dir);
     e[10] = s8(s.pitch * PER_CENTI);
     e[11] = uint8_t((s.seat & 3) | (s.module & 7) << 2 | (ended ? 0x20 : 0) | (s.second ? 0x40 : 0) |
                     (s.auxiliary ? 0x80 : 0));
@@ -339,8 +364,9 @@ void world_into(Bytes& out, const sim::Room& room, uint32_t tick, bool include_b
     for (int i = 0; i < sh.mills; ++i)
         p[i >> 1] |= uint8_t((site(sim::Map::mills[i]).blades.value_or(0) & 15) << ((i & 1) ? 4 : 0));
     p += (sh.mills + 1) / 2;
+    // The shape counts the trees of this list, so every tree id lies within it.
     for (int i = 0; i < sh.trees; ++i)
-        if (site(sh.buildings + i).built) p[i >> 3] |= uint8_t(1 << (i & 7));
+        if (houses[size_t(sh.buildings + i)].built) p[i >> 3] |= uint8_t(1 << (i & 7));
     p += sh.tree_bytes;
 
     // Wound bytes, then beam entries, in slot order of the entries.
@@ -412,6 +438,15 @@ Bytes compact(std::span<const uint8_t> snapshot) {
     Bytes z = gzip(snapshot);
     if (z.size() < size_t(MIN_GZIP) || z.size() >= snapshot.size()) return same;
     return z;
+}
+
+std::span<const uint8_t> Compactor::compact(std::span<const uint8_t> head, std::span<const uint8_t> tail) {
+    const size_t size = head.size() + tail.size();
+    if (size <= size_t(MAX_SNAPSHOT) && _deflate(head, tail) && out_.size() >= size_t(MIN_GZIP) && out_.size() < size)
+        return out_;
+    out_.assign(head.begin(), head.end());
+    out_.insert(out_.end(), tail.begin(), tail.end());
+    return out_;
 }
 
 // -- Reading --------------------------------------------------------------------------------

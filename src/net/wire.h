@@ -112,6 +112,26 @@ Bytes personal(std::span<const uint8_t> snapshot, const sim::Car& c, const TailP
 void personal_into(std::span<uint8_t> snapshot, const sim::Car& c, const TailProfile& p);
 // The gzip form when it pays, else the snapshot unchanged.
 Bytes compact(std::span<const uint8_t> snapshot);
+
+// `compact` kept for one recipient: the compressor is set up once and reset between messages
+// (its streams are `gzip`'s byte for byte), and the snapshot is read in its two parts, so a send
+// neither builds zlib's tables anew nor joins the parts first.
+class Compactor {
+public:
+    Compactor();
+    ~Compactor();
+    Compactor(const Compactor&) = delete;
+    Compactor& operator=(const Compactor&) = delete;
+    // `compact` of head followed by tail; the bytes stay valid until the next call.
+    std::span<const uint8_t> compact(std::span<const uint8_t> head, std::span<const uint8_t> tail);
+
+private:
+    struct Stream;  // the platform's compressor
+    // The gzip stream of head and tail into out_; false on failure.
+    bool _deflate(std::span<const uint8_t> head, std::span<const uint8_t> tail);
+    std::unique_ptr<Stream> stream_;
+    Bytes out_;
+};
 // The frame state of a snapshot (either form), or nothing when the bytes are not a valid one.
 // `site_buffer` is filled in place when it has the layout's size; the cache and the buffer are
 // written only once every check has passed.

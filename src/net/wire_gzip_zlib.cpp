@@ -27,6 +27,40 @@ Bytes gzip(std::span<const uint8_t> data) {
     return out;
 }
 
+struct Compactor::Stream {
+    z_stream z{};
+    bool ready = false;
+};
+
+Compactor::Compactor() : stream_(std::make_unique<Stream>()) {}
+
+Compactor::~Compactor() {
+    if (stream_->ready) deflateEnd(&stream_->z);
+}
+
+bool Compactor::_deflate(std::span<const uint8_t> head, std::span<const uint8_t> tail) {
+    if (head.size() + tail.size() > UINT_MAX / 2) return false;
+    z_stream& z = stream_->z;
+    // The same settings as `gzip`; a reset stream writes what a fresh one would.
+    if (!stream_->ready) {
+        if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+        stream_->ready = true;
+    } else if (deflateReset(&z) != Z_OK) {
+        return false;
+    }
+    out_.resize(deflateBound(&z, uLong(head.size() + tail.size())) + 32);
+    z.next_out = out_.data();
+    z.avail_out = uInt(out_.size());
+    z.next_in = const_cast<Bytef*>(head.data());
+    z.avail_in = uInt(head.size());
+    if (deflate(&z, Z_NO_FLUSH) != Z_OK || z.avail_in != 0) return false;
+    z.next_in = const_cast<Bytef*>(tail.data());
+    z.avail_in = uInt(tail.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
+    out_.resize(out_.size() - z.avail_out);
+    return true;
+}
+
 std::optional<Bytes> gunzip(std::span<const uint8_t> data, size_t expected) {
     if (data.size() > UINT_MAX / 2 || expected > UINT_MAX / 2) return std::nullopt;
     z_stream z{};

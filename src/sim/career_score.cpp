@@ -110,7 +110,7 @@ void Career::_progress(Car& c) {
         _land(c, row, *jump);
     } else if (!c.bot) {
         const int metres = int(std::floor((c.pos - jump->start).length()));
-        _suggest(c, "В полёте  ·  " + std::to_string(metres) + " м", "jump");
+        _suggest(c, _compose({"В полёте  ·  ", std::to_string(metres), " м"}), "jump");
         row.hint_until = _clock + 0.25;
     }
 }
@@ -126,12 +126,12 @@ void Career::_land(Car& c, BoardRow& row, JumpRecord jump) {
     // 3.
     const auto lock = row.trick_locks.find(jump.pad);
     if (lock != row.trick_locks.end() && lock->second > _clock) {
-        _suggest(c, "Этот трамплин уже оплачен  ·  Найди другой", "jump");
+        _suggest(c, _compose({"Этот трамплин уже оплачен  ·  Найди другой"}), "jump");
         return;
     }
     // 4.
     int prize = distance >= 32.0 ? 9 : distance >= 22.0 ? 6 : 3;
-    std::string caption = "Прыжок";
+    std::string_view caption = "Прыжок", over = "";
     if (jump.hit == "roof") {
         prize += 8;
         caption = "Пробил крышу";
@@ -141,7 +141,8 @@ void Career::_land(Car& c, BoardRow& row, JumpRecord jump) {
     }
     if (jump.over) {
         prize += 4;
-        caption = hit ? caption + " и перелёт" : "Через машину";
+        if (hit) over = " и перелёт";
+        else caption = "Через машину";
     }
     // 5.
     size_t lapsed = 0;
@@ -152,7 +153,8 @@ void Career::_land(Car& c, BoardRow& row, JumpRecord jump) {
     prize = std::min(prize, left);
     if (prize <= 0) {
         const double first = row.landings.empty() ? _clock : row.landings.front().expiry;
-        _suggest(c, "За трюки уже +30  ·  Ещё через " + std::to_string(int(std::ceil(first - _clock))) + " с", "jump");
+        _suggest(c, _compose({"За трюки уже +30  ·  Ещё через ", std::to_string(int(std::ceil(first - _clock))), " с"}),
+                 "jump");
         return;
     }
     // 6.
@@ -161,9 +163,10 @@ void Career::_land(Car& c, BoardRow& row, JumpRecord jump) {
     row.landings.push_back({_clock + STUNT_WINDOW, prize});
     row.jumps[jump.pad] = _clock + MEMORY;
     _add(c, "stunts", prize);
-    if (size_t(c.slot) < last_trick.size()) last_trick[size_t(c.slot)] = caption + " · " + std::to_string(metres) + " м";
-    _note(c, caption + "  ·  " + std::to_string(metres) + " м   +" + std::to_string(prize), 4, 3.2);
-    if (running_count(row.jumps, _clock) == 1) _suggest(c, "Ещё один трамплин до розыска", "jump");
+    const std::string m = std::to_string(metres);
+    if (size_t(c.slot) < last_trick.size()) last_trick[size_t(c.slot)] = _compose({caption, over, " · ", m, " м"});
+    _note(c, _compose({caption, over, "  ·  ", m, " м   +", std::to_string(prize)}), 4, 3.2);
+    if (running_count(row.jumps, _clock) == 1) _suggest(c, _compose({"Ещё один трамплин до розыска"}), "jump");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,9 +182,9 @@ void Career::_contract(Car& c, int id, int task) {
     if (running_count(row->fixes, _clock) >= 2) {
         row->fixes.clear();
         _add(c, "build", REPAIR_BONUS);
-        _note(c, "Два здания  ·  за ремонт +" + std::to_string(paid + REPAIR_BONUS) + " с бонусом", 4);
+        _note(c, _compose({"Два здания  ·  за ремонт +", std::to_string(paid + REPAIR_BONUS), " с бонусом"}), 4);
     } else {
-        _suggest(c, "Строитель  ·  Почини другой дом за 3 мин  +6", "build");
+        _suggest(c, _compose({"Строитель  ·  Почини другой дом за 3 мин  +6"}), "build");
     }
 }
 

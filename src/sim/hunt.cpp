@@ -90,16 +90,31 @@ void Hunt::_note(Car& c, const std::string& line, int priority, double seconds) 
         const Notice& current = notices.front();
         if (current.priority > priority && current.until > _clock) return;
     }
-    notices.assign(1, Notice{line, _clock + seconds, priority});
+    _keep_notice(notices, line, _clock + seconds, priority);
 }
 
-void Hunt::_add(Car& c, std::string_view key, int amount, const std::string& caption) {
+void Hunt::_keep_notice(std::vector<Notice>& list, const std::string& line, double until, int priority) {
+    list.resize(1);
+    Notice& n = list.front();
+    n.text = line;
+    n.until = until;
+    n.priority = priority;
+}
+
+const std::string& Hunt::_compose(std::initializer_list<std::string_view> parts) {
+    SIM_SCRATCH std::string line;
+    line.clear();
+    for (std::string_view part : parts) line += part;
+    return line;
+}
+
+void Hunt::_add(Car& c, std::string_view key, int amount, std::string_view caption) {
     if (!_earns(c) || amount <= 0) return;
     BoardRow* row = row_at(c.slot);
     if (!row) return;
     row->silver[std::string(key)] += amount;
     c.earned += amount;
-    if (!caption.empty()) _note(c, caption + plus(amount), 2);
+    if (!caption.empty()) _note(c, _compose({caption, plus(amount)}), 2);
 }
 
 void Hunt::_suggest(Car& c, const std::string& text, const std::string& icon) {
@@ -245,7 +260,7 @@ void Hunt::_progress(Car& c) {
     Room::_progress(c);
 
     // 3.
-    if (noted && c.road_ticks == 0) _note(c, "За остаток серии" + plus(rest), 3);
+    if (noted && c.road_ticks == 0) _note(c, _compose({"За остаток серии", plus(rest)}), 3);
 
     // 4.
     const bool wrapped = c.road_cycle < cycle;
@@ -253,17 +268,17 @@ void Hunt::_progress(Car& c) {
 
     // 5.
     const int fresh = c.stars & ~(wrapped ? 0 : stars);
-    for (int bit = 0; bit < 32; ++bit) {
-        if (!((fresh >> bit) & 1)) continue;
+    // Only the set bits, lowest first.
+    for (unsigned left = unsigned(fresh); left != 0; left &= left - 1) {
         c.earned += STAR_VALUE - STAR_CASH;
         row->silver["stars"] += STAR_VALUE;
         row->stars += 1;
         if (row->stars == 3) {
             _add(c, "stars", TRIPLE, "Три звезды");
-            _suggest(c, "Тройка собрана  ·  +" + std::to_string(3 * STAR_VALUE + TRIPLE) + " со звёздами");
+            _suggest(c, _compose({"Тройка собрана  ·  +", std::to_string(3 * STAR_VALUE + TRIPLE), " со звёздами"}));
         } else if (row->stars < 3) {
-            _suggest(c, "Ещё " + std::to_string(3 - row->stars) + " до тройки  ·  +" + std::to_string(TRIPLE) +
-                            " серебра");
+            _suggest(c, _compose({"Ещё ", std::to_string(3 - row->stars), " до тройки  ·  +", std::to_string(TRIPLE),
+                                  " серебра"}));
         }
     }
 
@@ -271,9 +286,9 @@ void Hunt::_progress(Car& c) {
     const bool series_paid = c.road_awards != awards;
     if (c.records != records) {
         row->silver["record"] += road_run::RECORD;
-        _note(c, "Рекорд и серия" + plus(road_run::RECORD + (series_paid ? c.road_pay : 0)), 4);
+        _note(c, _compose({"Рекорд и серия", plus(road_run::RECORD + (series_paid ? c.road_pay : 0))}), 4);
     } else if (series_paid) {
-        _note(c, "30 секунд пройдены" + plus(c.road_pay), 3);
+        _note(c, _compose({"30 секунд пройдены", plus(c.road_pay)}), 3);
     }
 }
 
@@ -283,7 +298,7 @@ void Hunt::_air_credit(Car& c, int target) {
     if (c.air_ids & bit) return;
     c.air_ids |= bit;
     _add(c, "air", AIR_PAY, "Самолёт");
-    if (c.air_ids != 3) _suggest(c, "Ещё один самолёт  ·  +" + std::to_string(AIR_PAY), "air");
+    if (c.air_ids != 3) _suggest(c, _compose({"Ещё один самолёт  ·  +", std::to_string(AIR_PAY)}), "air");
 }
 
 void Hunt::_obstacle(Car& c, Vec2 center, double radius, int id) {
@@ -297,7 +312,7 @@ void Hunt::_obstacle(Car& c, Vec2 center, double radius, int id) {
     if (row->trees == 0) {
         _add(c, "trees", TIMBER, "Четыре дерева");
     } else {
-        _suggest(c, "Деревья  " + std::to_string(row->trees) + "/4   ·   за четвёртое +" + std::to_string(TIMBER),
+        _suggest(c, _compose({"Деревья  ", std::to_string(row->trees), "/4   ·   за четвёртое +", std::to_string(TIMBER)}),
                  "tree");
     }
 }
@@ -312,8 +327,8 @@ void Hunt::_break_panels(Car* c, int id, int panel, int count) {
     row->lots[id] = _clock + MEMORY;
     c->demolished = id;
     if (int(row->lots.size()) < GOALS[2])
-        _suggest(*c, "Снос  " + std::to_string(row->lots.size()) + "/" + std::to_string(GOALS[2]) +
-                         "   ·   разные здания",
+        _suggest(*c, _compose({"Снос  ", std::to_string(row->lots.size()), "/", std::to_string(GOALS[2]),
+                               "   ·   разные здания"}),
                  "demolish");
 }
 
@@ -332,8 +347,7 @@ void Hunt::_contract(Car& c, int id, int task) {
             const auto lock = c.jobs_by_site.find(id);
             const double until = lock != c.jobs_by_site.end() ? lock->second : 0.0;
             const int wait = std::max(1, int(std::ceil(until - _clock)));
-            _note(c, std::string(task == 2 ? "Построено" : "Снесено") + "  ·  Оплата через " + std::to_string(wait) + " с",
-                  3);
+            _note(c, _compose({task == 2 ? "Построено" : "Снесено", "  ·  Оплата через ", std::to_string(wait), " с"}), 3);
         }
         return;
     }
@@ -426,12 +440,13 @@ void Hunt::_settle(Car& sender, Car& victim) {
     if (tag && tag->value > 0) {
         _lock(*mine, j, tag->value);
         _add(sender, tag->why == REVENGE ? "revenge" : "hunt", tag->value);
-        std::string line(CAUGHT[size_t(std::clamp(tag->why, 0, 4))]);
-        line += tag->advance > 0 ? "   +" + std::to_string(tag->advance) + " и +" + std::to_string(tag->value)
-                                 : plus(tag->value);
-        _note(sender, line, 6, 3.0);
+        const std::string_view caught = CAUGHT[size_t(std::clamp(tag->why, 0, 4))];
+        if (tag->advance > 0)
+            _note(sender, _compose({caught, "   +", std::to_string(tag->advance), " и +", std::to_string(tag->value)}), 6, 3.0);
+        else
+            _note(sender, _compose({caught, plus(tag->value)}), 6, 3.0);
     } else if (!sender.bot) {
-        _note(sender, "Разгром  ·  " + std::to_string(mine->wins.size()) + " разных соперников", 2);
+        _note(sender, _compose({"Разгром  ·  ", std::to_string(mine->wins.size()), " разных соперников"}), 2);
     }
 
     // 6.
@@ -496,7 +511,7 @@ void Hunt::_elect() {
         Car& c = cars[size_t(leader)];
         c.wanted = true;
         if (leader != p && !c.bot)
-            _note(c, "Ты в розыске!   Сопернику до " + std::to_string(_bounty(leader, k)), 5, 3.3);
+            _note(c, _compose({"Ты в розыске!   Сопернику до ", std::to_string(_bounty(leader, k))}), 5, 3.3);
     }
 }
 
@@ -526,7 +541,7 @@ void Hunt::_lead_pay(Car& c, BoardRow& row) {
 
 double Hunt::_bot(Car& c, double dt) {
     const double target = Room::_bot(c, dt);
-    if (c.role != "chase" || c.slot % 2 != 0 || c.brake) return target;
+    if (std::string_view(c.role) != "chase" || c.slot % 2 != 0 || c.brake) return target;
     const Vec2 f = forward(c.yaw);
     const Car* chosen = nullptr;
     double nearest = 48.0;
@@ -559,10 +574,13 @@ void Hunt::step(double dt, const Inputs& inputs) {
         if (earning_bots && (row.lead_ticks > 0 || row.lead_rounds > 0 || row.lead_active || c.wanted))
             _lead_pay(c, row);
         if (c.park) continue;
+        // The road channel is found once; the others are summed past it without key compares.
+        static const std::string ROAD = "road";
+        const auto road = row.silver.try_emplace(ROAD).first;
         int others = 0;
-        for (const auto& [key, coins] : row.silver)
-            if (key != "road") others += coins;
-        row.silver["road"] = c.earned - others;
+        for (auto it = row.silver.begin(); it != row.silver.end(); ++it)
+            if (it != road) others += it->second;
+        road->second = c.earned - others;
     }
 }
 

@@ -12,6 +12,7 @@
 // keep no coins); the career rooms set it and extend `leads` and `badges` to five entries.
 
 #include <array>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
@@ -130,7 +131,12 @@ public:
     // -- Members -------------------------------------------------------------------------------
     int _bounty(int slot, int k) const;
     virtual void _note(Car& c, const std::string& line, int priority, double seconds = 2.3);
-    void _add(Car& c, std::string_view key, int amount, const std::string& caption = {});
+    // Makes `list` the one notice [line, until, priority], reusing the storage it has.
+    static void _keep_notice(std::vector<Notice>& list, const std::string& line, double until, int priority);
+    // Notice and hint texts are joined in one kept buffer, so steady play allocates nothing for
+    // them; no part may point into the buffer, and the receivers copy the text.
+    static const std::string& _compose(std::initializer_list<std::string_view> parts);
+    void _add(Car& c, std::string_view key, int amount, std::string_view caption = {});
     void _suggest(Car& c, const std::string& text, const std::string& icon = "star");
     int _site_pay(const Car& c, int id, int cap) const;
     int _available(BoardRow& row);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
 
 #include "sim/math.h"
 #include "sim/rng.h"
@@ -110,20 +114,85 @@ double Map::yaw(double d) {
     return -math::atan2(n.y, n.x);
 }
 
+namespace {
+
+// The coarse pass of the projection compares every 15th road sample. Over the playable world a
+// grid of 8-m cells keeps, per cell, the samples that can be nearest to some point of it; the
+// others are farther than one of them everywhere in the cell, so leaving them out changes no
+// answer, ties included (the first of equal samples still wins, as the list keeps road order).
+struct CoarseGrid {
+    static constexpr double CELL = 8.0;
+    static constexpr double EDGE = Map::LIMIT + 24.0;
+    static constexpr int SIDE = int(2 * EDGE / CELL) + 1;
+    std::vector<uint32_t> first;  // per cell: its run in `samples`; one more entry at the end
+    std::vector<uint16_t> samples;
+
+    explicit CoarseGrid(const std::vector<Vec2>& path) {
+        first.reserve(size_t(SIDE) * SIDE + 1);
+        std::vector<double> near_sq, far_sq;
+        for (int cy = 0; cy < SIDE; ++cy)
+            for (int cx = 0; cx < SIDE; ++cx) {
+                const double x0 = -EDGE + cx * CELL, y0 = -EDGE + cy * CELL;
+                near_sq.clear();
+                far_sq.clear();
+                double bound = std::numeric_limits<double>::infinity();
+                for (int k = 0; k < Map::N; k += 15) {
+                    const Vec2 q = path[size_t(k)];
+                    const double nx = std::max({x0 - q.x, 0.0, q.x - (x0 + CELL)});
+                    const double ny = std::max({y0 - q.y, 0.0, q.y - (y0 + CELL)});
+                    const double fx = std::max(std::fabs(q.x - x0), std::fabs(q.x - (x0 + CELL)));
+                    const double fy = std::max(std::fabs(q.y - y0), std::fabs(q.y - (y0 + CELL)));
+                    near_sq.push_back(nx * nx + ny * ny);
+                    far_sq.push_back(fx * fx + fy * fy);
+                    bound = std::min(bound, far_sq.back());
+                }
+                first.push_back(uint32_t(samples.size()));
+                // A generous margin keeps every sample that rounding could make a tie.
+                const double keep = bound * (1.0 + 1e-6) + 1e-6;
+                for (size_t i = 0; i < near_sq.size(); ++i)
+                    if (near_sq[i] <= keep) samples.push_back(uint16_t(i * 15));
+            }
+        first.push_back(uint32_t(samples.size()));
+    }
+
+    // The candidate samples of the cell holding p, or an empty span outside the grid.
+    std::span<const uint16_t> at(Vec2 p) const {
+        const double fx = (p.x + EDGE) / CELL, fy = (p.y + EDGE) / CELL;
+        if (!(fx >= 0.0 && fx < SIDE && fy >= 0.0 && fy < SIDE)) return {};
+        const size_t i = size_t(int(fy)) * SIDE + size_t(int(fx));
+        return {samples.data() + first[i], samples.data() + first[i + 1]};
+    }
+};
+
+}  // namespace
+
 Vec2 Map::project(Vec2 pos) {
     if (_path.size() != size_t(N)) return {};
     const Vec2* path = _path.data();
     auto dist = [&](int k) { return (pos - path[k]).length_sq(); };
 
+    static const CoarseGrid grid(_path);
     int best = 0;
-    double best_sq = dist(0);
-    for (int k = 15; k < N; k += 15) {
-        const double q = dist(k);
-        if (q < best_sq) { best_sq = q; best = k; }
+    double best_sq = 0.0;
+    const std::span<const uint16_t> candidates = grid.at(pos);
+    if (!candidates.empty()) {
+        best = candidates[0];
+        best_sq = dist(best);
+        for (size_t i = 1; i < candidates.size(); ++i) {
+            const double q = dist(candidates[i]);
+            if (q < best_sq) { best_sq = q; best = candidates[i]; }
+        }
+    } else {
+        best_sq = dist(0);
+        for (int k = 15; k < N; k += 15) {
+            const double q = dist(k);
+            if (q < best_sq) { best_sq = q; best = k; }
+        }
     }
     for (int stride : {5, 1}) {
         const int centre = best;
         for (int k = -3; k <= 3; ++k) {
+            if (k == 0) continue;  // the centre itself cannot be nearer than itself
             const int j = ring(centre + stride * k);
             const double q = dist(j);
             if (q < best_sq) { best_sq = q; best = j; }

@@ -72,6 +72,22 @@ double cos(double x) {
     }
 }
 
+void sincos(double x, double& s, double& c) {
+    if (!std::isfinite(x)) {
+        s = c = x - x;
+        return;
+    }
+    double r;
+    const int q = reduce(x, r);
+    const double ks = kernel_sin(r), kc = kernel_cos(r);
+    switch (q) {
+        case 0: s = ks; c = kc; break;
+        case 1: s = kc; c = -ks; break;
+        case 2: s = -ks; c = -kc; break;
+        default: s = -kc; c = ks; break;
+    }
+}
+
 double tan(double x) { return sin(x) / cos(x); }
 
 double atan(double x) {
@@ -223,6 +239,8 @@ double pow(double x, double y) {
 double hypot(double x, double y) { return std::sqrt(x * x + y * y); }
 
 double wrap(double x, double m) {
+    // Most values are already in range, where fmod would answer x itself.
+    if (x >= 0.0 && x < m) return x;
     double r = std::fmod(x, m);
     if (r < 0.0) r += m;
     if (r >= m) r = 0.0;  // r + m rounded up to m

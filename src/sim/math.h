@@ -16,6 +16,8 @@ inline constexpr double TAU = 6.28318530717958647692;
 
 double sin(double x);
 double cos(double x);
+// Both at once, the same bits as sin(x) and cos(x), for one range reduction.
+void sincos(double x, double& s, double& c);
 double tan(double x);
 double atan(double x);
 double atan2(double y, double x);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "sim/armor.h"
 #include "sim/clock.h"
@@ -25,8 +26,12 @@ namespace sim {
 namespace {
 
 
+// floor(v / size) for the finite, bounded values that are indexed: the truncation is exact
+// there, and one step down for a negative fraction gives the floor without a library call.
 int floor_cell(double v, double size) {
-    return int(std::floor(v / size));
+    const double q = v / size;
+    const int t = int(q);
+    return double(t) > q ? t - 1 : t;
 }
 
 // Cell coordinates far beyond the world (or not numbers) are not indexed at all.
@@ -74,6 +79,24 @@ void Bins::add(int cx, int cy, Car* c) {
     cell.push_back(c);
 }
 
+void Bins::enter(Vec2 p, double reach, Car* c) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1.0e6 || std::fabs(p.y) > 1.0e6) return;
+    const int x0 = floor_cell(p.x - reach, Room::BIN), x1 = floor_cell(p.x + reach, Room::BIN);
+    const int y0 = floor_cell(p.y - reach, Room::BIN), y1 = floor_cell(p.y + reach, Room::BIN);
+    for (int cx = x0; cx <= x1; ++cx)
+        for (int cy = y0; cy <= y1; ++cy) {
+            const int ix = cx + SPAN, iy = cy + SPAN;
+            if (ix < 0 || ix >= SIDE || iy < 0 || iy >= SIDE) {
+                add(cx, cy, c);
+                continue;
+            }
+            const int i = iy * SIDE + ix;
+            auto& cell = flat_[size_t(i)];
+            if (cell.empty()) used_.push_back(i);
+            cell.push_back(c);
+        }
+}
+
 const std::vector<Car*>& Bins::cell(int cx, int cy) const {
     const int ix = cx + SPAN, iy = cy + SPAN;
     if (ix >= 0 && ix < SIDE && iy >= 0 && iy < SIDE) return flat_[size_t(iy * SIDE + ix)];
@@ -87,9 +110,35 @@ const std::vector<Car*>& Bins::near(Vec2 p) const {
     return cell(floor_cell(p.x, Room::BIN), floor_cell(p.y, Room::BIN));
 }
 
+void SiteGrid::clear() {
+    x0_ = y0_ = width_ = height_ = 0;
+    cells_.clear();
+    entries_ = 0;
+}
+
+void SiteGrid::add(int cx, int cy, int site) {
+    if (cx < x0_ || cy < y0_ || cx >= x0_ + width_ || cy >= y0_ + height_) {
+        const bool none = width_ == 0;
+        const int x0 = none ? cx : std::min(x0_, cx), y0 = none ? cy : std::min(y0_, cy);
+        const int x1 = none ? cx + 1 : std::max(x0_ + width_, cx + 1);
+        const int y1 = none ? cy + 1 : std::max(y0_ + height_, cy + 1);
+        std::vector<std::vector<int>> grown(size_t(x1 - x0) * size_t(y1 - y0));
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                grown[size_t(y0_ + y - y0) * size_t(x1 - x0) + size_t(x0_ + x - x0)] =
+                    std::move(cells_[size_t(y) * size_t(width_) + size_t(x)]);
+        cells_ = std::move(grown);
+        x0_ = x0, y0_ = y0, width_ = x1 - x0, height_ = y1 - y0;
+    }
+    cells_[size_t(cy - y0_) * size_t(width_) + size_t(cx - x0_)].push_back(site);
+    ++entries_;
+}
+
 const std::vector<int>& SiteGrid::cell(int cx, int cy) const {
-    auto it = cells_.find({cx, cy});
-    return it == cells_.end() ? EMPTY : it->second;
+    // Compared as differences, so a cell far outside cannot overflow the index.
+    const int64_t x = int64_t(cx) - x0_, y = int64_t(cy) - y0_;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return EMPTY;
+    return cells_[size_t(y) * size_t(width_) + size_t(x)];
 }
 
 const std::vector<int>& SiteGrid::near(Vec2 p) const {
@@ -100,7 +149,28 @@ const std::vector<int>& SiteGrid::near(Vec2 p) const {
 // ---------------------------------------------------------------------------------------------
 // Car record and slot table
 
-Vec2 Room::forward(double yaw) { return {-math::sin(yaw), -math::cos(yaw)}; }
+Vec2 Room::forward(double yaw) {
+    // A step asks for each car's heading several times between two turns: a small table keyed
+    // by the exact bits of the angle answers the repeats without the series.
+    struct Entry {
+        uint64_t bits;
+        Vec2 f;
+    };
+    SIM_SCRATCH std::array<Entry, 128> memo = [] {
+        std::array<Entry, 128> m;
+        m.fill({0, {-math::sin(0.0), -math::cos(0.0)}});
+        return m;
+    }();
+    uint64_t bits;
+    std::memcpy(&bits, &yaw, sizeof bits);
+    Entry& e = memo[size_t((bits * 0x9E3779B97F4A7C15ull) >> 57)];
+    if (e.bits != bits) {
+        double s, c;
+        math::sincos(yaw, s, c);
+        e = {bits, {-s, -c}};
+    }
+    return e.f;
+}
 
 Vec2 Room::right(Vec2 f) { return {-f.y, f.x}; }
 

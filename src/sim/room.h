@@ -34,6 +34,14 @@
 #include "sim/stunts.h"  // Ramp
 #include "sim/vec.h"
 
+// Scratch that a function keeps between its calls: one per thread natively, where tests step
+// rooms on several; the browser build has one thread and no thread-local storage.
+#ifdef __EMSCRIPTEN__
+#define SIM_SCRATCH static
+#else
+#define SIM_SCRATCH static thread_local
+#endif
+
 namespace sim {
 
 // ---------------------------------------------------------------------------------------------
@@ -376,6 +384,9 @@ public:
     Bins();
     void clear();
     void add(int cx, int cy, Car* c);
+    // Enters c into every cell that the square of half side `reach` around p touches; a point
+    // beyond 10^6 m (or not a number) is not entered.
+    void enter(Vec2 p, double reach, Car* c);
     // The records entered into the cell that holds point p.
     const std::vector<Car*>& near(Vec2 p) const;
     const std::vector<Car*>& cell(int cx, int cy) const;
@@ -396,14 +407,18 @@ private:
 // touches it.
 class SiteGrid {
 public:
-    void clear() { cells_.clear(); }
-    void add(int cx, int cy, int site) { cells_[{cx, cy}].push_back(site); }
+    void clear();
+    void add(int cx, int cy, int site);
     const std::vector<int>& near(Vec2 p) const;
     const std::vector<int>& cell(int cx, int cy) const;
-    bool empty() const { return cells_.empty(); }
+    bool empty() const { return entries_ == 0; }
 
 private:
-    std::map<std::pair<int, int>, std::vector<int>> cells_;
+    // A flat table over the cells' bounding box, grown as sites are added (at creation), so
+    // a look-up is an index, not a search.
+    int x0_ = 0, y0_ = 0, width_ = 0, height_ = 0;
+    std::vector<std::vector<int>> cells_;  // row-major from (x0_, y0_)
+    size_t entries_ = 0;
     static const std::vector<int> EMPTY;
 };
 

@@ -30,6 +30,17 @@ double angle_to(Vec2 f, Vec2 a) { return math::atan2(f.cross(a), f.dot(a)); }
 
 int mod(int a, int m) { return ((a % m) + m) % m; }
 
+// exp(x) for a decay whose argument is the same for every car of a step (a fixed rate times
+// dt): the last argument and its value are kept, so the series runs once a step.
+double step_decay(double x) {
+    SIM_SCRATCH double last_x = 0.0, last = 1.0;  // exp(0) is exactly 1
+    if (x != last_x || std::signbit(x) != std::signbit(last_x)) {
+        last_x = x;
+        last = math::exp(x);
+    }
+    return last;
+}
+
 }  // namespace
 
 double Room::speed_fraction(int mask, int core) {
@@ -54,7 +65,7 @@ void Room::_drive(Car& c, double dt) {
         }
         c.pos += c.vel * dt;
         c.yaw = math::wrap_angle(c.yaw + c.spin * dt);
-        c.spin *= math::exp(-2.7 * dt);
+        c.spin *= step_decay(-2.7 * dt);
         c.z = std::max(0.0, c.z + c.w * dt);
         if (c.z > 0) c.w -= 20.0 * dt;
         else c.w = 0;
@@ -122,7 +133,7 @@ void Room::_drive(Car& c, double dt) {
 
     // 9.
     c.yaw = math::wrap_angle(c.yaw + c.spin * dt);
-    c.spin *= math::exp(-4.4 * dt);
+    c.spin *= step_decay(-4.4 * dt);
     c.pos += c.vel * dt;
     c.w -= 20.0 * dt;
     c.z += c.w * dt;
@@ -177,7 +188,8 @@ void Room::_track_pad(Car& c, double speed) {
 
 double Room::_bot(Car& c, double dt) {
     const int i = c.slot;
-    const bool chaser = c.role == "chase";
+    const std::string_view role = c.role;
+    const bool chaser = role == "chase";
 
     // 1. Crew fire and decisions.
     c.ai_reload -= dt;
@@ -202,7 +214,7 @@ double Room::_bot(Car& c, double dt) {
                 for (int id : _grid.near(c.pos)) {
                     if (id < 0 || size_t(id) >= houses.size()) continue;
                     const Site& h = houses[size_t(id)];
-                    if (!h.built || h.kind == "tree") continue;
+                    if (!h.built || std::string_view(h.kind) == "tree") continue;
                     if ((c.pos - h.pos).length() > h.reach + 3.5) continue;
                     // The car is on the building's far side from the road.
                     const double lane = h.track.y;
@@ -239,8 +251,9 @@ double Room::_bot(Car& c, double dt) {
 
     // 6. Lane.
     const double t = _clock * (0.48 + 0.06 * mod(i, 3)) + 1.83 * i;
-    double lane = 3.75 * math::sin(t) + 0.65 * math::cos(0.68 * t);
-    if (c.role == "vuda") lane = 0.42 * lane + 2.8 * (mod(i, 3) - 1);
+    const double wave = math::sin(t);
+    double lane = 3.75 * wave + 0.65 * math::cos(0.68 * t);
+    if (role == "vuda") lane = 0.42 * lane + 2.8 * (mod(i, 3) - 1);
     if (chaser) {
         c.wait -= dt;
         lane = crowd::chase(c, lane, cars);
@@ -260,8 +273,8 @@ double Room::_bot(Car& c, double dt) {
     c.gas = true;
 
     // 9. Target speed: slower in sharp turns.
-    const double cruise = (c.role == "vuda" ? 25.0 : 22.0) + (earning_bots ? 1.65 * c.levels[0] : 0.0);
-    const double speed = std::min(c.drive, cruise) + 2.0 * math::sin(t);
+    const double cruise = (role == "vuda" ? 25.0 : 22.0) + (earning_bots ? 1.65 * c.levels[0] : 0.0);
+    const double speed = std::min(c.drive, cruise) + 2.0 * wave;
     return lerp(speed, 7.5, math::smoothstep(0.28, 1.5, std::fabs(angle)));
 }
 

@@ -46,7 +46,7 @@ double power_of(const Pulse& s) {
 // A world offset and motion in a car's frame: (x right, y up, z backwards).
 Vec3 car_frame(Vec2 f, Vec2 v, double up) { return {v.dot(Room::right(f)), up, -v.dot(f)}; }
 
-bool standing_building(const Site& h) { return h.built && h.kind != "tree"; }
+bool standing_building(const Site& h) { return h.built && std::string_view(h.kind) != "tree"; }
 
 // The broken-section mask of the storey a section number belongs to.
 bool section_broken(const Site& h, int panel) {

@@ -36,7 +36,7 @@ bool wall_hit(int section) {
            (section >= section::UPPER && section < section::SLAB);
 }
 
-bool is_tree(const Site& h) { return h.kind == "tree"; }
+bool is_tree(const Site& h) { return std::string_view(h.kind) == "tree"; }
 
 bool aims(double aim) { return std::isfinite(aim) && std::fabs(aim) <= AIM_LIMIT; }
 

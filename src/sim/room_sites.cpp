@@ -33,7 +33,7 @@ constexpr double GRACE = 6.0;
 
 int lost(int mask) { return section::supports_lost(mask); }
 
-bool is_tree(const Site& h) { return h.kind == "tree"; }
+bool is_tree(const Site& h) { return std::string_view(h.kind) == "tree"; }
 
 // Persons on foot a breaking building can knock down.
 bool standing_person(const Car& p) { return p.walk && !p.park; }

@@ -167,17 +167,12 @@ void Room::step(double dt, const Inputs& inputs) {
         const Vec2 track = _project(c);
         c.d = math::wrap(track.x, LENGTH);
         c.x = track.y;
-        if (!c.bot || c.role == "vuda" || pursuit) _progress(c);
+        if (!c.bot || std::string_view(c.role) == "vuda" || pursuit) _progress(c);
     }
 }
 
 void Room::_index(Car& c) {
-    if (!std::isfinite(c.pos.x) || !std::isfinite(c.pos.y)) return;
-    if (std::fabs(c.pos.x) > 1.0e6 || std::fabs(c.pos.y) > 1.0e6) return;
-    const int x0 = int(std::floor((c.pos.x - REACH) / BIN)), x1 = int(std::floor((c.pos.x + REACH) / BIN));
-    const int y0 = int(std::floor((c.pos.y - REACH) / BIN)), y1 = int(std::floor((c.pos.y + REACH) / BIN));
-    for (int cx = x0; cx <= x1; ++cx)
-        for (int cy = y0; cy <= y1; ++cy) _bodies.add(cx, cy, &c);
+    _bodies.enter(c.pos, REACH, &c);
 }
 
 void Room::_timers(Car& c, double dt) {

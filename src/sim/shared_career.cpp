@@ -294,7 +294,7 @@ void SharedCareer::_note(Car& c, const std::string& line, int priority, double s
     if (!_seat_of_player(c.slot)) return;
     std::vector<Notice>& own = seats[size_t(c.slot)].notices;
     if (!own.empty() && own.front().priority > priority && own.front().until > _clock) return;
-    own.assign(1, Notice{line, _clock + seconds, priority});
+    _keep_notice(own, line, _clock + seconds, priority);
 }
 
 bool SharedCareer::running_for(int slot) const { return _seat_of_player(slot) && seats[size_t(slot)].running; }

@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const char c : n)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '\\') std::abort();
-    // Its own name, asked again, is the same file (when no escape was needed to say it).
-    if (n.find_first_of("%?#") == std::string_view::npos) {
+    // Its own name, asked again, is the same file (when no escape was needed to say it, and
+    // it is short enough to ask for: a folder's target grows by "index.html").
+    if (n.find_first_of("%?#") == std::string_view::npos && 1 + n.size() <= net::http_files::TARGET_LIMIT) {
         const auto again = net::http_files::normalise("/" + std::string(n));
         if (!again || *again != n) std::abort();
     }

@@ -21,13 +21,16 @@ constexpr const char* KEYS[] = {"starter", "selected", "stowed", "slot", "coins"
                                 "career", "raced", "other"};
 
 // A record that passes the strict check, so that mutating one key reaches the repairs.
-json good() {
-    json zeros = json::array({0, 0, 0, 0});
-    json bays = json::array({zeros, zeros, zeros, zeros});
-    return {{"starter", 4}, {"selected", 4}, {"stowed", json::object()}, {"slot", 0}, {"coins", 500},
-            {"economy", 2}, {"parts", bays}, {"crew", zeros}, {"skills", bays}, {"loadouts", bays},
-            {"mission", 0}, {"progress", 0}, {"best", 0.0}, {"road_best", 0}, {"road_cycle", 0},
-            {"total", 0}};
+const json& good() {
+    static const json record = [] {
+        json zeros = json::array({0, 0, 0, 0});
+        json bays = json::array({zeros, zeros, zeros, zeros});
+        return json{{"starter", 4}, {"selected", 4}, {"stowed", json::object()}, {"slot", 0}, {"coins", 500},
+                    {"economy", 2}, {"parts", bays}, {"crew", zeros}, {"skills", bays}, {"loadouts", bays},
+                    {"mission", 0}, {"progress", 0}, {"best", 0.0}, {"road_best", 0}, {"road_cycle", 0},
+                    {"total", 0}};
+    }();
+    return record;
 }
 
 void check(std::string_view text) {

@@ -81,7 +81,7 @@ struct World {
         std::error_code ec;
         if (!root.empty()) std::filesystem::remove_all(root, ec);
     }
-    // The anchor sends one input per run; its traffic stays within what a client sends.
+    // The anchor sends one input per tick, as a client does.
     void frame() {
         service.poll();
         net::Message m;
@@ -105,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The server's clock must run for its windows and time-outs: a tick every eighth run.
     static int runs = 0;
     w.service.clock += 20'000;
-    w.anchor->send_binary(net::wire::input_packet({}));
-    if (++runs % 8 == 0) w.service.tick();
+    if (++runs % 8 == 0) {
+        w.anchor->send_binary(net::wire::input_packet({}));
+        w.service.tick();
+    }
     const int who = data[0] & 3;
     const std::string path = w.shared ? path_of(data[0] >> 2, who) : "/";
     std::vector<std::unique_ptr<net::Link>> links;

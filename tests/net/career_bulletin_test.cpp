@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "career_room.h"
 
 namespace net {
@@ -50,6 +53,51 @@ TEST(CareerBulletinJson, CarriesEveryKeyTheFeedReads) {
     EXPECT_EQ(roster[0].size(), 8u);
     EXPECT_EQ(roster[0][0], 12);
     EXPECT_EQ(roster[0][6], room.garages[0].plan ? room.garages[0].plan->name : "");
+}
+
+// The bulletin written directly must be the document's dump byte for byte: a room's own
+// bulletin, an empty one and one with every optional part, awkward reals and texts, and the
+// server's members merged in (one of them replacing the bulletin's own key).
+TEST(CareerBulletinJson, DirectTextIsTheDocumentsDump) {
+    sim::Career room;
+    test::begin(room);
+    test::drive(room, 240);
+    room.notices.assign(1, {"Прыжок  ·  14 м   +3", room._clock + 2.0, 4});
+
+    sim::CareerBulletin full;
+    full.ranks = {{{1, 2, 3}, {}, {7}, {}, {0, -4}}};
+    full.site = sim::WorkInfo{true, 17, "Дом \"у реки\"", "a\\b\tc\x01", true, 0.1};
+    full.tips = sim::RouteTips{{1, 5}, {}, true, false, true};
+    sim::BulletinTag tag;
+    tag.tag.slot = 12;
+    tag.tag.why = 3;
+    tag.tag.flags = {0, 3};
+    tag.tag.value = 9;
+    tag.tag.left = 1e-7;
+    tag.score = 45;
+    tag.height = 12.0;
+    tag.span = std::nan("");
+    full.tags = {tag, sim::BulletinTag{}};
+    full.notices = {{"", 1e300, -1}, {"Рекорд", -0.0, 2}};
+    full.time = 1234.5678901234;
+    full.played = std::numeric_limits<double>::infinity();
+    full.earnings = {{"road", 5}, {"air", -2}, {"z\"q", 1}};
+    full.trick = "Через машину · 22 м";
+    full.viewer = 7;
+
+    const std::vector<BulletinExtra> extras{{"live", "true"}, {"shared", "true"}, {"humans", "3"},
+                                            {"bots", "33"}, {"resumed", "true"}, {"roster", "[[1,2]]"}};
+    for (const sim::CareerBulletin& b : {room.bulletin(), sim::CareerBulletin{}, full}) {
+        EXPECT_EQ(bulletin_text(b), bulletin_json(b).dump());
+        json j = bulletin_json(b);
+        j["live"] = true;
+        j["shared"] = true;
+        j["humans"] = 3;
+        j["bots"] = 33;
+        j["resumed"] = true;
+        j["roster"] = json::parse("[[1,2]]");
+        EXPECT_EQ(bulletin_text(b, extras), j.dump());
+    }
 }
 
 }  // namespace

@@ -199,25 +199,38 @@ TEST(Files, AnExistingFolderOfOursIsMadePrivateAndSomeoneElsesIsRefused) {
     struct Case {
         unsigned mode;
         bool ours;
+        bool link;  // reached through a symbolic link of ours
         bool ok;
         unsigned after;
     };
     const Case cases[] = {
-        {0755, true, true, 0700},  {0777, true, true, 0700},  {0711, true, true, 0700},
-        {0700, true, true, 0700},  {0755, false, false, 0755}, {0700, false, true, 0700},
+        {0755, true, false, true, 0700},   {0777, true, false, true, 0700},  {0711, true, false, true, 0700},
+        {0700, true, false, true, 0700},   {0755, true, true, true, 0700},   {0755, false, false, false, 0755},
+        {0700, false, false, false, 0700}, {0700, false, true, false, 0700},
     };
     int n = 0;
+    bool skipped = false;
     for (const Case& c : cases) {
         const std::string path = dir / ("root" + std::to_string(n++));
         fs::create_directory(path);
         put(path + "/pilot_0123456789abcdef0123456789abcdef.json", "{}");
         ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
-        if (!c.ours) {
-            if (::geteuid() != 0) continue;  // only root can hand a folder to someone else
-            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        if (!c.ours && ::chown(path.c_str(), 65534, 65534) != 0) {
+            skipped = true;  // only root can hand a folder to someone else
+            continue;
         }
-        EXPECT_EQ(files::make_private_dir(path), c.ok) << path;
+        std::string given = path;
+        if (c.link) {
+            given = path + ".link";
+            fs::create_directory_symlink(path, given);
+        }
+        std::string why;
+        EXPECT_EQ(files::make_private_dir(given, &why), c.ok) << given;
         EXPECT_EQ(mode_of(path), c.after) << path;
+        if (!c.ours) {
+            EXPECT_NE(why.find(fs::canonical(path).string() + " belongs to another user (uid 65534)"), std::string::npos)
+                << why;
+        }
     }
     // A parent that exists is not ours to change.
     const std::string shared = dir / "shared";
@@ -226,6 +239,8 @@ TEST(Files, AnExistingFolderOfOursIsMadePrivateAndSomeoneElsesIsRefused) {
     ASSERT_TRUE(files::make_private_dir(shared + "/mine"));
     EXPECT_EQ(mode_of(shared), 0755u);
     EXPECT_EQ(mode_of(shared + "/mine"), 0700u);
+    if (skipped) GTEST_SKIP() << "chown to another user is not possible here (not root): the cases of a folder "
+                                 "that belongs to someone else were not run";
 }
 
 }  // namespace

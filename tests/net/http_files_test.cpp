@@ -196,8 +196,6 @@ TEST_F(HttpServe, AKeptConnectionAnswersItsRequestsInTurn) {
 TEST_F(HttpServe, BodiesLongHeadersAndTheWebSocketStillUpgrades) {
     // A body on a plain request is refused; a POST with one still learns the methods allowed.
     EXPECT_EQ(status(fetch("GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc")), "HTTP/1.1 400 Bad Request");
-    // A header past the limit gets no answer at all.
-    EXPECT_EQ(fetch("GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(9000, 'a') + "\r\n\r\n"), "");
     // Garbage is no request.
     EXPECT_EQ(fetch("\x16\x03\x01 hello\r\n\r\n"), "");
 
@@ -217,6 +215,33 @@ TEST_F(HttpServe, BodiesLongHeadersAndTheWebSocketStillUpgrades) {
     EXPECT_TRUE(upgraded);
     ASSERT_TRUE(link);
     EXPECT_EQ(link->state(), net::LinkState::open);
+}
+
+TEST_F(HttpServe, RequestsTheParserRefusesAreAnsweredWithWhy) {
+    struct Case {
+        std::string what, request, status;
+    };
+    const std::string long_header = "X-Long: " + std::string(9000, 'a') + "\r\n";
+    const std::vector<Case> cases{
+        {"header past 8 KiB", "GET / HTTP/1.1\r\nHost: x\r\n" + long_header + "\r\n", "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"HTTP/2.0", "GET / HTTP/2.0\r\nHost: x\r\n\r\n", "HTTP/1.1 505 HTTP Version Not Supported"},
+        {"HTTP/1.2", "GET / HTTP/1.2\r\nHost: x\r\n\r\n", "HTTP/1.1 505 HTTP Version Not Supported"},
+        {"bad version", "GET / HTTP/x.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"bare LF", "GET / HTTP/1.1\nHost: x\n\n", "HTTP/1.1 400 Bad Request"},
+        {"two lengths", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"negative length", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"length and chunked",
+         "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(status(fetch(c.request)), c.status) << c.what;
+        // The same as the second request of a kept connection.
+        const std::string kept = fetch("GET /korveth.js HTTP/1.1\r\nHost: x\r\n\r\n" + c.request);
+        EXPECT_EQ(kept.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << c.what;
+        EXPECT_NE(kept.find("var Module;" + c.status + "\r\n"), std::string::npos) << c.what << ": " << kept;
+    }
 }
 
 TEST_F(HttpServe, FilesPastTheSizeLimitAndFoldersThatCannotBeServed) {

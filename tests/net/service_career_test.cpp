@@ -91,12 +91,42 @@ TEST(CareerHello, FormsTrialsAndPrivateRooms) {
     }
     // Every private player gets a room of its own, up to `capacity`.
     Server s({"--career", "--rooms=2"});
-    Client a = s.join("C" + token(2) + PAGE);
-    Client b = s.join("C" + token(3) + PAGE);
-    Client c = s.join("C" + token(4) + PAGE);
+    Client a = s.join("C" + token(2) + PAGE, "10.0.0.2");
+    Client b = s.join("C" + token(3) + PAGE, "10.0.0.3");
+    Client c = s.join("C" + token(4) + PAGE, "10.0.0.4");
     EXPECT_EQ(s.service.rooms.size(), 2u);
     EXPECT_EQ(c.ws->close_code(), 1008);
     EXPECT_EQ(c.ws->close_reason(), "Room limit");
+}
+
+TEST(CareerHello, OneAddressHoldsAtMostItsShareOfThePrivateWorlds) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string peer;
+        int placed;  // of four hellos from the peer
+    };
+    const std::vector<Case> cases{
+        {{"--career", "--rooms=4"}, "127.0.0.1", 2},
+        {{"--career", "--rooms=1"}, "127.0.0.1", 1},
+        // An account gateway's players all come through its own address.
+        {{"--career", "--shared", "--account-gateway", "--rooms=4"}, "127.0.0.1", 4},
+        {{"--career", "--shared", "--account-gateway", "--rooms=4"}, "10.0.0.9", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back() + " " + c.peer + (c.args.size() > 2 ? " gateway" : ""));
+        Server s(c.args);
+        std::vector<Client> players;
+        int placed = 0;
+        for (int i = 0; i < 4; ++i) {
+            players.push_back(s.join("S" + token(500 + i), c.peer));
+            placed += players.back().reply().has_value();
+        }
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(players.back().ws->close_reason(), c.placed < 4 ? "Room limit" : "");
+        // Another address still finds a world while any is left.
+        Client other = s.join("S" + token(600), "10.0.0.77");
+        EXPECT_EQ(other.reply().has_value(), placed < s.service.capacity);
+    }
 }
 
 TEST(CareerSend, BulletinsCarryTheRosterOnceAndFollowTheWorld) {
@@ -187,6 +217,49 @@ TEST(CareerSave, GarageEntryAndChangesStoreTheCheckpoint) {
     EXPECT_DOUBLE_EQ(net::decode_checkpoint(bought.data.career.value_or("")).time.value_or(-1), 200.0);
 }
 
+TEST(CareerSave, ChangesOfManyWorldsInOneTickAreSpreadButAllSaved) {
+    Server s({"--career"});
+    constexpr int WORLDS = 5;
+    std::vector<Client> clients;
+    std::vector<std::string> keys;
+    for (int i = 0; i < WORLDS; ++i) {
+        keys.push_back(token(40 + i));
+        clients.push_back(s.join("C" + keys.back() + PAGE));
+    }
+    for (int t = 0; t < 40; ++t) {
+        for (auto& c : clients) c.input(gas());
+        s.run(1);
+        for (auto& c : clients) c.drain();
+    }
+    // Every world changes in the same tick (as bot purchases do), each with its own clock.
+    for (int i = 0; i < WORLDS; ++i) {
+        sim::Career* room = career_of(s.record(size_t(i)));
+        ASSERT_NE(room, nullptr);
+        ASSERT_TRUE(room->running);
+        room->play_time = 1000.0 + i;
+        room->changed = true;
+    }
+    auto saved_worlds = [&] {
+        int n = 0;
+        for (int i = 0; i < WORLDS; ++i) {
+            net::Profile p;
+            p.open(keys[size_t(i)]);
+            if (p.data.career && net::decode_checkpoint(*p.data.career).time.value_or(-1) >= 1000.0 + i) ++n;
+        }
+        return n;
+    };
+    std::vector<int> after;
+    for (int t = 0; t < 4; ++t) {
+        for (auto& c : clients) c.input(gas());
+        s.run(1);
+        after.push_back(saved_worlds());
+    }
+    EXPECT_LE(after[0], 2);
+    EXPECT_LT(after[0], after[1]);
+    EXPECT_EQ(after[2], WORLDS);
+    for (int i = 0; i < WORLDS; ++i) EXPECT_FALSE(career_of(s.record(size_t(i)))->changed);
+}
+
 TEST(CareerSuspend, AReconnectWithinNinetySecondsFindsTheSameWorld) {
     struct Case {
         std::string first, second;  // hellos
@@ -254,13 +327,13 @@ TEST(CareerSuspend, TheSamePageOnASecondLinkTakesTheWorldOverAndTheOldestKeptWor
     Server k({"--career", "--rooms=2"});
     std::vector<Client> players;
     for (int i = 0; i < 2; ++i) {
-        players.push_back(k.join("C" + token(20 + i) + PAGE));
+        players.push_back(k.join("C" + token(20 + i) + PAGE, "10.0.0." + std::to_string(20 + i)));
         drive(k, players.back(), 40);
     }
     for (auto& p : players) p.ws.reset();
     k.run(1);
     ASSERT_EQ(k.service.suspended.size(), 2u);
-    Client third = k.join("C" + token(22) + PAGE);
+    Client third = k.join("C" + token(22) + PAGE, "10.0.0.22");
     drive(k, third, 40);
     third.ws.reset();
     k.run(1);
@@ -284,9 +357,9 @@ TEST(CareerShared, FullSharedRoomsStillLeaveRoomForTrials) {
     ASSERT_TRUE(reply);
     EXPECT_EQ((*reply)["shared"], false);
     EXPECT_GT((*reply)["room"].get<int>(), 3);  // private ids follow the shared ones
-    Client second = s.join("S" + token(2002));
+    Client second = s.join("S" + token(2002), "10.0.0.2");
     ASSERT_TRUE(second.reply());
-    Client third = s.join("S" + token(2003));
+    Client third = s.join("S" + token(2003), "10.0.0.3");
     EXPECT_EQ(third.ws->close_reason(), "Room limit");
 }
 

@@ -117,8 +117,8 @@ struct Server {
         return c;
     }
     // A client placed with a hello; the join reply is read.
-    Client join(const std::string& hello) {
-        Client c = connect();
+    Client join(const std::string& hello, const std::string& peer = "127.0.0.1") {
+        Client c = connect("/", peer);
         c.send(hello);
         service.poll();
         return c;

@@ -269,11 +269,34 @@ TEST(ServiceLimits, ThirteenthHelloOfAOneRoomServerIsRefused) {
 
 TEST(ServiceLimits, ConnectionsBeyondTheLinkLimitAreClosedBeforeTheHandshake) {
     Server s({"--rooms=1"});
+    std::vector<Client> players;
+    for (int i = 0; i < 12; ++i) players.push_back(s.join(token(700 + i)));
+    // Taken in one frame: the table has room for six, and none of them can make room.
     std::vector<Client> links;
-    for (int i = 0; i < 19; ++i) links.push_back(s.connect());
+    for (int i = 0; i < 7; ++i) links.push_back(Client{s.listener->connect("/", "127.0.0.1", false), {}});
+    s.service.poll();
     EXPECT_EQ(s.service.clients.size(), 18u);
-    EXPECT_EQ(links[17].ws->state(), LinkState::open);
-    EXPECT_EQ(links[18].ws->state(), LinkState::closed);
+    EXPECT_EQ(links[5].ws->state(), LinkState::connecting);
+    EXPECT_EQ(links[6].ws->state(), LinkState::closed);
+    EXPECT_EQ(links[6].ws->close_code(), 1006);  // refused before any handshake
+    // A frame later the oldest still in its upgrade gives way to a newcomer.
+    links.push_back(s.connect());
+    EXPECT_EQ(s.service.clients.size(), 18u);
+    EXPECT_EQ(links[0].ws->state(), LinkState::closed);
+    EXPECT_EQ(links.back().ws->state(), LinkState::open);
+}
+
+TEST(ServiceLimits, SocketsStillClosingCountTowardTheLinkLimit) {
+    Server s({"--rooms=1"});
+    std::vector<Client> players;
+    for (int i = 0; i < 6; ++i) players.push_back(s.join(token(720 + i)));
+    // Dropped players whose sockets still finish their close hold descriptors.
+    s.listener->closing = size_t(s.service.link_limit());
+    Client turned = s.connect();
+    EXPECT_EQ(turned.ws->state(), LinkState::closed);
+    s.listener->closing = 0;
+    Client taken = s.connect();
+    EXPECT_EQ(taken.ws->state(), LinkState::open);
 }
 
 TEST(ServiceLimits, FilledRoomsOpenNewOnesUpToCapacity) {
@@ -863,6 +886,35 @@ TEST(ServiceTraffic, AStallDropsNoPlayerWhileASustainedFloodIsClosed) {
     }
 }
 
+TEST(ServiceTraffic, ARateJustOverTheLimitIsClosedWhenTheAllowanceRunsOut) {
+    // Messages a second, and when the link must be closed: the allowance of a second's worth
+    // runs out at the rate's excess over the limit.
+    struct Case {
+        int rate;
+        double closed_by;  // seconds; 0: never within the run
+    };
+    const std::vector<Case> cases{{200, 0}, {240, 0}, {300, 4.0}, {400, 1.5}, {1080, 0.29}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        Server s;
+        Client flood = s.join(token(45));
+        double owed = 0;
+        int frames = 0;
+        play(s, 8 * sim::TICK_RATE, [&](int) {
+            if (flood.ws->state() != LinkState::open) return;
+            ++frames;
+            for (owed += c.rate / 90.0; owed >= 1; owed -= 1) flood.input({});
+        });
+        const double seconds = frames / 90.0;
+        if (c.closed_by == 0) {
+            EXPECT_EQ(flood.ws->state(), LinkState::open);
+        } else {
+            EXPECT_EQ(flood.ws->state(), LinkState::closed);
+            EXPECT_NEAR(seconds, c.closed_by, 0.25);
+        }
+    }
+}
+
 TEST(ServiceAbuse, HalfOpenLinksOfOnePeerLeaveRoomForNewPlayers) {
     Server s({"--rooms=1"});  // 12 seats, 18 links
     net::log::Capture lines;
@@ -891,39 +943,133 @@ TEST(ServiceAbuse, HalfOpenLinksOfOnePeerLeaveRoomForNewPlayers) {
     EXPECT_TRUE(lines.err_has("ABUSE peer=127.0.0.2 reason=unfinished links"));
 }
 
-TEST(ServiceAbuse, UnfinishedLinksTimeOutAndAllowedPeersAreExempt) {
+TEST(ServiceAbuse, UnfinishedLinksTimeOutWithOneLinePerPeerAndInterval) {
     Server s({"--rooms=1"});
     net::log::Capture lines;
     Client stuck{s.listener->connect("/", "127.0.0.3", false), {}};
     Client mute{s.listener->connect("/", "127.0.0.3"), {}};
-    // The gateway's own address may hold as many as the link limit allows.
-    std::vector<Client> gateway;
-    for (int i = 0; i < 10; ++i) gateway.push_back(Client{s.listener->connect("/", "127.0.0.1"), {}});
     s.run(1);
-    EXPECT_EQ(s.service.clients.size(), 12u);
     EXPECT_EQ(stuck.ws->state(), LinkState::connecting);
 
     s.run(Service::UPGRADE_TICKS + 1);
     EXPECT_EQ(stuck.ws->state(), LinkState::closed);
     EXPECT_EQ(stuck.ws->close_code(), Service::FLOOD_CLOSE);
-    EXPECT_TRUE(lines.err_has("ABUSE peer=127.0.0.3 reason=upgrade time-out"));
+    EXPECT_TRUE(lines.err_has("ABUSE peer=127.0.0.3 reason=upgrade time-out count=1"));
     EXPECT_EQ(mute.ws->state(), LinkState::open);
 
     s.run(Service::HELLO_TICKS - Service::UPGRADE_TICKS);
     EXPECT_EQ(mute.ws->state(), LinkState::closed);
-    EXPECT_TRUE(lines.err_has("ABUSE peer=127.0.0.3 reason=no hello"));
-    EXPECT_EQ(lines.err.size(), 12u);  // the gateway's silent links too, one line each
-    for (const auto& line : lines.err) EXPECT_EQ(line.find("reason="), line.rfind("reason=")) << line;
+    // Within the interval the second is counted, not written; its line comes at the end.
+    EXPECT_EQ(lines.err.size(), 1u);
+    s.run(Service::ABUSE_TICKS);
+    ASSERT_EQ(lines.err.size(), 2u);
+    EXPECT_EQ(lines.err[1], "ABUSE peer=127.0.0.3 reason=no hello count=1");
+}
 
-    // The newest link of a peer at its limit is taken (it may be a page's plain request);
-    // the oldest goes.
-    std::vector<Client> burst;
-    for (int i = 0; i <= Service::PEER_UNFINISHED; ++i) {
-        burst.push_back(Client{s.listener->connect("/", "127.0.0.4"), {}});
-        s.service.poll();
+TEST(ServiceAbuse, OnlyAnAccountGatewaysPeersMayHoldManyUnfinishedLinks) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string peer;
+        size_t kept;  // of ten silent links
+    };
+    const std::vector<Case> cases{
+        {{"--rooms=1"}, "127.0.0.1", Service::PEER_UNFINISHED},
+        {{"--career", "--shared", "--rooms=1"}, "127.0.0.1", Service::PEER_UNFINISHED},
+        {{"--career", "--shared", "--account-gateway", "--public-rooms=1"}, "127.0.0.1", 10},
+        {{"--career", "--shared", "--account-gateway", "--public-rooms=1", "--gateway-peers=0:0:0:0:0:0:0:1"}, "::1", 10},
+        {{"--career", "--shared", "--account-gateway", "--public-rooms=1"}, "10.0.0.5", Service::PEER_UNFINISHED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.peer + " " + c.args.back());
+        Server s(c.args);
+        std::vector<Client> links;
+        for (int i = 0; i < 10; ++i) {
+            links.push_back(Client{s.listener->connect("/", c.peer), {}});
+            s.run(Service::FRESH_TICKS);
+        }
+        EXPECT_EQ(s.service.clients.size(), c.kept);
+        // The oldest went first.
+        EXPECT_EQ(links.back().ws->state(), LinkState::open);
+        EXPECT_EQ(links.front().ws->state(), c.kept == 10 ? LinkState::open : LinkState::closed);
     }
-    EXPECT_EQ(burst.front().ws->state(), LinkState::closed);
-    for (size_t i = 1; i < burst.size(); ++i) EXPECT_EQ(burst[i].ws->state(), LinkState::open) << i;
+}
+
+TEST(ServiceAbuse, GatewayPeersCompareAsAddresses) {
+    struct Case {
+        std::string listed, peer;
+        bool match;
+    };
+    const std::vector<Case> cases{
+        {"0:0:0:0:0:0:0:1", "::1", true},
+        {"::ffff:127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", "::ffff:127.0.0.1", true},
+        {"fe80:0::1", "fe80::0:1", true},
+        {"127.0.0.1", "127.0.0.2", false},
+        {"::1", "127.0.0.1", false},
+        {"10.0.0.1", "010.0.0.1", false},  // not an address
+    };
+    for (const Case& c : cases) {
+        Service s;
+        s.gateway_peers = {c.listed};
+        EXPECT_EQ(s.gateway_peer(c.peer), c.match) << c.listed << " " << c.peer;
+    }
+    net::log::Capture lines;
+    Server bad({"--gateway-peers=127.0.0.1,gateway.local"});
+    EXPECT_FALSE(bad.ok);
+    EXPECT_TRUE(lines.err_has("Listen failed: --gateway-peers: gateway.local is not an address"));
+}
+
+TEST(ServiceAbuse, AFullTableOfUnfinishedLinksClosesItsOldestForANewcomer) {
+    Server s({"--rooms=1"});  // 12 seats, 18 links, 9 of them for unfinished ones
+    net::log::Capture lines;
+    std::vector<Client> players;
+    for (int i = 0; i < 11; ++i) players.push_back(s.join(token(200 + i), "10.0.1." + std::to_string(i)));
+    std::vector<Client> silent;
+    for (int i = 0; i < 7; ++i) {
+        silent.push_back(Client{s.listener->connect("/", "10.0.2." + std::to_string(i)), {}});
+        s.run(Service::FRESH_TICKS);
+    }
+    ASSERT_EQ(int(s.service.clients.size()), s.service.link_limit());
+    Client newcomer = s.join(token(300), "10.0.3.1");
+    EXPECT_TRUE(newcomer.reply());
+    EXPECT_EQ(silent[0].ws->state(), LinkState::closed);
+    for (size_t i = 1; i < silent.size(); ++i) EXPECT_EQ(silent[i].ws->state(), LinkState::open) << i;
+    EXPECT_TRUE(lines.err_has("ABUSE peer=10.0.2.0 reason=unfinished links"));
+    EXPECT_EQ(int(s.service.clients.size()), s.service.link_limit());
+}
+
+TEST(ServiceAbuse, AReconnectingSlowlorisFromThePlayersOwnAddressKeepsNoOneOut) {
+    Server s;  // 60 seats, 66 links
+    net::log::Capture lines;
+    // 50 connections that never finish their upgrade, each opened again once closed: more
+    // than the table leaves over the newcomers.
+    std::vector<Client> attack(50);
+    auto reconnect = [&] {
+        for (auto& a : attack)
+            if (!a.ws || a.ws->state() == LinkState::closed) a = Client{s.listener->connect("/", "127.0.0.1", false), {}};
+    };
+    int joined = 0;
+    std::vector<Client> players;
+    for (int i = 0; i < 24; ++i) {
+        reconnect();
+        s.run(1);
+        Client c{s.listener->connect("/", "127.0.0.1"), {}};
+        for (int f = 0; f < 6 && c.ws->state() != LinkState::open; ++f) {
+            reconnect();
+            s.service.poll();
+        }
+        c.send(token(100 + i));
+        reconnect();
+        s.run(1);
+        joined += c.reply().has_value();
+        players.push_back(std::move(c));
+    }
+    EXPECT_EQ(joined, 24);
+    // The attack got its lines, but one per interval.
+    int abuse = 0;
+    for (const auto& line : lines.err) abuse += line.rfind("ABUSE peer=127.0.0.1 ", 0) == 0;
+    EXPECT_GE(abuse, 1);
+    EXPECT_LE(abuse, 1 + int(s.service.frame / Service::ABUSE_TICKS));
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include "net/io/socket.h"
+#include "net/io/beast_link.h"
 #include "net/io/socket_loopback.h"
 
 #include <gtest/gtest.h>
 
+#include <boost/asio.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -131,6 +139,17 @@ std::unique_ptr<net::Link> take(net::Listener& l, net::Link* client = nullptr) {
     return l.accept({});
 }
 
+// The server end of a bare peer's connection once its upgrade is through; nullptr when not.
+std::unique_ptr<net::Link> take_upgraded(net::Listener& l, net::testing::RawClient& peer) {
+    auto server = take(l);
+    if (!server) return nullptr;
+    std::atomic<bool> upgraded{false};
+    std::thread upgrade([&] { upgraded = peer.upgrade(); });
+    const bool open = pump(l, nullptr, nullptr, [&] { return upgraded && server->state() == LinkState::open; });
+    upgrade.join();
+    return open ? std::move(server) : nullptr;
+}
+
 TEST(BeastSocket, AControlFrameFloodIsCutOffAndNeverHoldsThePoll) {
     for (const uint8_t opcode : {uint8_t(0xA), uint8_t(0x9)}) {  // pongs, pings
         SCOPED_TRACE(int(opcode));
@@ -181,13 +200,8 @@ TEST(BeastSocket, APeerThatNeverReadsBacksUpWithinAFewHundredKilobytes) {
     auto l = listening();
     ASSERT_TRUE(l);
     net::testing::RawClient reader(l->port());
-    auto server = take(*l);
+    auto server = take_upgraded(*l, reader);
     ASSERT_TRUE(server);
-    std::atomic<bool> upgraded{false};
-    std::thread upgrade([&] { upgraded = reader.upgrade(); });
-    const bool open = pump(*l, nullptr, nullptr, [&] { return upgraded && server->state() == LinkState::open; });
-    upgrade.join();
-    ASSERT_TRUE(open);
     // Snapshot-sized messages until the server's own queue holds what the kernel refuses.
     const std::vector<uint8_t> snapshot(1500, 1);
     size_t handed = 0;
@@ -224,6 +238,162 @@ TEST(BeastSocket, SharedBytesAndATailMakeOneMessage) {
     EXPECT_FALSE(ma.text);
     // Written: no queue holds the buffer any more, so its owner may reuse it.
     ASSERT_TRUE(pump(*l, a.get(), b.get(), [&] { return common.use_count() == 1; }));
+}
+
+TEST(BeastSocket, AClosingLinkWhosePeerNeverReadsIsCutWithinItsCloseTime) {
+    auto l = listening();
+    ASSERT_TRUE(l);
+    net::testing::RawClient reader(l->port(), "127.0.0.1", 4096);
+    auto server = take_upgraded(*l, reader);
+    ASSERT_TRUE(server);
+    // A write that can never finish is in flight when the link is dropped.
+    const std::vector<uint8_t> snapshot(1500, 1);
+    const auto fill_until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server->queued_bytes() < 2048 && std::chrono::steady_clock::now() < fill_until) {
+        server->send_binary(snapshot);
+        l->poll();
+    }
+    ASSERT_GE(server->queued_bytes(), 2048u);
+    EXPECT_EQ(l->open_links(), 1u);
+    server->close(1008, "");
+    server.reset();  // its owner lets go of it, as the server does with a dropped link
+    l->poll();
+    EXPECT_EQ(l->open_links(), 1u) << "a socket still closing holds its descriptor";
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pump(*l, nullptr, nullptr, [&] { return l->open_links() == 0; }));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GT(took, 1.0);
+    EXPECT_LT(took, 2.0);
+    EXPECT_TRUE(reader.closed_by_peer(2));
+}
+
+// A server that takes the upgrade, says `code` and `reason` in a close frame and then holds
+// the connection open without reading, as a proxy in front of a full server may.
+class HoldingServer {
+public:
+    HoldingServer(uint16_t code, std::string reason)
+        : acceptor_(ioc_, {boost::asio::ip::make_address("127.0.0.1"), 0}), port_(acceptor_.local_endpoint().port()) {
+        thread_ = std::thread([this, code, reason] {
+            namespace websocket = boost::beast::websocket;
+            boost::system::error_code ec;
+            websocket::stream<boost::asio::ip::tcp::socket> ws(ioc_);
+            acceptor_.accept(ws.next_layer(), ec);
+            accepted_ = true;
+            if (ec) return;
+            ws.accept(ec);
+            if (ec) return;
+            std::string frame{char(0x88), char(2 + reason.size()), char(code >> 8), char(code & 0xff)};
+            boost::asio::write(ws.next_layer(), boost::asio::buffer(frame + reason), ec);
+            std::unique_lock lock(mutex_);
+            done_cv_.wait(lock, [this] { return done_; });
+        });
+    }
+    ~HoldingServer() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_all();
+        if (!accepted_) net::testing::RawClient wake(port_);  // the accept waits for someone
+        thread_.join();
+    }
+    uint16_t port() const { return port_; }
+
+private:
+    boost::asio::io_context ioc_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    uint16_t port_;
+    std::atomic<bool> accepted_{false};
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+TEST(BeastSocket, ACloseFrameIsActedOnWhileThePeerHoldsTheConnection) {
+    HoldingServer server(1008, "Room limit");
+    auto client = net::make_beast_client("127.0.0.1", server.port(), "/");
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto until = t0 + std::chrono::seconds(3);
+    while (client->state() != LinkState::closed && std::chrono::steady_clock::now() < until) {
+        client->poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(client->state(), LinkState::closed);
+    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(client->close_code(), 1008);
+    EXPECT_EQ(client->close_reason(), "Room limit");
+    EXPECT_FALSE(client->send_text("late"));
+}
+
+// More messages than the inbound queue holds, text and binary, long ones followed by short
+// ones, read into one reused message the way the server reads: every one arrives whole, in
+// order, with its own bytes only; and the same the other way, queued before any is written.
+TEST(BeastSocket, ABurstOfMixedMessagesArrivesWholeAndInOrderBothWays) {
+    auto l = listening();
+    ASSERT_TRUE(l);
+    auto client = net::make_beast_client("127.0.0.1", l->port(), "/");
+    auto server = take(*l, client.get());
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(pump(*l, client.get(), server.get(), [&] {
+        return client->state() == LinkState::open && server->state() == LinkState::open;
+    }));
+    const size_t sizes[] = {3, 4096, 0, 1, 1500, 2, 37, 2000};
+    auto message = [&](int i) {
+        net::Message m;
+        m.text = i % 3 == 0;
+        m.data.resize(sizes[size_t(i) % std::size(sizes)]);
+        for (size_t k = 0; k < m.data.size(); ++k) m.data[k] = uint8_t(m.text ? 'a' + (i + k) % 26 : i * 7 + k);
+        return m;
+    };
+    constexpr int COUNT = 100;  // three times the inbound queue, so reading pauses and goes on
+    for (const bool to_server : {true, false}) {
+        SCOPED_TRACE(to_server ? "to the server" : "to the client");
+        net::Link& from = to_server ? *client : *server;
+        net::Link& to = to_server ? *server : *client;
+        int sent = 0, got = 0;
+        net::Message m;
+        ASSERT_TRUE(pump(*l, client.get(), server.get(), [&] {
+            for (; sent < COUNT; ++sent) {
+                const net::Message out = message(sent);
+                if (!from.send(out.text, out.data)) break;  // the queue is full: more next round
+            }
+            while (to.receive(m)) {
+                const net::Message want = message(got);
+                EXPECT_EQ(m.text, want.text) << got;
+                EXPECT_EQ(m.data, want.data) << got;
+                ++got;
+            }
+            return got == COUNT;
+        }));
+        EXPECT_EQ(server->state(), LinkState::open);
+    }
+}
+
+// The handler memory of a link: each block serves one operation at a time, and what does
+// not fit (too large, too strictly aligned, or one more than there are blocks) comes from
+// the heap and goes back there.
+TEST(BeastSocket, HandlerMemoryNeverHandsOutABlockTwice) {
+    using net::beast_link::HandlerMemory;
+    HandlerMemory memory;
+    std::vector<void*> taken;
+    for (size_t i = 0; i <= HandlerMemory::BLOCKS; ++i) taken.push_back(memory.allocate(64, alignof(std::max_align_t)));
+    void* again = taken[2];  // a block: they were all free
+    std::vector<void*> sorted = taken;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    for (void* p : taken) std::memset(p, 0xAB, 64);  // all of them usable at once
+    memory.deallocate(again, alignof(std::max_align_t));
+    void* reused = memory.allocate(HandlerMemory::BLOCK, alignof(std::max_align_t));
+    EXPECT_EQ(reused, again);
+    void* large = memory.allocate(HandlerMemory::BLOCK + 1, alignof(std::max_align_t));
+    void* aligned = memory.allocate(32, 256);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 256, 0u);
+    std::memset(large, 1, HandlerMemory::BLOCK + 1);
+    for (void* p : {large, aligned, reused}) memory.deallocate(p, p == aligned ? 256 : alignof(std::max_align_t));
+    for (void* p : taken)
+        if (p != again) memory.deallocate(p, alignof(std::max_align_t));
 }
 
 TEST(LoopbackSocket, BehavesLikeALink) {

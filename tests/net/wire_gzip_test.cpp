@@ -110,3 +110,23 @@ TEST(WireGzip, StbRefusesDamagedOrMisstatedStreams) {
 }
 
 }  // namespace
+
+// The kept compressor must send what `compact` of the joined parts sends, message after
+// message, whatever the split: compressed when it pays, the plain bytes when it does not
+// (too small to pay, or beyond the largest snapshot).
+TEST(WireGzip, KeptCompactorSendsWhatCompactSends) {
+    std::vector<Bytes> inputs = samples();
+    sim::Rng r(5);
+    Bytes big(5000);
+    for (auto& b : big) b = uint8_t(r.range(0, 3));
+    inputs.push_back(big);  // over the largest snapshot: sent plain
+    wire::Compactor kept;
+    for (int round = 0; round < 2; ++round)
+        for (const Bytes& data : inputs)
+            for (size_t split : {size_t(0), data.size() / 3, data.size() > 46 ? data.size() - 46 : data.size(), data.size()}) {
+                SCOPED_TRACE(testing::Message() << data.size() << " split at " << split);
+                const std::span<const uint8_t> all(data);
+                const auto got = kept.compact(all.first(split), all.subspan(split));
+                EXPECT_EQ(Bytes(got.begin(), got.end()), wire::compact(data));
+            }
+}

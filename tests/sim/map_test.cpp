@@ -74,6 +74,59 @@ TEST_F(MapTest, ProjectInvertsAt) {
     EXPECT_GT(far.y, 55.0);
 }
 
+// The projection as the plain search over every 15th sample: the answer must be the same to
+// the last bit wherever the point lies, on cell borders and beyond the world included.
+Vec2 project_by_full_scan(Vec2 pos) {
+    const auto& path = Map::path;
+    const auto& side = Map::side;
+    const int n = Map::N;
+    auto ring = [&](int i) { return i < 0 ? i + n : i >= n ? i - n : i; };
+    auto dist = [&](int k) { return (pos - path[size_t(k)]).length_sq(); };
+    int best = 0;
+    double best_sq = dist(0);
+    for (int k = 15; k < n; k += 15)
+        if (dist(k) < best_sq) best_sq = dist(k), best = k;
+    for (int stride : {5, 1}) {
+        const int centre = best;
+        for (int k = -3; k <= 3; ++k) {
+            const int j = ring(centre + stride * k);
+            if (dist(j) < best_sq) best_sq = dist(j), best = j;
+        }
+    }
+    Vec2 answer{best * Map::STEP, (pos - path[size_t(best)]).dot(side[size_t(best)])};
+    for (int start : {ring(best - 1), best}) {
+        const Vec2 from = path[size_t(start)];
+        const Vec2 axis = path[size_t(ring(start + 1))] - from;
+        const double t = std::clamp((pos - from).dot(axis) / axis.length_sq(), 0.0, 1.0);
+        const Vec2 diff = pos - from - axis * t;
+        const double q = diff.length_sq();
+        if (q <= best_sq) {
+            best_sq = q;
+            double d = (start + t) * Map::STEP;
+            if (d >= Map::LENGTH) d -= Map::LENGTH;
+            answer = {d, diff.dot(side[size_t(start)]) < 0.0 ? -std::sqrt(q) : std::sqrt(q)};
+        }
+    }
+    return answer;
+}
+
+TEST_F(MapTest, ProjectionMatchesTheFullScanEverywhere) {
+    std::vector<Vec2> points;
+    // A sweep over the world and past its edge, on and between the 8-m cell borders.
+    for (double x = -260.0; x <= 260.0; x += 1.37)
+        for (double y = -260.0; y <= 260.0; y += 1.91) points.push_back({x, y});
+    for (double x = -232.0; x <= 232.0; x += 8.0)
+        for (double y = -232.0; y <= 232.0; y += 4.0) points.push_back({x, y});
+    // Along and across the road, where neighbouring samples come close to a tie.
+    for (int k = 0; k < 3000; ++k)
+        for (double lane : {0.0, 3.1, -7.5, 25.0, -60.0}) points.push_back(Map::at(k * 0.2547, lane));
+    for (const Vec2 p : points) {
+        const Vec2 fast = Map::project(p), full = project_by_full_scan(p);
+        ASSERT_EQ(fast.x, full.x) << p.x << "," << p.y;
+        ASSERT_EQ(fast.y, full.y) << p.x << "," << p.y;
+    }
+}
+
 TEST_F(MapTest, YawFollowsTheRoadIncludingTheLastInterval) {
     std::vector<double> ds = {0.0, 0.64, 120.0, 400.2, Map::LENGTH - Map::STEP / 2.0, Map::LENGTH - 0.01};
     for (int k = 0; k < 60; ++k) ds.push_back(k * 12.71);

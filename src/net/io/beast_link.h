@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -30,6 +32,10 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using TlsStream = asio::ssl::stream<tcp::socket>;
+// A plain socket on the context's own executor type rather than the type-erased one: its
+// completions then run without being wrapped (an allocation each), and what it posts takes
+// the handler's allocator.
+using Socket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
 
 // Sets up a TLS client for the peer `host` (a name or an address) before its handshake: the
 // name it asks for and the name or address its certificate must carry. False, with why, when
@@ -53,7 +59,7 @@ void connect_stream(tcp::resolver& resolver, Stream& stream, const std::string& 
             // Input packets are a few bytes each: send them at once, not gathered.
             beast::error_code ignored;
             beast::get_lowest_layer(stream).set_option(tcp::no_delay(true), ignored);
-            if constexpr (std::is_same_v<Stream, tcp::socket>) {
+            if constexpr (std::is_same_v<Stream, beast::lowest_layer_type<Stream>>) {
                 done(std::string(), ep);
             } else {
                 std::string why;
@@ -87,6 +93,97 @@ struct Context {
 };
 
 constexpr size_t MAX_INBOUND_QUEUE = 32;  // reading pauses while this many wait unread
+
+// A link's own memory for the handlers of its reads and writes and of the socket operations
+// beneath them. Each message starts such operations, and the I/O library's recycled memory
+// lives only as long as one poll: from a fixed block here they allocate nothing. A block
+// serves one operation at a time; a larger or an extra one goes to the heap.
+class HandlerMemory {
+public:
+    static constexpr size_t BLOCK = 1536;
+    static constexpr size_t BLOCKS = 6;
+
+    HandlerMemory() = default;
+    HandlerMemory(const HandlerMemory&) = delete;
+    HandlerMemory& operator=(const HandlerMemory&) = delete;
+
+    void* allocate(size_t size, size_t align) {
+        if (size <= BLOCK && align <= alignof(std::max_align_t))
+            for (size_t i = 0; i < BLOCKS; ++i)
+                if (!used_[i]) {
+                    used_[i] = true;
+                    return blocks_[i].bytes;
+                }
+        return ::operator new(size, std::align_val_t(std::max(align, alignof(std::max_align_t))));
+    }
+    void deallocate(void* p, size_t align) {
+        for (size_t i = 0; i < BLOCKS; ++i)
+            if (p == blocks_[i].bytes) {
+                used_[i] = false;
+                return;
+            }
+        ::operator delete(p, std::align_val_t(std::max(align, alignof(std::max_align_t))));
+    }
+
+private:
+    struct alignas(std::max_align_t) Block {
+        unsigned char bytes[BLOCK];
+    };
+    std::array<Block, BLOCKS> blocks_;
+    std::array<bool, BLOCKS> used_{};
+};
+
+// The allocator a link binds to its handlers; the I/O library rebinds it for its operations.
+template <class T>
+class HandlerAllocator {
+public:
+    using value_type = T;
+    explicit HandlerAllocator(HandlerMemory& memory) noexcept : memory_(&memory) {}
+    template <class U>
+    HandlerAllocator(const HandlerAllocator<U>& other) noexcept : memory_(other.memory_) {}
+    T* allocate(size_t n) { return static_cast<T*>(memory_->allocate(sizeof(T) * n, alignof(T))); }
+    void deallocate(T* p, size_t) noexcept { memory_->deallocate(p, alignof(T)); }
+    template <class U>
+    bool operator==(const HandlerAllocator<U>& other) const noexcept {
+        return memory_ == other.memory_;
+    }
+
+private:
+    template <class>
+    friend class HandlerAllocator;
+    HandlerMemory* memory_;
+};
+
+// The inbound queue: a ring of slots that keep their storage, so that a message read into
+// one allocates nothing once the slot has held one as long. A slot that held a long message
+// lets its storage go, so that idle links keep little.
+class InQueue {
+public:
+    static constexpr size_t KEPT_BYTES = 1024;
+
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    bool full() const { return count_ == ring_.size(); }
+    void push(bool text, asio::const_buffer bytes) {
+        Message& m = ring_[(head_ + count_++) % ring_.size()];
+        m.text = text;
+        const auto* p = static_cast<const uint8_t*>(bytes.data());
+        m.data.assign(p, p + bytes.size());
+    }
+    // Copies the oldest message into out, whose storage is reused, and drops it.
+    void pop(Message& out) {
+        Message& m = ring_[head_];
+        out.text = m.text;
+        out.data.assign(m.data.begin(), m.data.end());
+        if (m.data.capacity() > KEPT_BYTES) std::vector<uint8_t>().swap(m.data);
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+    }
+
+private:
+    std::array<Message, MAX_INBOUND_QUEUE> ring_;
+    size_t head_ = 0, count_ = 0;
+};
 
 // One queued message: its own bytes, or the prefix of a shared buffer and a short tail.
 struct Outgoing {
@@ -129,6 +226,12 @@ private:
     size_t head_ = 0, count_ = 0;
 };
 
+// The sockets of a listener's links that are not closed yet, those whose owner has let go
+// and that still finish their close included: every one holds a descriptor.
+struct SocketTally {
+    size_t open = 0;
+};
+
 inline std::string address_text(const tcp::endpoint& ep) {
     auto a = ep.address();
     if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
@@ -139,24 +242,34 @@ inline std::string address_text(const tcp::endpoint& ep) {
 template <class Stream>
 class LinkImpl : public std::enable_shared_from_this<LinkImpl<Stream>> {
 public:
-    static constexpr bool TLS = !std::is_same_v<Stream, tcp::socket>;
+    using Lowest = beast::lowest_layer_type<Stream>;
+    static constexpr bool TLS = !std::is_same_v<Stream, Lowest>;
 
-    // A server link over an accepted socket.
-    LinkImpl(tcp::socket socket, const LinkLimits& limits)
-        : ws_(std::move(socket)), limits_(limits), out_(limits.outbound_messages) {
+    // A server link over an accepted socket, counted in `tally` until its socket closes.
+    LinkImpl(Lowest socket, const LinkLimits& limits, std::shared_ptr<SocketTally> tally = nullptr)
+        : ws_(std::move(socket)), limits_(limits), deadline_(ws_.get_executor()), out_(limits.outbound_messages),
+          tally_(std::move(tally)) {
+        if (tally_) ++tally_->open;
         boost::system::error_code ec;
         auto ep = lowest().remote_endpoint(ec);
         if (!ec) peer_ = address_text(ep);
     }
     // A client link; a TLS one keeps its context alive as long as its stream.
     LinkImpl(asio::io_context& ioc, const LinkLimits& limits) requires(!TLS)
-        : ws_(ioc), limits_(limits), out_(limits.outbound_messages) {}
+        : ws_(ioc), limits_(limits), deadline_(ws_.get_executor()), out_(limits.outbound_messages) {}
     LinkImpl(asio::io_context& ioc, std::shared_ptr<asio::ssl::context> tls, const LinkLimits& limits) requires TLS
-        : tls_(std::move(tls)), ws_(ioc, *tls_), limits_(limits), out_(limits.outbound_messages) {}
+        : tls_(std::move(tls)), ws_(ioc, *tls_), limits_(limits), deadline_(ws_.get_executor()),
+          out_(limits.outbound_messages) {}
+    ~LinkImpl() { release_socket(); }
+    LinkImpl(const LinkImpl&) = delete;
+    LinkImpl& operator=(const LinkImpl&) = delete;
 
     void configure(beast::role_type role) {
         websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(role);
         t.handshake_timeout = std::chrono::seconds(5);
+        // The server drops links that go silent itself; the stream's idle timer would be set
+        // afresh, a timer wait made, on every message read.
+        if (role == beast::role_type::server) t.idle_timeout = websocket::stream_base::none();
         ws_.set_option(t);
         ws_.read_message_max(limits_.inbound_bytes);
         ws_.auto_fragment(false);
@@ -166,7 +279,7 @@ public:
             lowest().set_option(asio::socket_base::send_buffer_size(int(limits_.send_buffer)), ec);
         // Beast answers control frames inside a read that never completes a message: they
         // are counted here, and a peer that floods them is cut off.
-        ws_.control_callback([this](websocket::frame_type, beast::string_view) {
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
             const auto now = std::chrono::steady_clock::now();
             if (now - control_window_ >= std::chrono::seconds(1)) {
                 control_window_ = now;
@@ -176,6 +289,7 @@ public:
                 abuse_ = "control frames";
                 shutdown_socket();
             }
+            if (kind == websocket::frame_type::close) peer_closed();
         });
     }
 
@@ -190,7 +304,10 @@ public:
             // one that has a body it may not send is answered there too.
             // (A body is refused once the whole header has been read.)
             const bool header = !ec || ec == http::error::body_limit;
-            if (header && self->plain_request && !websocket::is_upgrade(self->parser_->get())) return self->hand_over();
+            if (header && self->plain_request && !websocket::is_upgrade(self->parser_->get())) return self->hand_over({});
+            // So is one the parser refused, to be told why.
+            if (ec && self->plain_request && ec.category() == http::make_error_code(http::error::bad_target).category())
+                return self->hand_over(ec);
             if (ec || !websocket::is_upgrade(self->parser_->get())) return self->fail();
             self->path_ = std::string(self->parser_->get().target());
             if (self->path_.empty()) self->path_ = "/";
@@ -208,11 +325,9 @@ public:
         resolver_.emplace(ws_.get_executor());
         auto self = this->shared_from_this();
         // A peer that takes the connection and then says nothing must not keep it connecting.
-        deadline_.emplace(ws_.get_executor());
-        deadline_->expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(std::max(0.05, limits_.connect_seconds))));
+        deadline_.expires_after(seconds(std::max(0.05, limits_.connect_seconds)));
         std::weak_ptr<LinkImpl> weak = self;
-        deadline_->async_wait([weak](beast::error_code ec) {
+        deadline_.async_wait([weak](beast::error_code ec) {
             auto me = weak.lock();
             if (!ec && me && me->state_ == LinkState::connecting) me->fail("connecting to " + me->host_ + " timed out");
         });
@@ -228,14 +343,14 @@ public:
     const std::string& error() const { return error_; }
 
     // Takes the socket, the request and what came after it of a connection that asked for no
-    // WebSocket; the link then reads as closed, with nothing to say about it. Server links only.
-    std::function<void(tcp::socket, http::request<http::empty_body>, beast::flat_buffer)> plain_request;
+    // WebSocket, or the parser's error for a request it refused; the link then reads as closed,
+    // with nothing to say about it. Server links only.
+    std::function<void(tcp::socket, http::request<http::empty_body>, beast::flat_buffer, beast::error_code)> plain_request;
 
     bool receive(Message& out) {
         if (in_.empty()) return false;
-        out = std::move(in_.front());
-        in_.pop_front();
-        if (state_ == LinkState::open && !reading_ && in_.size() < MAX_INBOUND_QUEUE) read_next();
+        in_.pop(out);
+        if (state_ == LinkState::open && !reading_ && !in_.full()) read_next();
         return true;
     }
 
@@ -278,6 +393,7 @@ public:
             out_bytes_ -= out_.back().size();
             out_.pop_back();
         }
+        arm_shutdown();
         if (!writing_) start_close();
     }
 
@@ -295,7 +411,41 @@ public:
     }
 
 private:
-    tcp::socket& lowest() { return beast::get_lowest_layer(ws_); }
+    Lowest& lowest() { return beast::get_lowest_layer(ws_); }
+
+    static std::chrono::steady_clock::duration seconds(double s) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
+    }
+
+    // A closing link gets a little while to finish its write and its handshake, then its
+    // socket is cut: a peer that stops reading would otherwise hold it until the idle timeout.
+    void arm_shutdown() {
+        deadline_.expires_after(seconds(std::max(0.0, limits_.close_seconds)));
+        std::weak_ptr<LinkImpl> weak = this->shared_from_this();
+        deadline_.async_wait([weak](beast::error_code ec) {
+            auto me = weak.lock();
+            if (!ec && me) me->shutdown_socket();
+        });
+    }
+
+    // The peer's close frame ends the link for its owner at once, with the peer's code: a
+    // peer (or a proxy before it) that keeps the connection open would otherwise hide it
+    // until the teardown gave up. The teardown goes on in the background, bounded.
+    void peer_closed() {
+        if (state_ == LinkState::closed) return;
+        const auto r = ws_.reason();
+        if (r.code != websocket::close_code::none) {
+            close_code_ = r.code;
+            close_reason_ = std::string(r.reason.data(), r.reason.size());
+        }
+        if (!closing_requested_) arm_shutdown();  // our own close has one already
+        state_ = LinkState::closed;
+    }
+
+    void release_socket() {
+        if (tally_) --tally_->open;
+        tally_.reset();
+    }
 
     bool room_for(size_t bytes) const {
         if (state_ != LinkState::open || closing_requested_) return false;
@@ -323,17 +473,17 @@ private:
     }
 
     void opened() {
-        if (deadline_) deadline_->cancel();
+        deadline_.cancel();
         state_ = LinkState::open;
         parser_.reset();
         rbuf_.consume(rbuf_.size());
         read_next();
     }
 
-    void hand_over() {
+    void hand_over(beast::error_code refused) {
         auto take = std::move(plain_request);
         plain_request = nullptr;
-        take(std::move(lowest()), parser_->release(), std::move(rbuf_));
+        take(tcp::socket(std::move(lowest())), parser_->release(), std::move(rbuf_), refused);
         fail();
     }
 
@@ -352,44 +502,47 @@ private:
 
     void shutdown_socket() {
         state_ = LinkState::closed;
-        if (deadline_) deadline_->cancel();
+        deadline_.cancel();
         boost::system::error_code ec;
         lowest().shutdown(tcp::socket::shutdown_both, ec);
         lowest().close(ec);
+        release_socket();
+    }
+
+    // A handler that takes its memory from the link's own blocks.
+    template <class F>
+    auto bound(F&& f) {
+        return asio::bind_allocator(HandlerAllocator<char>(memory_), std::forward<F>(f));
     }
 
     void read_next() {
         reading_ = true;
         auto self = this->shared_from_this();
-        ws_.async_read(rbuf_, [self](beast::error_code ec, size_t) {
+        // The read buffer is the link's and keeps its storage between messages.
+        ws_.async_read(rbuf_, bound([self](beast::error_code ec, size_t) {
             self->reading_ = false;
             if (ec == websocket::error::message_too_big && self->abuse_.empty()) self->abuse_ = "message too big";
             if (ec) return self->fail();
-            Message m;
-            m.text = self->ws_.got_text();
-            auto bufs = self->rbuf_.data();
-            m.data.resize(asio::buffer_size(bufs));
-            asio::buffer_copy(asio::buffer(m.data), bufs);
+            if (self->state_ == LinkState::open) self->in_.push(self->ws_.got_text(), self->rbuf_.cdata());
             self->rbuf_.consume(self->rbuf_.size());
-            if (self->state_ == LinkState::open) self->in_.push_back(std::move(m));
-            if (self->state_ == LinkState::open && self->in_.size() < MAX_INBOUND_QUEUE) self->read_next();
+            if (self->state_ == LinkState::open && !self->in_.full()) self->read_next();
             // While closing, keep reading so the peer's close frame completes the handshake.
             else if (self->state_ == LinkState::closing) self->read_next();
-        });
+        }));
     }
 
     void write_next() {
         writing_ = true;
         auto self = this->shared_from_this();
         ws_.text(out_.front().text);
-        ws_.async_write(out_.front().buffers(), [self](beast::error_code ec, size_t) {
+        ws_.async_write(out_.front().buffers(), bound([self](beast::error_code ec, size_t) {
             self->writing_ = false;
             self->out_bytes_ -= self->out_.front().size();
             self->out_.pop_front();
             if (ec) return self->fail();
             if (self->closing_requested_) return self->start_close();
             if (!self->out_.empty()) self->write_next();
-        });
+        }));
     }
 
     void start_close() {
@@ -399,14 +552,16 @@ private:
     }
 
     std::shared_ptr<asio::ssl::context> tls_;  // before the stream, which refers to it
+    HandlerMemory memory_;  // before the stream, whose pending operations may hold it
     websocket::stream<Stream> ws_;
     LinkLimits limits_;
     LinkState state_ = LinkState::connecting;
     std::optional<http::request_parser<http::empty_body>> parser_;
     std::optional<tcp::resolver> resolver_;
-    std::optional<asio::steady_timer> deadline_;
+    // Connecting, the time to open; closing, the time to finish the close.
+    asio::steady_timer deadline_;
     beast::flat_buffer rbuf_;
-    std::deque<Message> in_;
+    InQueue in_;
     OutQueue out_;
     size_t out_bytes_ = 0;
     bool reading_ = false, writing_ = false, closing_requested_ = false;
@@ -418,6 +573,7 @@ private:
     std::string abuse_;
     std::chrono::steady_clock::time_point control_window_{};
     int control_count_ = 0;
+    std::shared_ptr<SocketTally> tally_;
 };
 
 template <class Stream>

@@ -11,8 +11,6 @@ namespace net::http_files {
 
 namespace {
 
-constexpr size_t TARGET_LIMIT = 1024;
-
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -17,6 +17,9 @@ struct Limits {
     int sessions = 64;                  // responses under way at once; more get 503
 };
 
+// The longest request target taken, in bytes.
+constexpr size_t TARGET_LIMIT = 1024;
+
 // The file a request target names, relative to the served folder, "index.html" for a folder
 // ("/" or a path ending in "/"); the query and fragment are dropped. Nothing for a target that
 // is not an absolute path, is longer than 1024 bytes, has a bad or NUL escape, a control

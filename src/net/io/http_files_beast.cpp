@@ -4,9 +4,47 @@
 #define BOOST_BEAST_FILE_BUFFER_SIZE 65536
 #include "net/io/http_files_beast.h"
 
+#include <cctype>
 #include <optional>
+#include <string_view>
 
 namespace net::beast_link {
+
+namespace {
+
+// Whether a request line names a version of HTTP other than ours, well formed ("HTTP/2.0"):
+// that is no bad request but one we do not speak.
+bool other_version(std::string_view bytes) {
+    const size_t end = bytes.find('\n');
+    if (end == std::string_view::npos || end == 0 || bytes[end - 1] != '\r') return false;
+    const std::string_view line = bytes.substr(0, end - 1);
+    if (line.size() < 9) return false;
+    const std::string_view v = line.substr(line.size() - 9);
+    return v.substr(0, 6) == " HTTP/" && std::isdigit((unsigned char)v[6]) && v[7] == '.' &&
+           std::isdigit((unsigned char)v[8]);
+}
+
+// The answer to a request the parser refused (`bytes`: what was read of it); nothing where no
+// answer is owed: the peer went away, or what it sent is no HTTP at all.
+std::optional<http::status> refusal(const beast::error_code& ec, std::string_view bytes) {
+    if (ec.category() != http::make_error_code(http::error::bad_target).category()) return std::nullopt;
+    switch (static_cast<http::error>(ec.value())) {
+        case http::error::end_of_stream:
+        case http::error::partial_message:
+        case http::error::short_read:
+        case http::error::bad_method:
+            return std::nullopt;
+        case http::error::header_limit:
+            return http::status::request_header_fields_too_large;
+        case http::error::bad_version:
+            if (other_version(bytes)) return http::status::http_version_not_supported;
+            return http::status::bad_request;
+        default:
+            return http::status::bad_request;
+    }
+}
+
+}  // namespace
 
 // One connection's requests, one after another (a browser loads the page's files over a few
 // kept connections); each answer has its deadline, and an idle connection closes.
@@ -14,6 +52,8 @@ class FileSession : public std::enable_shared_from_this<FileSession> {
 public:
     static constexpr int MAX_REQUESTS = 1000;  // on one connection
     static constexpr auto IDLE = std::chrono::seconds(5);
+    static constexpr auto LINGER = std::chrono::seconds(1);
+    static constexpr size_t LINGER_BYTES = 64 << 10;
 
     FileSession(std::shared_ptr<FileServer> server, tcp::socket socket, beast::flat_buffer buffer)
         : server_(std::move(server)), stream_(std::move(socket)), buffer_(std::move(buffer)) {
@@ -53,6 +93,15 @@ public:
         send(std::move(res));
     }
 
+    // A request the parser refused; the connection closes after the answer, or at once when
+    // none is owed.
+    void refuse(const beast::error_code& ec) {
+        const auto read = buffer_.data();
+        if (const auto status = refusal(ec, {static_cast<const char*>(read.data()), read.size()}))
+            return plain(*status, 11, false);
+        finish();
+    }
+
 private:
     template <class Res>
     void headers(Res& res, std::string_view type) const {
@@ -65,7 +114,7 @@ private:
 
     void plain(http::status status, unsigned version, bool head) {
         // After a refusal the rest of what the peer sent is not worth reading.
-        if (status != http::status::not_found) keep_ = false;
+        if (status != http::status::not_found) keep_ = false, linger_ = true;
         http::response<http::string_body> res{status, version};
         headers(res, "text/plain; charset=utf-8");
         if (status == http::status::method_not_allowed) res.set(http::field::allow, "GET, HEAD");
@@ -88,6 +137,7 @@ private:
         auto self = shared_from_this();
         http::async_write(stream_, *held, [self, held](beast::error_code ec, size_t) {
             if (!ec && self->keep_) return self->read_next();
+            if (!ec && self->linger_) return self->linger();
             self->finish();
         });
     }
@@ -99,8 +149,25 @@ private:
         stream_.expires_after(IDLE);
         auto self = shared_from_this();
         http::async_read(stream_, buffer_, *parser_, [self](beast::error_code ec, size_t) {
-            if (ec && ec != http::error::body_limit) return self->finish();
+            if (ec && ec != http::error::body_limit) return self->refuse(ec);
             self->answer(self->parser_->get(), false);
+        });
+    }
+
+    // Closing with unread bytes would reset the connection, and the peer could lose the answer
+    // with them: stop sending, read what is still coming for a moment, then close.
+    void linger() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.expires_after(LINGER);
+        drain();
+    }
+    void drain() {
+        auto self = shared_from_this();
+        stream_.async_read_some(asio::buffer(scrap_), [self](beast::error_code ec, size_t n) {
+            self->drained_ += n;
+            if (ec || self->drained_ > LINGER_BYTES) return self->stream_.close();
+            self->drain();
         });
     }
 
@@ -115,12 +182,17 @@ private:
     beast::flat_buffer buffer_;  // what the peer sent past the request being answered
     std::optional<http::request_parser<http::empty_body>> parser_;
     bool keep_ = false;
+    bool linger_ = false;  // the answer was a refusal: read out the rest before closing
     int served_ = 0;
+    std::array<char, 4096> scrap_{};
+    size_t drained_ = 0;
 };
 
-void FileServer::serve(tcp::socket socket, http::request<http::empty_body> request, beast::flat_buffer buffer) {
+void FileServer::serve(tcp::socket socket, http::request<http::empty_body> request, beast::flat_buffer buffer,
+                       beast::error_code refused) {
     const bool too_many = sessions_ >= limits_.sessions;
     auto session = std::make_shared<FileSession>(shared_from_this(), std::move(socket), std::move(buffer));
+    if (refused) return session->refuse(refused);
     session->answer(request, too_many);
 }
 

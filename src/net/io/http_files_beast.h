@@ -16,8 +16,10 @@ public:
     FileServer(std::string root_real, const http_files::Limits& limits) : root_(std::move(root_real)), limits_(limits) {}
 
     // Answers a request whose header has been read (`buffer` holds what came after it), then
-    // the connection's further requests while the peer keeps it, then closes the socket.
-    void serve(tcp::socket socket, http::request<http::empty_body> request, beast::flat_buffer buffer);
+    // the connection's further requests while the peer keeps it, then closes the socket. With
+    // `refused` (the parser's error) the request is answered with the matching refusal.
+    void serve(tcp::socket socket, http::request<http::empty_body> request, beast::flat_buffer buffer,
+               beast::error_code refused = {});
 
     const http_files::Limits& limits() const { return limits_; }
     int sessions() const { return sessions_; }

@@ -36,6 +36,9 @@ struct LinkLimits {
     // Ping, pong and close frames a peer may send in one second; more cut the link.
     int control_frames = 32;
     double connect_seconds = 10;      // a client link not open by then closes (resolving, TLS included)
+    // A closing link whose peer has not taken the close within this long is cut off, its
+    // socket closed, whatever is still being written.
+    double close_seconds = 1.5;
 };
 
 class Link {
@@ -113,6 +116,9 @@ public:
     virtual void set_waiting_limit(size_t) {}
     // Connections waiting to be taken.
     virtual size_t waiting() const = 0;
+    // Sockets of the links it made that are not closed yet, those still finishing a close
+    // after their owner let them go included: each holds a descriptor until then.
+    virtual size_t open_links() const { return 0; }
     // Takes the oldest waiting connection and starts its WebSocket handshake with the given
     // limits; nullptr when none waits.
     virtual std::unique_ptr<Link> accept(const LinkLimits& limits) = 0;

@@ -40,18 +40,20 @@ public:
     uint16_t port() const override { return port_; }
     void poll() override { ctx_->poll(); }
     size_t waiting() const override { return waiting_.size(); }
+    size_t open_links() const override { return tally_->open; }
     void set_waiting_limit(size_t n) override { waiting_limit_ = n; }
 
     std::unique_ptr<Link> accept(const LinkLimits& limits) override {
         if (waiting_.empty()) return nullptr;
-        auto impl = std::make_shared<LinkImpl<tcp::socket>>(std::move(waiting_.front()), limits);
+        auto impl = std::make_shared<LinkImpl<Socket>>(std::move(waiting_.front()), limits, tally_);
         waiting_.pop_front();
         if (files_)
-            impl->plain_request = [files = files_](tcp::socket s, http::request<http::empty_body> r, beast::flat_buffer b) {
-                files->serve(std::move(s), std::move(r), std::move(b));
+            impl->plain_request = [files = files_](tcp::socket s, http::request<http::empty_body> r, beast::flat_buffer b,
+                                                   beast::error_code refused) {
+                files->serve(std::move(s), std::move(r), std::move(b), refused);
             };
         impl->start_server();
-        return std::make_unique<BeastLink<tcp::socket>>(ctx_, std::move(impl), false);
+        return std::make_unique<BeastLink<Socket>>(ctx_, std::move(impl), false);
     }
 
     bool serve_files(const std::string& folder, std::string& error) override {
@@ -81,7 +83,7 @@ public:
 
 private:
     void accept_next() {
-        acceptor_.async_accept([this](beast::error_code ec, tcp::socket s) {
+        acceptor_.async_accept([this](beast::error_code ec, Socket s) {
             if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
             if (ec) {
                 // Out of descriptors, say: the pending connection stays readable, so an
@@ -102,10 +104,11 @@ private:
     }
 
     std::shared_ptr<Context> ctx_;
+    std::shared_ptr<SocketTally> tally_ = std::make_shared<SocketTally>();
     std::shared_ptr<FileServer> files_;  // answers plain requests; none: they are closed
-    tcp::acceptor acceptor_;
+    asio::basic_socket_acceptor<tcp, asio::io_context::executor_type> acceptor_;
     asio::steady_timer retry_;
-    std::deque<tcp::socket> waiting_;
+    std::deque<Socket> waiting_;
     // Sockets beyond this many untaken ones are closed at once, so a burst cannot grow memory
     // without end; the server sets it to what it can take.
     size_t waiting_limit_ = 64;
@@ -119,9 +122,9 @@ std::unique_ptr<Listener> make_beast_listener() { return std::make_unique<BeastL
 std::unique_ptr<Link> make_beast_client(const std::string& host, uint16_t port, const std::string& path,
                                         const LinkLimits& limits, const HeaderLines& headers) {
     auto ctx = std::make_shared<Context>();
-    auto impl = std::make_shared<LinkImpl<tcp::socket>>(ctx->ioc, limits);
+    auto impl = std::make_shared<LinkImpl<Socket>>(ctx->ioc, limits);
     impl->start_client(host, port, path, safe_header_lines(headers));
-    return std::make_unique<BeastLink<tcp::socket>>(std::move(ctx), std::move(impl));
+    return std::make_unique<BeastLink<Socket>>(std::move(ctx), std::move(impl));
 }
 
 }  // namespace net

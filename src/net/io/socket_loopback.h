@@ -18,6 +18,7 @@ public:
     uint16_t port() const override { return port_; }
     void poll() override {}
     size_t waiting() const override { return waiting_.size(); }
+    size_t open_links() const override { return closing; }
     std::unique_ptr<Link> accept(const LinkLimits& limits) override;
     void refuse() override;
     void stop() override { waiting_.clear(); }
@@ -29,6 +30,9 @@ public:
                                   bool upgrade = true);
     // Makes the next listen() fail with this text.
     std::string fail_with;
+    // Sockets that tests count as still closing after their links were let go (loopback
+    // links close at once, and so are not counted).
+    size_t closing = 0;
 
 private:
     std::deque<std::shared_ptr<LoopbackPipe>> waiting_;

@@ -2,8 +2,12 @@
 
 #include "net/server/service.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 
@@ -50,6 +54,24 @@ std::vector<std::string> split_list(std::string_view s) {
     return out;
 }
 
+// An address as 16 bytes, an IPv4 one in its IPv6-mapped form, so that every way of writing
+// one address gives the same bytes; nothing for a text that is no address.
+std::optional<std::array<uint8_t, 16>> address_bytes(const std::string& text) {
+    std::array<uint8_t, 16> out{};
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1) {
+        out[10] = out[11] = 0xff;
+        std::memcpy(out.data() + 12, &v4, 4);
+        return out;
+    }
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.c_str(), &v6) == 1) {
+        std::memcpy(out.data(), &v6, 16);
+        return out;
+    }
+    return std::nullopt;
+}
+
 // 16 random bytes as 32 lower-case hex characters.
 std::optional<std::string> random_key() {
     auto bytes = entropy::bytes(16);
@@ -85,6 +107,14 @@ int Service::link_limit() const {
     return shared ? public_capacity * SHARED_SEATS + capacity + 6 : capacity * PLAYERS + 6;
 }
 
+bool Service::gateway_peer(const std::string& address) const {
+    const auto bytes = address_bytes(address);
+    if (!bytes) return false;
+    for (const auto& peer : gateway_peers)
+        if (address_bytes(peer) == bytes) return true;
+    return false;
+}
+
 uint16_t Service::bound_port() const { return listener_ ? listener_->port() : 0; }
 
 void Service::_say(const std::string& line) const { log::out(line); }
@@ -114,6 +144,11 @@ bool Service::listen(const std::vector<std::string>& args) {
     }
     shared = shared && career;
     gateway = gateway && shared;
+    for (const auto& peer : gateway_peers)
+        if (!address_bytes(peer)) {
+            log::err("Listen failed: --gateway-peers: " + peer + " is not an address");
+            return false;
+        }
     if (!listener_) {
         listener_ = make_beast_listener();
         native_ = true;
@@ -149,9 +184,10 @@ void Service::poll() {
     last_poll_us_ = now;
     listener_->poll();
     _accept();
+    if (abuse_held_ > 0 || (!abuse_lines_.empty() && frame % ABUSE_TICKS == 0)) _flush_abuse_lines();
 
-    const auto links = clients;  // dropping edits the list
-    for (const auto& link : links) {
+    polled_.assign(clients.begin(), clients.end());  // dropping edits the list
+    for (const auto& link : polled_) {
         if (link->detached) continue;
         _read(link);
         if (link->detached) continue;
@@ -164,6 +200,7 @@ void Service::poll() {
         else if (!dead && !link->room && !link->reject_by && age > HELLO_TICKS) _drop_abuse(link, "no hello");
         else if (dead || link->reject_by || age > (link->room ? SILENCE_TICKS : HELLO_TICKS)) _drop(link);
     }
+    polled_.clear();
 
     const int cap = clients.empty() ? 30 : 90;
     if (cap != cap_) {
@@ -173,8 +210,15 @@ void Service::poll() {
 }
 
 void Service::_accept() {
+    const size_t limit = size_t(link_limit());
+    batch_start_ = serial_;
     for (int n = 0; n < MAX_ACCEPTS && listener_->waiting() > 0; ++n) {
-        if (int(clients.size()) >= link_limit()) {
+        // Sockets still closing hold descriptors as the live ones do. A full table of links
+        // that have not placed a player makes room by closing its oldest rather than keep a
+        // newcomer out, within a few descriptors over the limit for those still closing.
+        const size_t sockets = std::max(clients.size(), listener_->open_links());
+        if (sockets >= limit &&
+            (sockets >= limit + size_t(MAX_ACCEPTS) || clients.size() > limit || !_close_unfinished(nullptr, true))) {
             listener_->refuse();
             continue;
         }
@@ -186,24 +230,55 @@ void Service::_accept() {
         link->seen = frame;
         link->window_start = frame;
         link->allowance_tick = frame;
-        link->allowance_us = _clock_us();
+        link->serial = serial_++;
         clients.push_back(std::move(link));
     }
 }
 
+namespace {
+
+// A link that has not placed a player and still may: one a limit on unfinished links counts.
+bool unfinished(const Service::LinkRecord& link) {
+    // A finished one (a page's file handed to the file server, say) goes this frame anyway.
+    return !link.detached && link.key.empty() && !link.reject_by && link.ws->state() != LinkState::closed;
+}
+
+}  // namespace
+
+bool Service::_close_unfinished(const std::string* peer, bool fresh_too) {
+    // A link still in its upgrade goes before one that has finished it (a player's client is
+    // through it within a round trip; a slow attacker never), the oldest first: `clients` is
+    // in the order of acceptance. A fresh one goes only when asked and only while still in
+    // its upgrade, and never one taken in this frame's accepting: it has had no chance yet.
+    for (const bool fresh : {false, true})
+        for (const bool upgrading : {true, false}) {
+            if (fresh && (!fresh_too || !upgrading)) continue;
+            for (const auto& other : clients) {
+                if (!unfinished(*other)) continue;
+                if (fresh ? other->serial >= batch_start_ : frame - other->seen < FRESH_TICKS) continue;
+                if (upgrading && other->ws->state() != LinkState::connecting) continue;
+            if (peer && other->ws->peer_address() != *peer) continue;
+                const auto victim = other;  // dropping edits `clients`
+                _drop_abuse(victim, "unfinished links");
+                return true;
+            }
+        }
+    return false;
+}
+
 void Service::_limit_unfinished(const std::string& peer) {
-    if (std::find(gateway_peers.begin(), gateway_peers.end(), peer) != gateway_peers.end()) return;
-    std::shared_ptr<LinkRecord> oldest;
-    int count = 0;
+    // The newest connections are kept: they may be a player's real one, or a plain request.
+    // One taken in the last few ticks is never closed for a limit; one that stays unfinished
+    // is, by the next connection.
+    int of_peer = 0, all = 0;
     for (const auto& other : clients) {
-        if (other->detached || !other->key.empty() || other->reject_by || other->ws->peer_address() != peer) continue;
-        // A finished one (a page's file handed to the file server, say) goes this frame anyway.
-        if (other->ws->state() == LinkState::closed) continue;
-        if (!oldest) oldest = other;
-        ++count;
+        if (!unfinished(*other)) continue;
+        ++all;
+        if (other->ws->peer_address() == peer) ++of_peer;
     }
-    // The newest connection is kept: it may be the player's real one, or a plain request.
-    if (count >= PEER_UNFINISHED) _drop_abuse(oldest, "unfinished links");
+    if (_limited_peer(peer))
+        for (; of_peer > PEER_UNFINISHED - 1 && _close_unfinished(&peer, true); --of_peer) --all;
+    for (; all > unfinished_limit() - 1 && _close_unfinished(nullptr, false); --all) {}
 }
 
 int64_t Service::_clock_us() const {
@@ -220,14 +295,13 @@ bool Service::_traffic(LinkRecord& link, bool garbage, std::string_view& reason)
         reason = "unusable messages";
         return false;
     }
-    // The allowance grows with the time passed, by ticks or by the clock, whichever is more,
-    // up to a second's worth; what a stall added on top (see `poll`) is only spent.
-    const int64_t now = _clock_us();
-    const double seconds = std::max(double(frame - link.allowance_tick) * sim::TICK, double(now - link.allowance_us) / 1e6);
+    // The allowance grows with the server's ticks, up to a second's worth; what a stall added
+    // on top (see `poll`) is only spent. One timeline: crediting ticks and the clock by turns
+    // would count the same time twice.
+    const double seconds = double(frame - link.allowance_tick) * sim::TICK;
     if (seconds > 0) {
         link.allowance = std::max(link.allowance, std::min(link.allowance + FLOOD_LIMIT * seconds, double(FLOOD_LIMIT)));
         link.allowance_tick = frame;
-        link.allowance_us = now;
     }
     link.allowance -= 1;
     if (link.allowance < 0) {
@@ -244,7 +318,7 @@ void Service::_read(const std::shared_ptr<LinkRecord>& link) {
     std::string_view flooding;
     for (int n = 0; n < MAX_READS; ++n) {
         if (link->detached || link->ws->state() != LinkState::open) break;
-        Message m;
+        Message& m = inbox_;
         if (!link->ws->receive(m)) break;
         bool usable = true;
         if (link->key.empty()) {
@@ -269,9 +343,42 @@ void Service::_read(const std::shared_ptr<LinkRecord>& link) {
 
 void Service::_drop_abuse(const std::shared_ptr<LinkRecord>& link, std::string_view reason) {
     if (link->detached) return;
-    log::err("ABUSE peer=" + link->ws->peer_address() + " reason=" + std::string(reason));
+    _abuse_line(link->ws->peer_address(), reason);
     link->ws->close(FLOOD_CLOSE, "");
     _drop(link);
+}
+
+void Service::_abuse_line(const std::string& peer, std::string_view reason) {
+    // One peer's flood of links must not become a flood of lines.
+    auto it = abuse_lines_.find(peer);
+    if (it != abuse_lines_.end() && frame - it->second.last < ABUSE_TICKS) {
+        ++it->second.held;
+        it->second.reason = std::string(reason);
+        ++abuse_held_;
+        return;
+    }
+    const int count = it == abuse_lines_.end() ? 1 : it->second.held + 1;
+    if (it != abuse_lines_.end()) abuse_held_ -= it->second.held;
+    abuse_lines_[peer] = {frame, 0, {}};
+    log::err("ABUSE peer=" + peer + " reason=" + std::string(reason) + " count=" + std::to_string(count));
+}
+
+void Service::_flush_abuse_lines() {
+    for (auto it = abuse_lines_.begin(); it != abuse_lines_.end();) {
+        AbuseLines& a = it->second;
+        if (frame - a.last < ABUSE_TICKS) {
+            ++it;
+            continue;
+        }
+        if (a.held > 0) {
+            log::err("ABUSE peer=" + it->first + " reason=" + a.reason + " count=" + std::to_string(a.held));
+            abuse_held_ -= a.held;
+            a = {frame, 0, {}};
+            ++it;
+        } else {
+            it = abuse_lines_.erase(it);
+        }
+    }
 }
 
 void Service::_message(LinkRecord& link, const Message& m, bool& changed) {
@@ -400,8 +507,7 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     // the gateway runs on may hand one in: anyone else could name any player.
     bool owner = false;
     if (gateway && is_public) {
-        const std::string peer = link->ws->peer_address();
-        if (std::find(gateway_peers.begin(), gateway_peers.end(), peer) == gateway_peers.end()) return false;
+        if (!gateway_peer(link->ws->peer_address())) return false;
         auto id = path_identity(link->ws->requested_path());
         if (!id) return false;
         key = id->key;
@@ -439,8 +545,17 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
             resume = std::move(it->second);
     }
 
-    // The room; a full server refuses with a close the client waits out.
-    const Match match = _match(key, is_public);
+    // The room; a full server refuses with a close the client waits out, and so does one
+    // where this address holds its share of the private worlds already.
+    Match match = _match(key, is_public);
+    if (career && !is_public && match.create && _limited_peer(link->ws->peer_address())) {
+        int held = 0;
+        for (const auto& r : rooms)
+            if (!r->shared)
+                for (const auto& [slot, member] : r->members)
+                    if (member->ws->peer_address() == link->ws->peer_address()) ++held;
+        if (held >= peer_worlds()) match = Match{nullptr, false, 0, true};
+    }
     if (match.full) {
         // A refused hello leaves the kept world where it was.
         if (resume) suspended[key] = std::move(*resume);

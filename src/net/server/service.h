@@ -11,6 +11,7 @@
 // and `tick` on every fixed-rate step, and hands in the two hooks below. One thread; link
 // records need no locks, and presses that arrive between two ticks wait in their latches.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +28,10 @@
 #include "sim/room.h"
 
 namespace net {
+
+namespace wire {
+class Compactor;
+}
 
 class Service {
 public:
@@ -52,9 +57,9 @@ public:
     static constexpr int REJOIN_TICKS = 90 * sim::TICK_RATE;
     static constexpr int TRIAL_TICKS = 600 * sim::TICK_RATE;
     static constexpr std::size_t MAX_TRIALS = 24;
-    // Traffic a client never sends: a link that sends more messages than this a second (in
-    // time, as a stall of the server lets a second's messages arrive in one batch), or this
-    // many unusable ones in a window of ticks, is dropped so that it cannot crowd out the others.
+    // Traffic a client never sends: a link that sends more messages than this a second of
+    // server ticks, or this many unusable ones in a window of ticks, is dropped so that it
+    // cannot crowd out the others.
     static constexpr int TRAFFIC_WINDOW = sim::TICK_RATE;
     static constexpr int FLOOD_LIMIT = 240;
     static constexpr int GARBAGE_LIMIT = 48;
@@ -66,10 +71,15 @@ public:
     static constexpr int STALL_RATE = 60;
     // A connection must finish its WebSocket upgrade within this many ticks.
     static constexpr int UPGRADE_TICKS = 2 * sim::TICK_RATE;
-    // Links one peer address may hold before its hello (the allowed gateway peers excepted);
-    // a further one closes its oldest. No more than the link limit leaves over the seats, so
-    // that one address cannot keep a player out.
+    // Links one peer address may hold before its hello (the gateway peers of an account
+    // gateway excepted); a further one closes its oldest. No more than the link limit leaves
+    // over the seats, so that one address cannot keep a player out.
     static constexpr int PEER_UNFINISHED = 6;
+    // A new link is this many ticks safe from the limits on unfinished links, so that a
+    // burst of connections from its address cannot close it before it could say its hello.
+    static constexpr int FRESH_TICKS = 2;
+    // At most one ABUSE line per peer address in this many ticks; the rest are counted.
+    static constexpr int ABUSE_TICKS = 10 * sim::TICK_RATE;
     static constexpr int FLOOD_CLOSE = 1008;
     static constexpr int ROOM_LIMIT_CLOSE = 1008;
     static constexpr std::string_view ROOM_LIMIT = "Room limit";
@@ -98,6 +108,7 @@ public:
         double aim = sim::Room::NO_AIM;  // latched with a shot
         double pitch = 0.0;
         bool compact = false;
+        std::shared_ptr<wire::Compactor> compactor;  // made at the first compact send
         bool bullet_contacts = false;
         // What the last snapshot sent on a career server showed, and whether a roster (with
         // the inventory) is owed with the next bulletin.
@@ -112,12 +123,12 @@ public:
         bool detached = false;
         // Unusable messages of the current window of ticks.
         int64_t window_start = 0;
+        int64_t serial = 0;  // order of acceptance
         int window_garbage = 0;
-        // Messages the link may still send before it counts as a flood, and when (tick and
-        // microseconds) that was reckoned.
+        // Messages the link may still send before it counts as a flood, and the tick when
+        // that was reckoned.
         double allowance = FLOOD_LIMIT;
         int64_t allowance_tick = 0;
-        int64_t allowance_us = 0;
     };
 
     // A public shared-room seat kept for a player who dropped.
@@ -192,12 +203,13 @@ public:
     std::string bind = "127.0.0.1";
     uint16_t port = PORT;
     // Peers whose socket path may carry an identity (the account gateway); loopback only
-    // unless `--gateway-peers=` names others.
+    // unless `--gateway-peers=` names others. Compared as addresses, not as text.
     std::vector<std::string> gateway_peers{"127.0.0.1", "::1"};
     std::vector<std::shared_ptr<LinkRecord>> clients;
     std::vector<std::unique_ptr<RoomEntry>> rooms;
     int serial = 0;
     int64_t frame = 0;  // the server tick counter
+    int career_saves_left = 0;  // private-world saves still allowed in this tick
     std::map<std::string, TrialEntry> trials;
     std::vector<std::string> trial_order;  // keys of `trials`, oldest first
     std::map<std::string, Suspended> suspended;
@@ -206,6 +218,14 @@ public:
 
     // The most links accepted at once.
     int link_limit() const;
+    // The most links that have not placed a player yet: the rest of the table is kept for
+    // those that have.
+    int unfinished_limit() const { return std::max(PEER_UNFINISHED, link_limit() / 2); }
+    // The most private worlds one peer address may hold (the gateway peers of an account
+    // gateway excepted), so that one address cannot take every world.
+    int peer_worlds() const { return std::max(1, (capacity + 1) / 2); }
+    // Whether an address is one of `gateway_peers`, in whatever form either is written.
+    bool gateway_peer(const std::string& address) const;
     uint16_t bound_port() const;
 
     // The identity carried by a gateway's socket path: the text between the first "/vuda/"
@@ -231,8 +251,17 @@ protected:
     void _drop_abuse(const std::shared_ptr<LinkRecord>& link, std::string_view reason);
     // Counts one message; false, with the reason, once the link floods.
     bool _traffic(LinkRecord& link, bool garbage, std::string_view& reason);
-    // Makes room for a new link of this peer among its unplaced ones.
+    // Makes room for a new link of this peer among its unplaced ones, and keeps the unplaced
+    // links within their share of the table.
     void _limit_unfinished(const std::string& peer);
+    // Closes the oldest unplaced link (of `peer` when given) that has had its time, or with
+    // `fresh_too` any taken before this frame's accepting; false when there is none.
+    bool _close_unfinished(const std::string* peer, bool fresh_too);
+    // Whether the per-address limits apply to this peer.
+    bool _limited_peer(const std::string& peer) const { return !(gateway && gateway_peer(peer)); }
+    // One ABUSE line, or a count for the next one when this peer had a line lately.
+    void _abuse_line(const std::string& peer, std::string_view reason);
+    void _flush_abuse_lines();
     // Monotonic microseconds (virtual so that tests can stop time).
     virtual int64_t _clock_us() const;
     void _remove_room(RoomEntry* entry);
@@ -272,6 +301,20 @@ private:
     int cap_ = 0;
     int64_t held_count_ = 0;
     int64_t last_poll_us_ = -1;
+    // Per peer address: the tick of its last ABUSE line, and the lines held back since.
+    struct AbuseLines {
+        int64_t last = 0;
+        int held = 0;
+        std::string reason;
+    };
+    std::map<std::string, AbuseLines> abuse_lines_;
+    int abuse_held_ = 0;
+    int64_t serial_ = 0;        // of the next accepted link
+    int64_t batch_start_ = 0;   // of the first link this frame's accepting took
+    // Kept between frames so that their storage is reused: the links a frame walks, and the
+    // message it reads into.
+    std::vector<std::shared_ptr<LinkRecord>> polled_;
+    Message inbox_;
 };
 
 }  // namespace net

@@ -29,6 +29,9 @@ constexpr int CAREER_BOTS = 30;       // bots of a private career room
 constexpr int FROZEN_TICKS = 30;      // a frozen world is sent once a second
 constexpr int GARAGE_TICKS = 6;       // a shared-room player in the garage, every 6 ticks
 constexpr int BULLETIN_TICKS = 6;     // the bulletin cadence of a live world
+// Private worlds that write their file in one tick; a world over the budget keeps its change
+// marked and writes on a following tick, so no save is lost and no tick pays for many fsyncs.
+constexpr int CAREER_SAVES_PER_TICK = 2;
 
 nlohmann::json inventory_json(const std::vector<InventoryRow>& rows) {
     nlohmann::json out = nlohmann::json::array();
@@ -39,9 +42,9 @@ nlohmann::json inventory_json(const std::vector<InventoryRow>& rows) {
 
 }  // namespace
 
-// The room's roster of this tick, computed at its first use.
+// The room's roster of this tick as JSON text, computed at its first use.
 struct Service::Bulletins {
-    std::optional<nlohmann::json> roster;
+    std::optional<std::string> roster;
 };
 
 void Service::tick() {
@@ -59,6 +62,7 @@ void Service::tick() {
         return;
     }
 
+    career_saves_left = CAREER_SAVES_PER_TICK;
     // Last room first, as a room may go while the list is walked.
     for (size_t i = rooms.size(); i-- > 0;)
         if (i < rooms.size()) _step_room(*rooms[i]);
@@ -167,11 +171,16 @@ void Service::_step_room(RoomEntry& entry) {
             // A private world saves when it changed, on entering the garage, and every 4 s of play.
             if (career_room && career_room->running &&
                 (career_room->changed || just_parked || ((frame + entry.id) % SAVE_TICKS == 0 && !career_room->parked))) {
-                if (!link->trial) {
+                if (link->trial) {
+                    career_room->changed = false;
+                } else if (career_saves_left > 0) {
+                    --career_saves_left;
                     _checkpoint(*link);
                     health.save(profile);
+                    career_room->changed = false;
+                } else {
+                    career_room->changed = true;  // due, written on a following tick
                 }
-                career_room->changed = false;
             }
         } else if (frame % SAVE_TICKS == 6 * slot) {
             profile.save();
@@ -199,9 +208,8 @@ void Service::_step_room(RoomEntry& entry) {
         const size_t prefix = common->size() - tail.size();
         bool sent = false;
         if (link->compact && career) {
-            wire::Bytes whole(common->begin(), common->begin() + std::ptrdiff_t(prefix));
-            whole.insert(whole.end(), tail.begin(), tail.end());
-            sent = link->ws->send_binary(wire::compact(whole));
+            if (!link->compactor) link->compactor = std::make_shared<wire::Compactor>();
+            sent = link->ws->send_binary(link->compactor->compact(std::span(*common).first(prefix), tail));
         } else {
             sent = link->ws->send_shared(common, prefix, tail);
         }
@@ -237,27 +245,28 @@ bool Service::_bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garag
                      (!frozen && (frame + entry.id + 2 * slot) % BULLETIN_TICKS == 0);
     if (!due || !career_room) return true;
 
-    nlohmann::json b;
+    std::optional<sim::CareerBulletin> bulletin;
     if (shared_room) {
-        auto personal = shared_room->bulletin_for(slot);
-        if (!personal) return true;  // a bot's seat has none
-        b = bulletin_json(*personal);
+        bulletin = shared_room->bulletin_for(slot);
+        if (!bulletin) return true;  // a bot's seat has none
     } else {
-        b = bulletin_json(career_room->bulletin());
+        bulletin = career_room->bulletin();
     }
-    b["live"] = world_running && !world_parked;
+    // The server's members, as JSON text; the bulletin is written without a document.
+    std::vector<BulletinExtra> extras;
+    extras.push_back({"live", world_running && !world_parked ? "true" : "false"});
     if (entry.shared) {
-        b["shared"] = true;
-        b["humans"] = humans;
-        b["bots"] = bots;
-        if (link.resumed) b["resumed"] = true;
+        extras.push_back({"shared", "true"});
+        extras.push_back({"humans", std::to_string(humans)});
+        extras.push_back({"bots", std::to_string(bots)});
+        if (link.resumed) extras.push_back({"resumed", "true"});
     }
     if (link.roster || live_roster) {
-        if (!cache.roster) cache.roster = roster_json(career_room->roster_info());
-        b["roster"] = *cache.roster;
+        if (!cache.roster) cache.roster = roster_json(career_room->roster_info()).dump();
+        extras.push_back({"roster", *cache.roster});
     }
-    if (link.roster && link.profile) b["inventory"] = inventory_json(link.profile->inventory());
-    if (!link.ws->send_text(b.dump())) return false;
+    if (link.roster && link.profile) extras.push_back({"inventory", inventory_json(link.profile->inventory()).dump()});
+    if (!link.ws->send_text(bulletin_text(*bulletin, extras))) return false;
     link.roster = false;
     return true;
 }

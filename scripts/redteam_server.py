@@ -1,0 +1,376 @@
+#!/usr/bin/env python3
+"""Hostile clients against a real game server, with the figures docs/server.md quotes.
+
+Each scenario starts its own server (build/korveth --server on a free port of 127.0.0.1, with a
+storage root of its own) and prints one line of figures:
+
+  waves      waves of 60 players that are placed, then stop reading and go silent while
+             holding their sockets: the server's descriptors, sampled from /proc, against
+             its link limit
+  slowloris  40 connections from 127.0.0.1 that dribble an HTTP header and are opened again
+             whenever closed, while 24 newcomers from the same address try to join: how many
+             are placed within 10 s, and the ABUSE lines per peer and interval
+  flood      a placed player sending input packets at 300 and 400 a second: how long until
+             the server closes it
+  root       a storage root (and a link to one) that belongs to another user, mode 0700: the
+             server must refuse to start (needs root, for chown)
+
+Usage: scripts/redteam_server.py [--binary build/korveth] [scenario ...]
+"""
+
+import argparse
+import base64
+import os
+import re
+import select
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+LOOPBACK = "127.0.0.1"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind((LOOPBACK, 0))
+        return s.getsockname()[1]
+
+
+class Server:
+    """One server process; its standard error is collected line by line."""
+
+    def __init__(self, binary, args=(), data=None):
+        self.port = free_port()
+        self.own_data = data is None
+        self.data = data or tempfile.mkdtemp(prefix="korveth-redteam-")
+        cmd = [binary, "--server", "--bind=" + LOOPBACK, "--port=%d" % self.port, "--data=" + self.data] + list(args)
+        self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.err = []
+        self.ready = False
+        threading.Thread(target=self._read_err, daemon=True).start()
+        deadline = time.time() + 10
+        while time.time() < deadline and self.proc.poll() is None:
+            line = self.proc.stdout.readline()
+            if "READY" in line:
+                self.ready = True
+                break
+        threading.Thread(target=self._drain_out, daemon=True).start()
+
+    def _read_err(self):
+        for line in self.proc.stderr:
+            self.err.append((time.time(), line.rstrip("\n")))
+
+    def _drain_out(self):
+        for _ in self.proc.stdout:
+            pass
+
+    def descriptors(self):
+        try:
+            return len(os.listdir("/proc/%d/fd" % self.proc.pid))
+        except OSError:
+            return -1
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        if self.own_data:
+            shutil.rmtree(self.data, ignore_errors=True)
+
+
+def token(n):
+    return "%032x" % ((n * 2654435761) & ((1 << 128) - 1))
+
+
+class Peer:
+    """A WebSocket client written out by hand, so that it can misbehave."""
+
+    def __init__(self, port, receive_buffer=0):
+        self.sock = socket.socket()
+        if receive_buffer:
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        self.sock.settimeout(5)
+        self.sock.connect((LOOPBACK, port))
+        self.buf = b""
+
+    def upgrade(self, path="/"):
+        key = base64.b64encode(os.urandom(16)).decode()
+        req = ("GET %s HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n" % (path, LOOPBACK, key))
+        self.sock.sendall(req.encode())
+        while b"\r\n\r\n" not in self.buf:
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                return False
+            self.buf += chunk
+        head, self.buf = self.buf.split(b"\r\n\r\n", 1)
+        return head.startswith(b"HTTP/1.1 101")
+
+    def send(self, payload, text=False):
+        if isinstance(payload, str):
+            payload = payload.encode()
+        opcode = 0x1 if text else 0x2
+        header = bytes([0x80 | opcode])
+        n = len(payload)
+        if n < 126:
+            header += bytes([0x80 | n])
+        else:
+            header += bytes([0x80 | 126]) + struct.pack(">H", n)
+        mask = os.urandom(4)
+        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+        self.sock.sendall(header + mask + masked)
+
+    def frame(self, timeout):
+        """The next frame (opcode, payload), or None on time-out or close of the socket."""
+        deadline = time.time() + timeout
+        while True:
+            if len(self.buf) >= 2:
+                n = self.buf[1] & 0x7F
+                at = 2
+                if n == 126:
+                    if len(self.buf) < 4:
+                        n = None
+                    else:
+                        n, at = struct.unpack(">H", self.buf[2:4])[0], 4
+                elif n == 127:
+                    if len(self.buf) < 10:
+                        n = None
+                    else:
+                        n, at = struct.unpack(">Q", self.buf[2:10])[0], 10
+                if n is not None and len(self.buf) >= at + n:
+                    op, payload = self.buf[0] & 0x0F, self.buf[at:at + n]
+                    self.buf = self.buf[at + n:]
+                    return op, payload
+            left = deadline - time.time()
+            if left <= 0:
+                return None
+            ready, _, _ = select.select([self.sock], [], [], left)
+            if not ready:
+                return None
+            try:
+                chunk = self.sock.recv(65536)
+            except OSError:
+                return None
+            if not chunk:
+                return None
+            self.buf += chunk
+
+    def close(self):
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+
+
+def input_packet():
+    # A plain input record: byte 0 is 0, then the controls, all released.
+    return bytes([0, 0, 0])
+
+
+def join(port, n, timeout=10.0, receive_buffer=0):
+    """A placed player, or None when no join reply came within the time."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        try:
+            p = Peer(port, receive_buffer)
+            if not p.upgrade():
+                p.close()
+                time.sleep(0.05)
+                continue
+            p.send(token(n), text=True)
+            while time.time() < deadline:
+                f = p.frame(deadline - time.time())
+                if f is None:
+                    break
+                if f[0] == 0x1 and b'"room"' in f[1]:
+                    return p
+                if f[0] == 0x8:
+                    break
+            p.close()
+        except OSError:
+            time.sleep(0.05)
+    return None
+
+
+def link_limit(rooms):
+    return rooms * 12 + 6
+
+
+def waves(binary, count=3, size=60, rooms=5):
+    srv = Server(binary, ["--rooms=%d" % rooms])
+    assert srv.ready, "server did not start"
+    base = srv.descriptors()
+    peak = base
+    held = []
+    placed = 0
+    stop = threading.Event()
+
+    def sample():
+        nonlocal peak
+        while not stop.is_set():
+            peak = max(peak, srv.descriptors())
+            time.sleep(0.1)
+
+    threading.Thread(target=sample, daemon=True).start()
+    for w in range(count):
+        wave = []
+        for i in range(size):
+            p = join(srv.port, 1000 * w + i, timeout=5, receive_buffer=4096)
+            if p:
+                p.send(input_packet())
+                wave.append(p)
+        placed += len(wave)
+        held += wave  # kept open, never read again, silent: the server drops them after 20 s
+        time.sleep(23)
+    stop.set()
+    end = srv.descriptors()
+    srv.stop()
+    for p in held:
+        p.close()
+    print("waves: %d waves of %d never-reading players (%d placed), link limit %d: descriptors %d at start, "
+          "peak %d, %d at the end" % (count, size, placed, link_limit(rooms), base, peak, end))
+    return peak <= base + link_limit(rooms) + 8
+
+
+def slowloris(binary, attackers=40, newcomers=24):
+    srv = Server(binary)
+    assert srv.ready, "server did not start"
+    stop = threading.Event()
+    opened = [0]
+
+    def loris():
+        while not stop.is_set():
+            try:
+                s = socket.create_connection((LOOPBACK, srv.port), timeout=2)
+                opened[0] += 1
+                s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n")
+                while not stop.is_set():
+                    s.sendall(b"X-a: b\r\n")
+                    ready, _, _ = select.select([s], [], [], 1.0)
+                    if ready and not s.recv(4096):
+                        break
+            except OSError:
+                pass
+            finally:
+                try:
+                    s.close()
+                except (OSError, UnboundLocalError):
+                    pass
+
+    threads = [threading.Thread(target=loris, daemon=True) for _ in range(attackers)]
+    for t in threads:
+        t.start()
+    time.sleep(2)
+    t0 = time.time()
+    joined = 0
+    players = []
+    for i in range(newcomers):
+        start = time.time()
+        p = join(srv.port, 5000 + i, timeout=10)
+        if p:
+            joined += 1
+            players.append(p)
+            p.send(input_packet())
+        time.sleep(max(0.0, 0.3 - (time.time() - start)))
+    stop.set()
+    lasted = time.time() - t0
+    time.sleep(0.5)
+    lines = [(t, l) for t, l in srv.err if l.startswith("ABUSE ")]
+    srv.stop()
+    for p in players:
+        p.close()
+    per = {}
+    for t, l in lines:
+        peer = re.search(r"peer=(\S+)", l).group(1)
+        per.setdefault(peer, []).append(t)
+    worst = 0
+    for times in per.values():
+        for i, t in enumerate(times):
+            worst = max(worst, sum(1 for u in times[i:] if u - t < 10.0))
+    counted = sum(int(m.group(1)) for _, l in lines for m in [re.search(r"count=(\d+)", l)] if m)
+    print("slowloris: %d reconnecting sockets from %s (%d connections in all), %d of %d newcomers from the "
+          "same address joined within 10 s each (%.0f s); %d ABUSE lines standing for %d closings, at most %d "
+          "per peer in 10 s" % (attackers, LOOPBACK, opened[0], joined, newcomers, lasted, len(lines), counted, worst))
+    return joined >= newcomers - 2 and worst <= 1
+
+
+def flood(binary, rates=(300, 400), seconds=8.0):
+    ok = True
+    for rate in rates:
+        srv = Server(binary)
+        assert srv.ready, "server did not start"
+        p = join(srv.port, 9000)
+        closed_at = None
+        t0 = time.time()
+        sent = 0
+        try:
+            while time.time() - t0 < seconds:
+                due = int((time.time() - t0) * rate)
+                while sent < due:
+                    p.send(input_packet())
+                    sent += 1
+                f = p.frame(0.001)
+                while f is not None and f[0] != 0x8:
+                    f = p.frame(0)
+                if f is not None:
+                    closed_at = time.time() - t0
+                    break
+        except OSError:
+            closed_at = time.time() - t0
+        srv.stop()
+        p.close()
+        limit = 240.0 / (rate - 240) + 0.5
+        print("flood: %d messages a second closed after %s (the allowance lasts %.1f s)" %
+              (rate, "%.2f s" % closed_at if closed_at is not None else "never", 240.0 / (rate - 240)))
+        ok = ok and closed_at is not None and closed_at <= limit
+    return ok
+
+
+def root(binary):
+    if os.geteuid() != 0:
+        print("root: skipped: only root can hand a folder to another user")
+        return True
+    ok = True
+    base = tempfile.mkdtemp(prefix="korveth-redteam-")
+    try:
+        foreign = os.path.join(base, "foreign")
+        os.mkdir(foreign, 0o700)
+        os.chown(foreign, 65534, 65534)
+        link = os.path.join(base, "link")
+        os.symlink(foreign, link)
+        for given in (foreign, link):
+            proc = subprocess.run([binary, "--server", "--port=%d" % free_port(), "--data=" + given],
+                                  capture_output=True, text=True, timeout=20)
+            refused = proc.returncode == 2 and "belongs to another user" in proc.stderr
+            print("root: %s (mode 0700, uid 65534)%s: exit %d, %s" %
+                  ("a foreign root" if given == foreign else "a link to it", "", proc.returncode,
+                   proc.stderr.strip().splitlines()[-1] if proc.stderr.strip() else "no message"))
+            ok = ok and refused
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+    return ok
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--binary", default=os.path.join(here, "..", "build", "korveth"))
+    ap.add_argument("scenario", nargs="*", default=["waves", "slowloris", "flood", "root"])
+    args = ap.parse_args()
+    scenarios = {"waves": waves, "slowloris": slowloris, "flood": flood, "root": root}
+    failed = [name for name in args.scenario if not scenarios[name](args.binary)]
+    if failed:
+        print("FAILED: " + " ".join(failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
