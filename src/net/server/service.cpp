@@ -218,7 +218,7 @@ void Service::_accept() {
         // newcomer out, within a few descriptors over the limit for those still closing.
         const size_t sockets = std::max(clients.size(), listener_->open_links());
         if (sockets >= limit &&
-            (sockets >= limit + size_t(MAX_ACCEPTS) || clients.size() > limit || !_close_unfinished(nullptr, true))) {
+            (sockets >= limit + size_t(MAX_ACCEPTS) || !_close_unfinished(nullptr, true))) {
             listener_->refuse();
             continue;
         }
@@ -257,7 +257,7 @@ bool Service::_close_unfinished(const std::string* peer, bool fresh_too) {
                 if (!unfinished(*other)) continue;
                 if (fresh ? other->serial >= batch_start_ : frame - other->seen < FRESH_TICKS) continue;
                 if (upgrading && other->ws->state() != LinkState::connecting) continue;
-            if (peer && other->ws->peer_address() != *peer) continue;
+                if (peer && other->ws->peer_address() != *peer) continue;
                 const auto victim = other;  // dropping edits `clients`
                 _drop_abuse(victim, "unfinished links");
                 return true;
@@ -268,8 +268,9 @@ bool Service::_close_unfinished(const std::string* peer, bool fresh_too) {
 
 void Service::_limit_unfinished(const std::string& peer) {
     // The newest connections are kept: they may be a player's real one, or a plain request.
-    // One taken in the last few ticks is never closed for a limit; one that stays unfinished
-    // is, by the next connection.
+    // One taken in the last few ticks goes for the peer's limit only while still in its
+    // upgrade, and for the share of the table not at all; one that stays unfinished goes with
+    // the next connection.
     int of_peer = 0, all = 0;
     for (const auto& other : clients) {
         if (!unfinished(*other)) continue;
