@@ -224,7 +224,8 @@ TEST(CareerSave, ChangesOfManyWorldsInOneTickAreSpreadButAllSaved) {
     std::vector<std::string> keys;
     for (int i = 0; i < WORLDS; ++i) {
         keys.push_back(token(40 + i));
-        clients.push_back(s.join("C" + keys.back() + PAGE));
+        // Each from its own address: one address holds only its share of the private worlds.
+        clients.push_back(s.join("C" + keys.back() + PAGE, "10.0.0." + std::to_string(i + 1)));
     }
     for (int t = 0; t < 40; ++t) {
         for (auto& c : clients) c.input(gas());
