@@ -165,6 +165,9 @@ void drive_all(std::vector<std::unique_ptr<Player>>& players, double seconds) {
 }
 
 // Places players with their hellos; false when any is not placed in time.
+// Players all from one address, as on loopback: the server keeps only a few of one address's
+// links unfinished at a time and closes the rest while still in their upgrade, so a player
+// whose link closed before its join reply connects again, as the client does.
 bool place_all(std::vector<std::unique_ptr<Player>>& players, int first_token, double seconds) {
     std::vector<bool> said(players.size(), false);
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -172,6 +175,10 @@ bool place_all(std::vector<std::unique_ptr<Player>>& players, int first_token, d
         size_t placed = 0;
         for (size_t i = 0; i < players.size(); ++i) {
             players[i]->pump();
+            if (!players[i]->first_text() && players[i]->ws->state() == net::LinkState::closed) {
+                players[i] = std::make_unique<Player>(players[i]->port);
+                said[i] = false;
+            }
             if (!said[i] && players[i]->ws->state() == net::LinkState::open)
                 said[i] = players[i]->ws->send_text(token(first_token + int(i)));
             placed += players[i]->first_text() != nullptr;
