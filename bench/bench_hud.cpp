@@ -21,9 +21,9 @@
 
 namespace {
 
-ui::ViewRecord driving_record() {
+HudView driving_record() {
     static sim::Map map;  // the road the minimap draws
-    ui::ViewRecord r;
+    HudView r;
     r.online = true;
     r.kind = 4;
     r.coins = 12345;
@@ -51,7 +51,7 @@ ui::ViewRecord driving_record() {
 struct Fixture {
     ui::Hud hud;
     double clock = 0;
-    explicit Fixture(const ui::ViewRecord& r, int w = 1280, int h = 720) {
+    explicit Fixture(const HudView& r, int w = 1280, int h = 720) {
         hud.set_font(engine::Font::load_ui(KORVETH_ASSET_DIR));
         hud.clock_ms = [this] { return clock; };
         hud._mobile = false;
@@ -61,7 +61,7 @@ struct Fixture {
 };
 
 void BM_HudViewFeed(benchmark::State& state) {
-    const ui::ViewRecord r = driving_record();
+    const HudView r = driving_record();
     Fixture f(r);
     for (auto _ : state) {
         f.clock += 16.7;
@@ -71,7 +71,7 @@ void BM_HudViewFeed(benchmark::State& state) {
 }
 BENCHMARK(BM_HudViewFeed);
 
-void redraw_recorded(benchmark::State& state, ui::ViewRecord r) {
+void redraw_recorded(benchmark::State& state, HudView r) {
     Fixture f(r);
     engine::CanvasRecorder rec;
     for (auto _ : state) {
@@ -86,14 +86,14 @@ void BM_HudRedrawDrivingRecorded(benchmark::State& state) { redraw_recorded(stat
 BENCHMARK(BM_HudRedrawDrivingRecorded);
 
 void BM_HudRedrawOnFootRecorded(benchmark::State& state) {
-    ui::ViewRecord r = driving_record();
+    HudView r = driving_record();
     r.walk = true;
     redraw_recorded(state, r);
 }
 BENCHMARK(BM_HudRedrawOnFootRecorded);
 
 void BM_HudRedrawGarageRecorded(benchmark::State& state) {
-    ui::ViewRecord r = driving_record();
+    HudView r = driving_record();
     r.garage = true;
     redraw_recorded(state, r);
 }
@@ -130,7 +130,7 @@ void BM_CareerTouchRenderGl(benchmark::State& state) {
         state.SkipWithError("no GL ES 3.0 context");
         return;
     }
-    ui::ViewRecord r = driving_record();
+    HudView r = driving_record();
     r.career = true;
     r.capacity = 2;
     r.crew = 1;

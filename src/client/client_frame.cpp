@@ -259,7 +259,7 @@ void Client::_hud(const net::wire::CarView& c, double dt) {
     // 14. The world scan.
     if (_scan_world) {
         _scan_world = false;
-        _site_events(view.world_xz);
+        _site_events(*view.world_xz);
         int humans = 0;
         for (const net::wire::CarView& car : state.cars) humans += car.bot ? 0 : 1;
         _humans = career && _connected_drivers > 0 ? _connected_drivers : humans;
@@ -360,8 +360,12 @@ void Client::_build_view(const net::wire::CarView& c) {
     v.mode = fire_mode;
     v.world_xz = drop ? c.foot : c.pos;
     v.heading = drop ? sight.yaw : c.yaw;
-    v.lots = state.houses ? state.houses.get() : nullptr;
-    v.others = &state.cars;
+    // The HUD keeps the record past this frame: the site list (which the offline room changes in
+    // place) is copied, and only while a building task is driven, when the minimap marks sites.
+    if (state.houses && !v.walk && (v.mission == 2 || v.mission == 3))
+        v.lots = std::make_shared<const std::vector<sim::Site>>(*state.houses);
+    v.others.reserve(state.cars.size());
+    for (const net::wire::CarView& car : state.cars) v.others.push_back(ui::OtherCar::of(car));
     v.mask = c.mask;
     _task_hint(c, v);
     view = std::move(v);

@@ -56,7 +56,7 @@ Hud::~Hud() { listen_page_touches(false); }
 
 // -- View feed ----------------------------------------------------------------------------------
 
-void Hud::update_view(const ViewRecord& data) {
+void Hud::update_view(const HudView& data) {
     if (_metrics) _record_frame();
     if (_has_data && _data.walk && _mobile && (data.mode != _data.mode || !data.can_fire)) _stop_touch_fire();
     _data = data;

@@ -98,8 +98,8 @@ public:
     Vec2 window_size() const { return _window; }
 
     // -- The client's interface (HudPort) ----------------------------------------------------
-    // The client's view record, its lists copied (they hold for the call only).
-    void update_view(const HudView& view) override;
+    // The client's view record, kept until the next one.
+    void update_view(const HudView& data) override;
     // The input entry: every input event of the platform. True when the HUD consumed it.
     bool input(const engine::InputEvent& e) override;
     // Repaints the retained layer when a redraw is due and composites it over the frame; onto a
@@ -113,9 +113,6 @@ public:
     bool catalogue_open() const override { return _in_garage() && _tab == 2; }
     int catalogue_id() const override;
 
-    // The HUD's own form of the view record, which owns what it holds.
-    virtual void update_view(const ViewRecord& data);
-    static ViewRecord record_of(const HudView& view);
     // The browser's window "touchend"/"touchcancel" with no touch left on the page; acted on at
     // `end_frame`, unless a new touch came down in between.
     void window_touch_end(bool cancel);
@@ -140,7 +137,7 @@ public:
     const engine::CanvasTile* layer() const { return _layer.get(); }
 
     // -- Shared with the screens and the tests -----------------------------------------------
-    const ViewRecord& data() const { return _data; }
+    const HudView& data() const { return _data; }
     bool has_data() const { return _has_data; }
     // The registry in order.
     const std::vector<std::pair<std::string, Rect>>& areas() const { return _hit; }
@@ -326,7 +323,7 @@ protected:
     std::string _role(int finger) const;
 
     double _shot_flash_until = 0;
-    ViewRecord _data;
+    HudView _data;
     bool _has_data = false;
     Vec2 _window{1280, 720};
     std::vector<std::pair<std::string, Rect>> _hit;

@@ -17,6 +17,7 @@
 #include "net/profile.h"
 #include "net/wire.h"
 #include "sim/vec.h"
+#include "ui/view_record.h"
 
 namespace engine {
 class Canvas;
@@ -40,101 +41,6 @@ struct HudControls {
     bool aiming = false;
 
     bool operator==(const HudControls&) const = default;
-};
-
-// The HUD view record, built by the client every rendered frame. Lists are shared with the frame
-// state, not copied: they hold for the call only.
-struct HudView {
-    bool garage = false;
-    int quality = 0;
-    int quality_level = 1;
-    bool mobile_rescue = false;
-    int render_scale = 100;
-    int render_fps = 0;
-    bool online = false;
-    int room = 0;
-    int humans = 0;
-    int bots = 30;
-    int max_frame_ms = 0;
-    int max_world_ms = 0;
-    bool minimal_render = false;
-    bool career = false;
-    bool trial = false;
-    bool works = false;
-    bool bucket = false;
-    bool squad = false;
-    bool laser = false;
-    bool test_drive = false;
-    bool stunt = false;
-    bool voices = true;
-    int dent_mask = 0;
-    std::string stunt_target;
-    double stunt_peak = 0.0;
-    bool roof_open = false;
-    int pod_code = 0;
-    int pod_damage = 0;
-    int pod_active = 0;
-    double pod_repair = 0.0;
-    bool first_person = false;
-    bool aiming = false;
-    bool rpg = false;
-    double rocket_wait = 0.0;
-    int vest = 0;
-    int tubes = 0;
-    double rocket_reload = 0.0;
-    bool captured = false;
-    bool can_fire = false;
-    sim::Vec2 crosshair;
-    std::array<int, 4> loadout{};
-    std::array<int, 4> skills{};
-    int crew = 0;
-    int capacity = 1;
-    std::array<double, 4> wounds{};
-    int ejected = 0;
-    int core = 0;
-    int silver_delta = 0;
-    double repair_total = 0.0;
-    double altitude = 0.0;
-    double out = 0.0;
-    bool sound = false;
-    int64_t coins = 0;
-    int kind = 0;
-    std::string title;
-    int slot = 0;
-    int starter_id = 0;
-    std::string starter;
-    std::array<int, 4> levels{};
-    std::array<int, 4> prices{};
-    double repair = 0.0;
-    double repair_wait = 0.0;
-    bool service = false;
-    int repair_part = 0;
-    bool job_paid = false;
-    double series = 0.0;
-    double best = 0.0;
-    double v = 0.0;
-    int mission = 0;
-    int progress = 0;
-    bool active = false;
-    double grace = 0.0;
-    bool impact_pause = false;
-    int bonus = 0;
-    std::string terrain;
-    double bearing = 99.0;
-    bool walk = false;
-    std::optional<sim::Vec2> car_xz;
-    std::string inside;
-    int walls = -1;
-    int mode = 0;
-    sim::Vec2 world_xz;
-    double heading = 0.0;
-    std::optional<sim::Vec2> target_xz;
-    const std::vector<sim::Site>* lots = nullptr;
-    const std::vector<net::wire::CarView>* others = nullptr;
-    int mask = 0;
-    double build = -1.0;
-    std::string hint;
-    std::string toast;
 };
 
 class HudPort {

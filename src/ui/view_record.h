@@ -1,7 +1,8 @@
 #pragma once
 // What passes between the client controller and the HUD every frame: the HUD view record the
-// client fills, the HUD control record it polls back, and the action ops the HUD emits.
-// Member defaults are the values the HUD uses when the client has nothing to say.
+// client fills and the HUD keeps until the next one, and the action ops the HUD emits.
+// Member defaults are the values the HUD uses when the client has nothing to say; the HUD keeps
+// the record past the call, so it owns everything it holds.
 
 #include <array>
 #include <memory>
@@ -31,7 +32,18 @@ struct OtherCar {
     }
 };
 
-struct ViewRecord {
+// An action op: what the HUD asks the client to do; index -1 where it carries nothing.
+struct ActionOp {
+    std::string op;
+    int index = -1;
+
+    bool operator==(const ActionOp&) const = default;
+};
+
+}  // namespace ui
+
+// The HUD view record, built by the client every rendered frame.
+struct HudView {
     bool garage = false;
     bool walk = false;
     bool career = false;
@@ -51,7 +63,7 @@ struct ViewRecord {
     int humans = 0;
     int bots = 0;
     int quality = 0;
-    int quality_level = 4;
+    int quality_level = 3;
     bool mobile_rescue = false;
     bool minimal_render = false;
     bool sound = true;
@@ -118,23 +130,17 @@ struct ViewRecord {
     std::string hint;
     double bearing = 99.0;
     std::optional<sim::Vec2> target_xz;
+    // The car's place while driving, absent on foot.
+    std::optional<sim::Vec2> car_xz;
+    // Absent: no minimap.
     std::optional<sim::Vec2> world_xz;
     double heading = 0.0;
     double build = -1.0;
     std::string inside;
     int mode = 0;
     bool can_fire = true;
+    // The town's sites, only while a building task is driven (the minimap marks them then).
     std::shared_ptr<const std::vector<sim::Site>> lots;
-    std::vector<OtherCar> others;
+    std::vector<ui::OtherCar> others;
     std::string toast;
 };
-
-// An action op: what the HUD asks the client to do; index -1 where it carries nothing.
-struct ActionOp {
-    std::string op;
-    int index = -1;
-
-    bool operator==(const ActionOp&) const = default;
-};
-
-}  // namespace ui

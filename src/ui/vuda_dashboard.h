@@ -58,8 +58,7 @@ public:
     int offered() const { return _offered; }
 
     // -- Overrides of the layers below ----------------------------------------------------------
-    using HuntHud::update_view;
-    void update_view(const ViewRecord& data) override;
+    void update_view(const HudView& data) override;
     void _position_screen_button() override;
     void _map_background(Vec2 c, float radius, float scale_map, bool compact) override;
     Rect _profile_box() const override;

@@ -43,7 +43,7 @@ std::vector<double> VudaDashboard::_silhouette_key() const {
             double(_data.crew), double(seats),      double(_data.ejected),   double(_repair_part(_data.mask & 255))};
 }
 
-void VudaDashboard::update_view(const ViewRecord& data) {
+void VudaDashboard::update_view(const HudView& data) {
     HuntHud::update_view(data);
     _refresh_tiles();
 }

@@ -417,6 +417,18 @@ TEST_F(ClientTest, HudFeedToastsAndHints) {
              EXPECT_EQ(cl.view.hint, "Ищем самолёт");
              EXPECT_EQ(cl.view.bearing, 99.0);
              EXPECT_FALSE(cl.view.target_xz);
+             EXPECT_FALSE(cl.view.lots) << "the sites only go with a building task";
+         }},
+        {"a building task takes its own copy of the sites and every car",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.mission = 3; }}},
+         "",
+         [](const Client& cl) {
+             ASSERT_TRUE(cl.view.lots);
+             EXPECT_NE(cl.view.lots.get(), cl.state.houses.get()) << "the room changes its list in place";
+             EXPECT_EQ(cl.view.lots->size(), cl.state.houses->size());
+             ASSERT_EQ(cl.view.others.size(), cl.state.cars.size());
+             EXPECT_EQ(cl.view.others[42].kind, cl.state.cars[42].kind);
+             EXPECT_EQ(cl.view.others[42].pos, cl.state.cars[42].pos);
          }},
         {"on foot at the valley's edge facing away",
          {{0.0,

@@ -65,7 +65,7 @@ TEST_F(CareerTiles, MadeOnlyInTheRaceOfATouchLayoutInTheBrowserOrAndroidBuild) {
         fresh.set_window_size(1280, 720);
         fresh.build = c.build;
         fresh._mobile = c.touch;
-        ui::ViewRecord r = record;
+        HudView r = record;
         r.garage = c.garage;
         r.walk = c.walk;
         fresh.update_view(r);
@@ -89,21 +89,21 @@ TEST_F(CareerTiles, DrawnAgainOnlyForTheirOwnSignatureOrANewDensity) {
 
     struct Case {
         const char* what;
-        std::function<void(ui::ViewRecord&)> change;
+        std::function<void(HudView&)> change;
         int plate, silhouette;  // renders added by the change
     };
     const Case cases[] = {
-        {"nothing", [](ui::ViewRecord&) {}, 0, 0},
-        {"speed and coins", [](ui::ViewRecord& r) { r.v = 30, r.coins += 40; }, 0, 0},
-        {"hull state", [](ui::ViewRecord& r) { r.core = 2; }, 0, 1},
-        {"a lost wheel", [](ui::ViewRecord& r) { r.mask = 1; }, 0, 1},
-        {"a dent", [](ui::ViewRecord& r) { r.dent_mask = 0x10; }, 0, 1},
-        {"a wounded passenger", [](ui::ViewRecord& r) { r.wounds[1] = 5; }, 0, 1},
-        {"the wound ticks, still past 3.5 s", [](ui::ViewRecord& r) { r.wounds[1] = 4.2; }, 0, 0},
-        {"firing resumes", [](ui::ViewRecord& r) { r.wounds[1] = 2; }, 0, 1},
-        {"the passenger thrown out", [](ui::ViewRecord& r) { r.ejected = 2; }, 0, 1},
-        {"emergency quality", [](ui::ViewRecord& r) { r.mobile_rescue = true; }, 1, 0},
-        {"another car", [](ui::ViewRecord& r) { r.kind = 7; }, 0, 1},
+        {"nothing", [](HudView&) {}, 0, 0},
+        {"speed and coins", [](HudView& r) { r.v = 30, r.coins += 40; }, 0, 0},
+        {"hull state", [](HudView& r) { r.core = 2; }, 0, 1},
+        {"a lost wheel", [](HudView& r) { r.mask = 1; }, 0, 1},
+        {"a dent", [](HudView& r) { r.dent_mask = 0x10; }, 0, 1},
+        {"a wounded passenger", [](HudView& r) { r.wounds[1] = 5; }, 0, 1},
+        {"the wound ticks, still past 3.5 s", [](HudView& r) { r.wounds[1] = 4.2; }, 0, 0},
+        {"firing resumes", [](HudView& r) { r.wounds[1] = 2; }, 0, 1},
+        {"the passenger thrown out", [](HudView& r) { r.ejected = 2; }, 0, 1},
+        {"emergency quality", [](HudView& r) { r.mobile_rescue = true; }, 1, 0},
+        {"another car", [](HudView& r) { r.kind = 7; }, 0, 1},
     };
     for (const Case& c : cases) {
         const int plate = plate_renders(), silhouette = silhouette_renders();

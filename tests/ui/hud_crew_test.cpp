@@ -214,7 +214,7 @@ TEST_F(HudTest, TrooperCardAndLandingCard) {
         EXPECT_EQ(name_of(engine::Key::V), "camera") << c.what;
         // The graphics-quality button stands on foot too (its area takes presses).
         EXPECT_TRUE(has(texts, "Графика  ·  3D 100%")) << c.what;
-        EXPECT_TRUE(has(texts, "Авто  ·  Ультра")) << c.what;
+        EXPECT_TRUE(has(texts, "Авто  ·  Высокое")) << c.what;
     }
 }
 

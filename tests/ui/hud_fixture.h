@@ -125,7 +125,7 @@ protected:
     }
 
     H hud;
-    ui::ViewRecord record;
+    HudView record;
     std::shared_ptr<PageLog> page;
     double clock = 10000.0;
     std::vector<ui::ActionOp> ops;

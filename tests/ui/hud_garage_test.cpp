@@ -56,14 +56,15 @@ TEST_F(GarageTest, FrameHeadingTabsAndGoLabel) {
         std::vector<std::string> shown, hidden;
         std::vector<std::string> areas, absent;
     };
+    // Without the stage's level in the record, automatic quality names level 3.
     const Case cases[] = {
-        {"plain", false, false, false, {"Гараж", "Прокачка", "Задания", "Автопарк", "Чуваки", "Продолжить  ·  Тест", "Авто  ·  Ультра"},
+        {"plain", false, false, false, {"Гараж", "Прокачка", "Задания", "Автопарк", "Чуваки", "Продолжить  ·  Тест", "Авто  ·  Высокое"},
          {"Продолжить заезд"}, {"tab0", "tab1", "tab2", "tab3", "equip0", "quit"}, {"back_to_fleet"}},
         {"test drive", true, false, false, {"Задания", "Продолжить заезд"}, {"Гараж", "Прокачка", "Автопарк"},
          {"back_to_fleet", "mission0"}, {"tab0", "equip0", "range"}},
         {"career", false, true, false, {"Машина", "Чуваки", "Магазин"}, {"Прокачка", "Автопарк"},
          {"tab0", "tab3", "tab2"}, {"tab1"}},
-        {"rescue", false, false, true, {"Авто  ·  Мини"}, {"Авто  ·  Ультра"}, {}, {}},
+        {"rescue", false, false, true, {"Авто  ·  Мини"}, {"Авто  ·  Высокое"}, {}, {}},
     };
     for (const Case& c : cases) {
         record.test_drive = c.test_drive;

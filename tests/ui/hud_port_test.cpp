@@ -1,5 +1,5 @@
-// The HUD behind the client's interface: the client's view record (its lists holding for the
-// call only), input turned off, hiding, and the page's box sent again once the client forgets it.
+// The HUD behind the client's interface: the client's view record (kept past the call), input
+// turned off, hiding, and the page's box sent again once the client forgets it.
 
 #include <gtest/gtest.h>
 
@@ -10,27 +10,28 @@ namespace {
 
 using hud_fixture::HudTest;
 
-TEST_F(HudTest, ClientViewRecordIsTakenWithItsListsCopied) {
+TEST_F(HudTest, ClientViewRecordIsKeptPastTheCall) {
     HudPort& port = hud;
-    HudView v;
-    v.online = true;
-    v.kind = 4;
-    v.coins = 2500;
-    v.terrain = "Трава";
-    v.bonus = 45;
-    v.world_xz = {0, 0};
-    v.mission = 2;
-    auto cars = std::make_unique<std::vector<net::wire::CarView>>(3);
-    (*cars)[1].pos = {40, 0};
-    (*cars)[2].pos = {-40, 0};
-    (*cars)[2].bot = true;
-    auto lots = std::make_unique<std::vector<sim::Site>>(sim::Map::original);
-    (*lots)[0].sections = 1;
-    v.others = cars.get();
-    v.lots = lots.get();
-    port.update_view(v);
-    cars.reset();  // the client's lists are gone after the call
-    lots.reset();
+    {
+        HudView v;
+        v.online = true;
+        v.kind = 4;
+        v.coins = 2500;
+        v.terrain = "Трава";
+        v.bonus = 45;
+        v.world_xz = sim::Vec2{0, 0};
+        v.mission = 2;
+        net::wire::CarView car;
+        for (const sim::Vec2 pos : {sim::Vec2{0, 0}, sim::Vec2{40, 0}, sim::Vec2{-40, 0}}) {
+            car.pos = pos;
+            car.bot = pos.x < 0;
+            v.others.push_back(ui::OtherCar::of(car));
+        }
+        auto lots = std::make_shared<std::vector<sim::Site>>(sim::Map::original);
+        (*lots)[0].sections = 1;
+        v.lots = lots;
+        port.update_view(v);
+    }  // the client's record is gone after the call
     engine::CanvasRecorder rec;
     port.draw(rec, 1280, 720);
     EXPECT_TRUE(rec.find_text("2 500"));

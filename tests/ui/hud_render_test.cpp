@@ -42,8 +42,9 @@ using pixel_probes::distance;
 using pixel_probes::nearest;
 
 // The view record of the own car `me` driving in `state`: its kind, speed, place and the others.
-ui::ViewRecord driving(const sim::Car& me, const net::wire::FrameState& state, double series) {
-    ui::ViewRecord record;
+HudView driving(const sim::Car& me, const net::wire::FrameState& state, double series) {
+    HudView record;
+    record.quality_level = 4;  // the stage's level, which the client always gives
     record.kind = me.kind;
     record.series = series;
     record.active = true;
@@ -57,7 +58,7 @@ ui::ViewRecord driving(const sim::Car& me, const net::wire::FrameState& state, d
 // The stage's picture of `state` in a w x h window with the HUD's layer (painted from `record`)
 // composited over it. `prepare` sets the HUD up while the stage exists (its camera, say).
 Image over_stage(engine::GlRenderer& renderer, const net::wire::FrameState& state, int w, int h, ui::Hud& hud,
-                 const ui::ViewRecord& record, const std::function<void(View&)>& prepare = {}) {
+                 const HudView& record, const std::function<void(View&)>& prepare = {}) {
     View stage(&renderer, KORVETH_ASSET_DIR);
     stage.resize(w, h);
     stage.enter();
@@ -99,7 +100,7 @@ TEST(HudRender, OverlayOverTheStageAtTwoWindowSizes) {
     ASSERT_TRUE(state.has_value());
     const sim::Car& me = room.cars[0];
 
-    ui::ViewRecord record = driving(me, *state, 0.9);
+    HudView record = driving(me, *state, 0.9);
     record.online = true;
     record.room = 1;
     record.humans = 1;
@@ -183,7 +184,7 @@ TEST(HudRender, HuntLayerOverTheChaseScene) {
 
     ui::HuntHud hud;
     hud.vuda = static_cast<sim::Hunt*>(&room);
-    ui::ViewRecord record = driving(me, *state, 2.5);
+    HudView record = driving(me, *state, 2.5);
     record.test_drive = true;
     record.title = "Машина";
     record.capacity = 2;
@@ -256,7 +257,7 @@ TEST(HudRender, CareerDashboardBotsPageAndShop) {
     hud.diagnostics = true;
     hud.expanded = true;
     hud.inventory({{room.cars[0].kind, {1, 0, 0, 0}, 0, {}, {}}});
-    ui::ViewRecord record = driving(room.cars[0], *state, 12.0);
+    HudView record = driving(room.cars[0], *state, 12.0);
     record.career = true;
     record.title = "Машина";
     record.coins = 4200;
@@ -305,7 +306,7 @@ TEST(HudRender, CareerOnFootWithTheMouseAndOnTouch) {
     auto state = chase_scene(room, 0);
     ASSERT_TRUE(state.has_value());
     net::CareerFeed feed = running_feed(room);
-    ui::ViewRecord record = driving(room.cars[0], *state, 0.0);
+    HudView record = driving(room.cars[0], *state, 0.0);
     record.career = true;
     record.walk = true;
     record.v = 0;
@@ -360,7 +361,7 @@ TEST(HudRender, TouchDashboardTilesMatchDirectDrawing) {
     for (size_t i = 0; i < feed.cars.size(); ++i) feed.cars[i].slot = int(i);
     feed.running = true;
     feed.played = 40;
-    ui::ViewRecord record;
+    HudView record;
     record.career = true;
     record.online = true;
     record.kind = 4;
