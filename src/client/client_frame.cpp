@@ -21,6 +21,7 @@
 #include "sim/showroom.h"
 #include "sim/stunts.h"
 #include "sim/workshop.h"
+#include "stage/actors.h"
 #include "stage/view.h"
 
 namespace {
@@ -621,18 +622,8 @@ net::wire::FrameState& Client::_preview_state(const net::wire::CarView& c) {
         car.loadout = {};
         if (career) hud.fit_preview(car);
     }
-    car.mask = 0;
-    car.dent_mask = 0;
-    car.wear_time = 0;
-    car.pod_damage = 0;
-    car.pod_active = 0;
-    car.pod_repair = 0;
-    car.single = false;
-    car.rack = 1.0;
-    car.core = 0;
+    VehicleActors::make_whole(car);
     car.park = false;
-    car.wounds = {};
-    car.ejected = 0;
     _preview = state;
     _preview.cars[size_t(state.id)] = car;
     _preview.showroom = true;

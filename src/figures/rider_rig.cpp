@@ -567,7 +567,8 @@ void Crew::tick(double dt, double clock, double wound, Vec3 impulse, double turn
         _flash_age = 1;
     }
     _flash_age = std::min(1.0, _flash_age + dt);
-    const double a = smooth(0, RELEASE, _reach);
+    Beat b;
+    b.a = smooth(0, RELEASE, _reach);
     if (_reach <= 0) {
         _following = -1;
         _target = _face = {};
@@ -576,6 +577,34 @@ void Crew::tick(double dt, double clock, double wound, Vec3 impulse, double turn
         _face = unit(lerp(_face, _target, k));
         if (_face.length_sq() == 0) _face = _target;
     }
+    _ride(b, dt, clock, impulse, turn, road, showroom);
+    _lean_by_fitting(b, inspect);
+    _gaze(b, dt, clock, showroom, viewer);
+    _turn_shoulders(b, showroom, inspect);
+    _body->transform.basis = (_lean * rot_y(float(_shoulders))).scaled(Vec3{1, 1, 1} * float(_torso_size));
+    _head_x = clampd(b.pitch, -0.82, 0.64);
+    _head_y = b.heading;
+    _head_z = clampd(b.roll, -0.95, 0.95);
+    _head->transform.basis = euler(float(_head_x), float(_head_y), float(_head_z)).scaled(Vec3{1, 1, 1} * float(_helmet_size));
+    _place_chest_head();
+    _arms(b, inspect);
+    if (t < 6 || was_running) {
+        _hit_reaction(t, clock);
+    } else {
+        _arm->visible = true;
+        _relaxed->visible = false;
+        _stars->visible = false;
+        const double period = 4.95 - 0.21 * _seat;
+        const double ph = std::fmod(clock + 0.511 * _style, period);
+        _set_eyes(ph < 0.087 && clock > 0.25);
+    }
+    if (b.a > 0) _point(b.a);
+    _spin_and_flash(dt);
+    _place_hands();
+}
+
+void Crew::_ride(Beat& b, double dt, double clock, Vec3 impulse, double turn, double road, bool showroom) {
+    const double a = b.a;
     double phi = clock * (3.37 + 0.25 * _seat + 0.047 * _style) + 1.8 * _seat + 0.53 * _style;
     if (showroom) phi *= 0.45;
     const double wave = std::sin(phi);
@@ -585,11 +614,18 @@ void Crew::tick(double dt, double clock, double wound, Vec3 impulse, double turn
                         Vec3{0, float(0.18 * _side * a * _freedom), float(0.087 * a * _freedom)};
     _springs(dt, impulse, target, mobility);
     _flinch = clampd(std::max(_flinch - 1.36 * dt, 0.104 * impulse.length()), 0, 1);
-    const double commotion = clampd(_flinch + 0.77 * std::fabs(turn) + 0.55 * a, 0, 1);
+    b.commotion = clampd(_flinch + 0.77 * std::fabs(turn) + 0.55 * a, 0, 1);
     double bob = 0.037 * wave + 0.021 * std::sin(2 * phi);
     if (showroom) bob *= 0.25;
+    b.phi = phi;
+    b.wave = wave;
+    b.bob = bob;
+}
+
+void Crew::_lean_by_fitting(Beat& b, bool inspect) {
+    const double a = b.a, wave = b.wave;
     double nod = clampd(_bend.x, -(0.62 - 0.17 * a), 0.62 - 0.17 * a);
-    const double lift = bob + _bend.z;
+    const double lift = b.bob + _bend.z;
     double bank;
     if (_open) {
         bank = clampd(_bend.y - (_center ? 0.0 : 0.115 * _side), -0.62, 0.62);
@@ -604,14 +640,20 @@ void Crew::tick(double dt, double clock, double wound, Vec3 impulse, double turn
     }
     _lean = euler(float(nod), 0, float(bank));
     _pivot = _waist + _lean.y * float(CHEST * _torso_size) + Vec3{0, float(lift * (_tight ? 0.017 : 0.127)), 0};
+    b.nod = nod;
+    b.bank = bank;
+}
+
+void Crew::_gaze(Beat& b, double dt, double clock, bool showroom, Vec3 viewer) {
+    const double phi = b.phi, wave = b.wave;
     const double glance = smooth(0.17, 0.84, std::sin(1.51 * clock + 0.83 * _seat));
     double gaze = showroom ? 0.84 + 0.2 * std::cos(0.64 * phi)
                            : (_seat >= 2 ? 2.52 - 0.45 * glance : _seat == 0 ? 0.66 + 1.18 * glance : 1.48 + 1.18 * glance);
-    gaze += 0.17 * commotion * std::sin(11 * clock + _seat);
+    gaze += 0.17 * b.commotion * std::sin(11 * clock + _seat);
     double heading = -_side * gaze;
     if (_center) heading = _seat >= 2 ? -_side * (1.16 + 0.42 * wave) : 0.44 * heading;
-    double roll = 0.53 * bank + _neck.y - 0.104 * _side * std::cos(phi);
-    double pitch = 0.72 * nod + 0.118 + _neck.x + 0.095 * std::sin(0.77 * phi);
+    double roll = 0.53 * b.bank + _neck.y - 0.104 * _side * std::cos(phi);
+    double pitch = 0.72 * b.nod + 0.118 + _neck.x + 0.095 * std::sin(0.77 * phi);
     const bool with_viewer = showroom && !viewer.is_zero();
     if (with_viewer) {
         const Vec3 d = viewer - transform.origin - Vec3{0, 1, 0};
@@ -627,6 +669,15 @@ void Crew::tick(double dt, double clock, double wound, Vec3 impulse, double turn
         pitch = clampd(0.52 * pitch, -0.14, 0.19);
         roll = clampd(roll, -0.124, 0.124);
     }
+    b.gaze = gaze;
+    b.heading = heading;
+    b.roll = roll;
+    b.pitch = pitch;
+}
+
+void Crew::_turn_shoulders(Beat& b, bool showroom, bool inspect) {
+    double& heading = b.heading;
+    const double gaze = b.gaze, wave = b.wave;
     if (!_center) {
         double outward = clampd(gaze, 0.35, PI - 0.35);
         if (_posed) {
@@ -654,12 +705,10 @@ void Crew::tick(double dt, double clock, double wound, Vec3 impulse, double turn
         _shoulders = (_seat == 2 ? 0.18 : 0.18 - PI) + 0.07 * wave;
         heading = _shoulders + clampd(wrap_pi(heading - _shoulders), -0.52, 0.52);
     }
-    _body->transform.basis = (_lean * rot_y(float(_shoulders))).scaled(Vec3{1, 1, 1} * float(_torso_size));
-    _head_x = clampd(pitch, -0.82, 0.64);
-    _head_y = heading;
-    _head_z = clampd(roll, -0.95, 0.95);
-    _head->transform.basis = euler(float(_head_x), float(_head_y), float(_head_z)).scaled(Vec3{1, 1, 1} * float(_helmet_size));
-    _place_chest_head();
+}
+
+void Crew::_arms(const Beat& b, bool inspect) {
+    const double phi = b.phi, wave = b.wave, a = b.a, commotion = b.commotion;
     const double flap = std::sin(2.7 * phi + 1.3);
     const double swing = _open ? 0.52 : 0.19;
     _free->transform = {Basis{}, {float(-0.26 * _hand), 0.47f, -0.027f}};
@@ -678,18 +727,10 @@ void Crew::tick(double dt, double clock, double wound, Vec3 impulse, double turn
         r = 0.015;
     }
     _arm->transform.basis = orthonormalized(_body->transform.basis).transposed() *
-                            euler(float(r - 0.16 * nod + 0.056 * flap * commotion), float(o), float(0.27 * bank));
-    if (t < 6 || was_running) {
-        _hit_reaction(t, clock);
-    } else {
-        _arm->visible = true;
-        _relaxed->visible = false;
-        _stars->visible = false;
-        const double period = 4.95 - 0.21 * _seat;
-        const double ph = std::fmod(clock + 0.511 * _style, period);
-        _set_eyes(ph < 0.087 && clock > 0.25);
-    }
-    if (a > 0) _point(a);
+                            euler(float(r - 0.16 * b.nod + 0.056 * flap * commotion), float(o), float(0.27 * b.bank));
+}
+
+void Crew::_spin_and_flash(double dt) {
     if (_spin > 0 && _rotor) {
         const double h = std::min(dt, _spin / 36);
         _rotor->transform.basis = _rotor->transform.basis * rot_z(float(h * (_spin - 18 * h)));
@@ -706,7 +747,6 @@ void Crew::tick(double dt, double clock, double wound, Vec3 impulse, double turn
         const float k = float((_solo_driver ? 1.17 : _van_window ? 1.0 : 0.75) * (1 - 0.56 * _flash_age / L));
         _status->transform.basis = Basis::from_scale({k, k, k});
     }
-    _place_hands();
 }
 
 void Crew::rest_for_display() {

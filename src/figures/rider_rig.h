@@ -106,6 +106,25 @@ public:
     double _head_x = 0.0, _head_y = 0.0, _head_z = 0.0;  // helmet angles
 
 private:
+    // The values one pose step hands from stage to stage.
+    struct Beat {
+        double a = 0.0;          // aim blend
+        double phi = 0.0, wave = 0.0;  // the rider's rhythm and its sine
+        double commotion = 0.0;
+        double bob = 0.0;
+        double nod = 0.0, bank = 0.0;
+        double gaze = 0.0, heading = 0.0, roll = 0.0, pitch = 0.0;
+    };
+    // The rhythm, the springs under the ride's impulse, flinch and bob.
+    void _ride(Beat& b, double dt, double clock, engine::Vec3 impulse, double turn, double road, bool showroom);
+    // Nod and bank as the seat's fitting allows, and the chest pivot.
+    void _lean_by_fitting(Beat& b, bool inspect);
+    // Where the head looks: its glance, the showroom viewer, and the head's pitch and roll.
+    void _gaze(Beat& b, double dt, double clock, bool showroom, engine::Vec3 viewer);
+    void _turn_shoulders(Beat& b, bool showroom, bool inspect);
+    void _arms(const Beat& b, bool inspect);
+    // The rotary gun's carousel and the muzzle flash's life.
+    void _spin_and_flash(double dt);
     void _hold_aim(sim::Vec2 d, double e);
     void _point(double w);
     void _springs(double dt, engine::Vec3 impulse, engine::Vec3 target, double mobility);

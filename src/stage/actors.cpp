@@ -59,17 +59,8 @@ net::wire::CarView VehicleActors::garage_copy(const net::wire::CarView& c) {
     g.yaw = 0.0;
     g.lean = {};
     g.park = true;
-    g.wounds = {};
-    g.ejected = 0;
     g.z = 0.0;
-    g.mask = 0;
-    g.dent_mask = 0;
-    g.core = 0;
-    g.pod_damage = 0;
-    g.pod_active = 0;
-    g.pod_repair = 0.0;
-    g.single = false;
-    g.rack = 1.0;
+    make_whole(g);
     g.hit_flash = 0.0;
     g.steer = 0.0;
     g.v = 0.0;
@@ -77,6 +68,20 @@ net::wire::CarView VehicleActors::garage_copy(const net::wire::CarView& c) {
     g.boost = 0.0;
     g.vel = {};
     return g;
+}
+
+void VehicleActors::make_whole(net::wire::CarView& c) {
+    c.mask = 0;
+    c.dent_mask = 0;
+    c.wear_time = 0.0;
+    c.core = 0;
+    c.pod_damage = 0;
+    c.pod_active = 0;
+    c.pod_repair = 0.0;
+    c.single = false;
+    c.rack = 1.0;
+    c.wounds = {};
+    c.ejected = 0;
 }
 
 std::unique_ptr<Actor> VehicleActors::_vehicle(const sim::Car& c, engine::Node& stage) {

@@ -121,6 +121,9 @@ public:
 
     // The own record as the garage floor shows it: at the origin, at rest, whole.
     static net::wire::CarView garage_copy(const net::wire::CarView& c);
+    // Clears what the road did to a record (damage, dents, wear, pod state, wounds, ejected
+    // riders): the garage floor and the catalogue preview both show a car whole.
+    static void make_whole(net::wire::CarView& c);
 
 private:
     void _free(int slot, engine::Node& stage);

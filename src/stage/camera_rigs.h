@@ -74,5 +74,36 @@ public:
                  art::CameraArm& arm, const std::vector<sim::Site>& houses, GarageFloor& floor);
 
 private:
+    // The own car's frame for one chase or garage step: the anchor on the ground turned by the
+    // followed yaw, whether the camera jumps this frame, and what the kind changes.
+    struct RigPlace {
+        engine::Vec3 anchor;
+        engine::Basis rot;
+        engine::Transform tr;
+        bool instant = false;
+        bool fleet = false;
+        double big = 0.0;  // 1 for the large kinds
+        bool turret = false;
+        bool landscape = true;
+    };
+    // Where the rig wants the camera this frame, before the camera moves there.
+    struct RigShot {
+        engine::Vec3 pos, target;
+        double fov = 54.0;
+        double aim_weight = 0.0;
+    };
+
     void _boom(engine::Camera& camera, const RigSubject& a, const sim::Car& p, const RigFrame& f);
+    // Picks the mode, decides the jump and turns the followed yaw toward the car's.
+    RigPlace _follow_car(const engine::Camera& camera, const RigSubject& a, const sim::Car& p, const RigFrame& f);
+    void _orbit_shot(RigShot& shot, const RigPlace& at, const sim::Car& p, const RigFrame& f, GarageFloor& floor);
+    void _chase_shot(RigShot& shot, const RigPlace& at, const RigSubject& a, const sim::Car& p, const RigFrame& f);
+    // The swing toward the site the car pushes or builds on.
+    void _work_shot(RigShot& shot, const RigPlace& at) const;
+    // Walls shorten the arm and lift the camera, tree crowns drop it beside the car, and the
+    // eye travels at most so far a frame.
+    void _clearance(RigShot& shot, const RigPlace& at, const engine::Camera& camera, const RigSubject& a,
+                    const sim::Car& p, double dt, art::CameraArm& arm, const std::vector<sim::Site>& houses);
+    // Moves the camera toward the shot: at once on a jump, else within the turn limit.
+    void _settle(engine::Camera& camera, RigShot shot, const RigPlace& at, const RigFrame& f) const;
 };

@@ -74,10 +74,8 @@ void star(const Pen& p) {
     p.c.polygon(pts, p.col);
 }
 
-}  // namespace
-
-bool Paint::_draw_icon(std::string_view key, Color col) {
-    const Pen p{*_canvas, col};
+// Settings, sharing and the menu.
+bool setting_icon(const Pen& p, std::string_view key) {
     if (key == "power") {
         p.arc({0, 1}, 9, -PI / 2 + 0.6f, 3 * PI / 2 - 0.6f, 2.6f);
         p.line({{0, -11}, {0, 0}}, 2.6f);
@@ -123,7 +121,15 @@ bool Paint::_draw_icon(std::string_view key, Color col) {
         p.line({{6, -3}, {6, 0}}, 2.8f);
         p.box(-9, -1, 18, 12, 3);
         p.dot({0, 4.5f}, 2.0f, INK);
-    } else if (key == "star") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Rewards and marks on the map and the dashboard.
+bool mark_icon(const Pen& p, std::string_view key) {
+    if (key == "star") {
         star(p);
     } else if (key == "tree") {
         p.fill({{0, -11}, {7, -2}, {-7, -2}});
@@ -133,7 +139,7 @@ bool Paint::_draw_icon(std::string_view key, Color col) {
         p.dot({0, 0}, 11, engine::rgba_hex(0x6585a7ff));
         p.dot({0, 0}, 9, SILVER);
         p.ring({0, 0}, 6.5f, 1.6f, engine::rgba_hex(0x93b3cdff));
-        _canvas->arc({0, 0}, 7.8f, -2.6f, -1.6f, engine::rgba_hex(0xffffffff), 1.6f);
+        p.c.arc({0, 0}, 7.8f, -2.6f, -1.6f, engine::rgba_hex(0xffffffff), 1.6f);
         p.fill({{1.5f, -6}, {-3.5f, 1}, {0, 1}, {-1.5f, 6}, {3.5f, -1}, {0, -1}}, engine::rgba_hex(0x375478ff));
     } else if (key == "timer") {
         p.ring({0, 2}, 8.5f, 2.4f);
@@ -148,7 +154,15 @@ bool Paint::_draw_icon(std::string_view key, Color col) {
         p.line({{0, 5}, {0, 12}}, 2);
         p.line({{-12, 0}, {-5, 0}}, 2);
         p.line({{5, 0}, {12, 0}}, 2);
-    } else if (key == "right" || key == "left") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Driving, the garage and the view.
+bool drive_icon(const Pen& p, std::string_view key) {
+    if (key == "right" || key == "left") {
         block_arrow(p, key == "right" ? 1.0f : -1.0f, false, 1);
     } else if (key == "jump" || key == "back") {
         block_arrow(p, 1, true, key == "jump" ? 1.0f : -1.0f);
@@ -193,7 +207,15 @@ bool Paint::_draw_icon(std::string_view key, Color col) {
         p.line({{3.5f, 3.5f}, {10, 10}}, 3.2f);
         p.line({{-5.5f, -2}, {1.5f, -2}}, 2);
         p.line({{-2, -5.5f}, {-2, 1.5f}}, 2);
-    } else if (key == "chute") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Troops, guns and the other actions of the pad.
+bool action_icon(const Pen& p, std::string_view key) {
+    if (key == "chute") {
         p.c.arc({0, -2}, 10, PI, 2 * PI, p.col, 3.2f);
         p.line({{-10, -2}, {-10, -2}, {10, -2}}, 1.6f);
         for (float x : {-10.0f, -3.5f, 3.5f, 10.0f}) p.line({{x, -2}, {0, 8}}, 1.2f);
@@ -234,7 +256,15 @@ bool Paint::_draw_icon(std::string_view key, Color col) {
     } else if (key == "demolish") {
         house(p);
         p.line({{1, -8}, {-2, -1}, {3, 3}, {-1, 10}}, 2.0f);
-    } else if (key == "excavator") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Vehicle kinds.
+bool vehicle_icon(const Pen& p, std::string_view key) {
+    if (key == "excavator") {
         p.ring({-6, 8}, 3, 2);
         p.ring({4, 8}, 3, 2);
         p.box(-8, -4, 10, 8, 1.5f);
@@ -254,7 +284,15 @@ bool Paint::_draw_icon(std::string_view key, Color col) {
         p.line({{2, -2}, {8, -2}, {11, 2}, {11, 5}, {2, 5}}, 2.2f);
         p.dot({-6, 6.5f}, 2.8f);
         p.dot({7, 6.5f}, 2.8f);
-    } else if (key == "sound" || key == "mute") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Sound and the small signs.
+bool sign_icon(const Pen& p, std::string_view key) {
+    if (key == "sound" || key == "mute") {
         p.fill({{-11, -4}, {-6, -4}, {1, -10}, {1, 10}, {-6, 4}, {-11, 4}});
         if (key == "sound") {
             p.arc({1, 0}, 5, -0.9f, 0.9f, 2);
@@ -267,7 +305,7 @@ bool Paint::_draw_icon(std::string_view key, Color col) {
         p.fill({{0, -11}, {2, -3}, {11, 2}, {11, 4}, {2, 2}, {1.5f, 8}, {4, 11}, {-4, 11}, {-1.5f, 8}, {-2, 2},
                 {-11, 4}, {-11, 2}, {-2, -3}});
     } else if (key == "plus" || key == "close") {
-        if (key == "close") _canvas->rotate(PI / 4);
+        if (key == "close") p.c.rotate(PI / 4);
         p.box(-9, -1.8f, 18, 3.6f, 1.2f);
         p.box(-1.8f, -9, 3.6f, 18, 1.2f);
     } else if (key == "check") {
@@ -276,6 +314,14 @@ bool Paint::_draw_icon(std::string_view key, Color col) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool Paint::_draw_icon(std::string_view key, Color col) {
+    const Pen p{*_canvas, col};
+    return setting_icon(p, key) || mark_icon(p, key) || drive_icon(p, key) || action_icon(p, key) ||
+           vehicle_icon(p, key) || sign_icon(p, key);
 }
 
 }  // namespace ui

@@ -504,39 +504,10 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     const std::string session = trial ? mode : page;
     const bool is_public = shared && !trial;
 
-    // Behind the account gateway the identity comes from the socket path, and only a peer
-    // the gateway runs on may hand one in: anyone else could name any player.
     bool owner = false;
-    if (gateway && is_public) {
-        if (!gateway_peer(link->ws->peer_address())) return false;
-        auto id = path_identity(link->ws->requested_path());
-        if (!id) return false;
-        key = id->key;
-        owner = id->owner;
-    }
-
-    // The same identity on another link.
+    if (gateway && is_public && !_gateway_identity(*link, key, owner)) return false;
     bool guest = false;
-    for (const auto& other : clients) {
-        if (other == link || other->detached || other->key != key) continue;
-        const auto old = other;  // dropping edits `clients`
-        if (career && !session.empty() && session == old->session) {
-            _drop(old);
-        } else if (!career && (frame - old->seen > STALE_TICKS || old->ws->state() != LinkState::open)) {
-            // Silent past the client's own limit, or its socket already gone (a reload whose
-            // close landed in this frame, after the old link was looked at): the player has
-            // reconnected, and the old link is only waiting for its drop. It is saved and let
-            // go, so the new link plays with the player's own profile rather than as an
-            // unsaved guest.
-            _drop(old);
-        } else {
-            auto temporary = random_key();
-            if (!temporary) return false;
-            key = *temporary;
-            guest = true;
-        }
-        break;
-    }
+    if (!_claim_identity(link, key, session, guest)) return false;
 
     // A private career world kept for this page (or trial) within its time.
     std::optional<Suspended> resume;
@@ -549,14 +520,9 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     // The room; a full server refuses with a close the client waits out, and so does one
     // where this address holds its share of the private worlds already.
     Match match = _match(key, is_public);
-    if (career && !is_public && match.create && _limited_peer(link->ws->peer_address())) {
-        int held = 0;
-        for (const auto& r : rooms)
-            if (!r->shared)
-                for (const auto& [slot, member] : r->members)
-                    if (member->ws->peer_address() == link->ws->peer_address()) ++held;
-        if (held >= peer_worlds()) match = Match{nullptr, false, 0, true};
-    }
+    if (career && !is_public && match.create && _limited_peer(link->ws->peer_address()) &&
+        _private_worlds_of(link->ws->peer_address()) >= peer_worlds())
+        match = Match{nullptr, false, 0, true};
     if (match.full) {
         // A refused hello leaves the kept world where it was.
         if (resume) suspended[key] = std::move(*resume);
@@ -564,25 +530,10 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
         link->ws->close(ROOM_LIMIT_CLOSE, ROOM_LIMIT);
         return true;
     }
-    RoomEntry* entry = match.room;
-    if (match.create) {
-        std::unique_ptr<sim::Room> world = resume ? std::move(resume->world) : _new_world(is_public);
-        if (!world) {
-            if (resume) suspended[key] = std::move(*resume);
-            return false;
-        }
-        ++serial;
-        auto made = std::make_unique<RoomEntry>();
-        made->id = match.id ? match.id : (shared ? serial + public_capacity : serial);
-        made->shared = is_public;
-        if (!resume) {
-            uint32_t seed = 0;
-            if (!entropy::fill(reinterpret_cast<uint8_t*>(&seed), sizeof seed)) seed = sim::hash32(uint32_t(serial));
-            world->scatter_seed = seed;
-        }
-        made->world = std::move(world);
-        entry = made.get();
-        rooms.push_back(std::move(made));
+    RoomEntry* entry = match.create ? _open_room(match, is_public, resume) : match.room;
+    if (!entry) {
+        if (resume) suspended[key] = std::move(*resume);
+        return false;
     }
     // Any other hello of the token ends its suspended world.
     suspended.erase(key);
@@ -601,38 +552,8 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
         profile = std::move(resume->profile);
         resumed = true;
     }
-    if (auto held = entry->held.find(slot); held != entry->held.end()) {
-        if (held->second.key == key && held->second.profile && !profile) {
-            profile = std::move(held->second.profile);
-            held_page = held->second.page;
-            resumed = true;
-        } else if (held->second.profile) {
-            health.save(*held->second.profile);
-            entry->world->leave(slot);
-        }
-        entry->held.erase(held);
-    }
-
-    // The profile: held, trial preset (or its cached record), guest, or the player's file.
-    if (!profile) {
-        profile = std::make_unique<Profile>();
-        if (trial) {
-            profile->data = Profile::fresh();
-            profile->trial(trial->preset);
-            if (auto cached = trials.find(key); cached != trials.end()) {
-                if (cached->second.session == mode && cached->second.until > frame) profile->data = cached->second.data;
-                trials.erase(cached);
-                std::erase(trial_order, key);
-            }
-        } else if (guest) {
-            profile->data = Profile::fresh();  // never saved: it has no file
-        } else {
-            profile->open(key);
-        }
-    } else {
-        trials.erase(key);
-        std::erase(trial_order, key);
-    }
+    _take_held_seat(*entry, slot, key, profile, held_page, resumed);
+    _open_profile(profile, key, trial, mode, guest);
 
     link->trial = trial != nullptr;
     link->resumed = resumed && is_public;
@@ -665,23 +586,7 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
         link->profile->data.mission = 0;
         if (!trial) link->profile->ensure_inventory();
     }
-    if (!resumed) {
-        if (is_public) {
-            sim::JoinSpec spec = link->profile->spec();
-            spec.resumed = link->profile->data.career.has_value() || link->profile->data.raced.value_or(false);
-            entry->world->join(slot, spec);
-        } else if (auto* room = career ? dynamic_cast<sim::Career*>(entry->world.get()) : nullptr) {
-            const std::string saved = link->profile->data.career.value_or("");
-            room->begin(link->profile->spec(drop), decode_checkpoint(saved), drop);
-            if (mode == "works") room->arrange_works();
-            else if (mode == "bucket") room->arrange_bucket();
-            else if (mode == "squad") room->arrange_squad();
-            else if (mode == "city") room->arrange_city();
-            else if (mode == "mill") room->arrange_mill();
-        } else {
-            entry->world->join(slot, link->profile->spec(drop));
-        }
-    }
+    if (!resumed) _join_world(*link, *entry, slot, is_public, drop, mode);
     if (back_in) _replace_role(*link, false);
     if (career) {
         link->roster = true;
@@ -699,6 +604,127 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     _say("JOIN room=" + std::to_string(entry->id) + " slot=" + std::to_string(slot) +
          " humans=" + std::to_string(entry->members.size()));
     return true;
+}
+
+bool Service::_gateway_identity(const LinkRecord& link, std::string& key, bool& owner) const {
+    // Behind the account gateway the identity comes from the socket path, and only a peer
+    // the gateway runs on may hand one in: anyone else could name any player.
+    if (!gateway_peer(link.ws->peer_address())) return false;
+    auto id = path_identity(link.ws->requested_path());
+    if (!id) return false;
+    key = id->key;
+    owner = id->owner;
+    return true;
+}
+
+bool Service::_claim_identity(const std::shared_ptr<LinkRecord>& link, std::string& key, const std::string& session,
+                              bool& guest) {
+    for (const auto& other : clients) {
+        if (other == link || other->detached || other->key != key) continue;
+        const auto old = other;  // dropping edits `clients`
+        if (career && !session.empty() && session == old->session) {
+            _drop(old);
+        } else if (!career && (frame - old->seen > STALE_TICKS || old->ws->state() != LinkState::open)) {
+            // Silent past the client's own limit, or its socket already gone (a reload whose
+            // close landed in this frame, after the old link was looked at): the player has
+            // reconnected, and the old link is only waiting for its drop. It is saved and let
+            // go, so the new link plays with the player's own profile rather than as an
+            // unsaved guest.
+            _drop(old);
+        } else {
+            auto temporary = random_key();
+            if (!temporary) return false;
+            key = *temporary;
+            guest = true;
+        }
+        break;
+    }
+    return true;
+}
+
+int Service::_private_worlds_of(const std::string& peer) const {
+    int held = 0;
+    for (const auto& r : rooms)
+        if (!r->shared)
+            for (const auto& [slot, member] : r->members)
+                if (member->ws->peer_address() == peer) ++held;
+    return held;
+}
+
+Service::RoomEntry* Service::_open_room(const Match& match, bool is_public, std::optional<Suspended>& resume) {
+    std::unique_ptr<sim::Room> world = resume ? std::move(resume->world) : _new_world(is_public);
+    if (!world) return nullptr;
+    ++serial;
+    auto made = std::make_unique<RoomEntry>();
+    made->id = match.id ? match.id : (shared ? serial + public_capacity : serial);
+    made->shared = is_public;
+    if (!resume) {
+        uint32_t seed = 0;
+        if (!entropy::fill(reinterpret_cast<uint8_t*>(&seed), sizeof seed)) seed = sim::hash32(uint32_t(serial));
+        world->scatter_seed = seed;
+    }
+    made->world = std::move(world);
+    RoomEntry* entry = made.get();
+    rooms.push_back(std::move(made));
+    return entry;
+}
+
+void Service::_take_held_seat(RoomEntry& entry, int slot, const std::string& key, std::unique_ptr<Profile>& profile,
+                              std::string& held_page, bool& resumed) {
+    auto held = entry.held.find(slot);
+    if (held == entry.held.end()) return;
+    if (held->second.key == key && held->second.profile && !profile) {
+        profile = std::move(held->second.profile);
+        held_page = held->second.page;
+        resumed = true;
+    } else if (held->second.profile) {
+        health.save(*held->second.profile);
+        entry.world->leave(slot);
+    }
+    entry.held.erase(held);
+}
+
+void Service::_open_profile(std::unique_ptr<Profile>& profile, const std::string& key, const Profile::Trial* trial,
+                            const std::string& mode, bool guest) {
+    // The profile: held, trial preset (or its cached record), guest, or the player's file.
+    if (!profile) {
+        profile = std::make_unique<Profile>();
+        if (trial) {
+            profile->data = Profile::fresh();
+            profile->trial(trial->preset);
+            if (auto cached = trials.find(key); cached != trials.end()) {
+                if (cached->second.session == mode && cached->second.until > frame) profile->data = cached->second.data;
+                trials.erase(cached);
+                std::erase(trial_order, key);
+            }
+        } else if (guest) {
+            profile->data = Profile::fresh();  // never saved: it has no file
+        } else {
+            profile->open(key);
+        }
+    } else {
+        trials.erase(key);
+        std::erase(trial_order, key);
+    }
+}
+
+void Service::_join_world(LinkRecord& link, RoomEntry& entry, int slot, bool is_public, bool drop,
+                          const std::string& mode) {
+    if (is_public) {
+        sim::JoinSpec spec = link.profile->spec();
+        spec.resumed = link.profile->data.career.has_value() || link.profile->data.raced.value_or(false);
+        entry.world->join(slot, spec);
+    } else if (auto* room = career ? dynamic_cast<sim::Career*>(entry.world.get()) : nullptr) {
+        const std::string saved = link.profile->data.career.value_or("");
+        room->begin(link.profile->spec(drop), decode_checkpoint(saved), drop);
+        if (mode == "works") room->arrange_works();
+        else if (mode == "bucket") room->arrange_bucket();
+        else if (mode == "squad") room->arrange_squad();
+        else if (mode == "city") room->arrange_city();
+        else if (mode == "mill") room->arrange_mill();
+    } else {
+        entry.world->join(slot, link.profile->spec(drop));
+    }
 }
 
 // -- Matchmaking -------------------------------------------------------------------------------

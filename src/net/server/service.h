@@ -276,6 +276,29 @@ protected:
     // A new room for a hello (virtual so that tests can watch the steps).
     virtual std::unique_ptr<sim::Room> _new_world(bool is_public) const;
     int _free_slot(const RoomEntry& entry, const std::string& key) const;
+    // The hello's steps. The identity the gateway handed in with the socket path; false when
+    // this peer may not hand one in or the path names none.
+    bool _gateway_identity(const LinkRecord& link, std::string& key, bool& owner) const;
+    // The same identity on another link: a career page's old link is replaced, a stale one
+    // let go, else this link plays as a guest under a temporary key (false: none could be made).
+    bool _claim_identity(const std::shared_ptr<LinkRecord>& link, std::string& key, const std::string& session,
+                         bool& guest);
+    // How many seats of private rooms this address holds.
+    int _private_worlds_of(const std::string& peer) const;
+    // The new room a match asks for, on the resumed world when there is one; nullptr when no
+    // world could be made.
+    RoomEntry* _open_room(const Match& match, bool is_public, std::optional<Suspended>& resume);
+    // Ends the held seat of this slot: the player's own comes back with its profile and page,
+    // anyone else's is saved and its car leaves.
+    void _take_held_seat(RoomEntry& entry, int slot, const std::string& key, std::unique_ptr<Profile>& profile,
+                         std::string& held_page, bool& resumed);
+    // The profile when none was held: a trial's preset (or its cached record), a guest's
+    // fresh one, or the player's file.
+    void _open_profile(std::unique_ptr<Profile>& profile, const std::string& key, const Profile::Trial* trial,
+                       const std::string& mode, bool guest);
+    // A new seat's car into the world: a shared room's join, a career world's start with the
+    // mode's arrangement, or a plain join.
+    void _join_world(LinkRecord& link, RoomEntry& entry, int slot, bool is_public, bool drop, const std::string& mode);
     void _release(RoomEntry& entry, int slot);
     // The held seat that expires first (the first held on a tie); -1 when none.
     static int _earliest_held(const RoomEntry& entry);
