@@ -5,6 +5,7 @@
 
 #include "mesh/blend.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/seats.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using engine::Vec3;
 
 constexpr double PI = 3.14159265358979323846;
-constexpr int TURRET_KIND = 24;
+constexpr int TURRET_KIND = sim::kinds::TINY;
 constexpr double PORTRAIT = 1.15;
 // Below this angle the camera counts as on target: the turn limit then never divides by it.
 constexpr double MIN_ANGLE = 1e-4;
@@ -96,7 +97,7 @@ void CameraRigs::_camera(engine::Camera& camera, const RigSubject& a, const sim:
     const engine::Transform tr{rot, anchor};
     const Vec3 tx = rot.x, tz = rot.z;
     const bool fleet = sim::fleet::has(p.kind);
-    const double big = p.kind >= 52 ? 1.0 : 0.0;
+    const double big = p.kind >= sim::kinds::DUMP_TRUCK ? 1.0 : 0.0;
     const bool turret = p.kind == TURRET_KIND && p.levels[3] == 3;
     const bool landscape = f.aspect >= PORTRAIT;
     double fov = 54.0;
@@ -117,8 +118,8 @@ void CameraRigs::_camera(engine::Camera& camera, const RigSubject& a, const sim:
         double angle = f.showroom ? PI + 0.89 + _orbit
                                   : PI + _garage_side * (0.93 + 0.31 * std::sin(0.55 * garage_time));
         angle += floor.rotation_offset;
-        double dist = p.kind < 52 ? 8.25 : 8.9;
-        double height = p.kind < 52 ? 1.05 : 1.5;
+        double dist = p.kind < sim::kinds::DUMP_TRUCK ? 8.25 : 8.9;
+        double height = p.kind < sim::kinds::DUMP_TRUCK ? 1.05 : 1.5;
         if (fleet) {
             const sim::fleet::FleetSpec& spec = sim::fleet::get_car(p.kind);
             dist = std::clamp(1.66 * spec.length + 1.12, 6.6, 10.0);
