@@ -15,9 +15,11 @@ inline constexpr int RIGHT_CORNERS = 0xa0;
 // The bit of the front-left corner: quarter q's wheel is bit q, its corner bit FIRST_CORNER + q.
 inline constexpr int FIRST_CORNER = 4;
 
+constexpr int corner(int quarter) { return 1 << (FIRST_CORNER + quarter); }
+
 static_assert((FRONT_CORNERS | REAR_CORNERS) == CORNERS && (FRONT_CORNERS & REAR_CORNERS) == 0);
 static_assert((LEFT_CORNERS | RIGHT_CORNERS) == CORNERS && (LEFT_CORNERS & RIGHT_CORNERS) == 0);
 static_assert(WHEELS << FIRST_CORNER == CORNERS);
-static_assert((LEFT_CORNERS >> FIRST_CORNER & 3) == 1 && (FRONT_CORNERS >> FIRST_CORNER) == 3);
+static_assert((corner(0) | corner(1)) == FRONT_CORNERS && (corner(0) | corner(2)) == LEFT_CORNERS);
 
 }  // namespace sim::mask

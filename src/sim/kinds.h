@@ -19,7 +19,7 @@ inline constexpr int BUGGY = 14;   // the only kind that jumps
 inline constexpr int KEI = 20;     // its rear rider stands on the load bed
 inline constexpr int MUSCLE = 22;  // its roof pod fires the straight rocket
 inline constexpr int TINY = 24;    // one seat and the laser turret
-inline constexpr int LIMO = 29;    // its crew sit lower behind long windows
+inline constexpr int LIMO = 29;    // its riders lean out of the windows as the minibus's do
 inline constexpr int BEACH = 30;   // its middle rear seat is raised
 
 // The bot planes of slots 42 and 43.

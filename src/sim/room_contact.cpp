@@ -193,9 +193,9 @@ bool Room::_damage(Car& c, double shock, double side, bool front, bool wall) {
     auto wheel = [&](int quarter) { return c.air ? 2 + quarter % 2 : quarter; };
     int m = c.mask & mask::ALL;
     if (shock >= c.axle) m |= 1 << wheel(q);
-    if (armor::tears(c, q, shock)) m |= 1 << (mask::FIRST_CORNER + q);
+    if (armor::tears(c, q, shock)) m |= mask::corner(q);
     if (shock >= 1.85 * c.axle) m |= 1 << wheel(other);
-    if (armor::tears(c, other, shock, true)) m |= 1 << (4 + other);
+    if (armor::tears(c, other, shock, true)) m |= mask::corner(other);
 
     // 7. A hard blow hurts the crew member nearest to it.
     if (shock >= CREW_SHOCK && c.started && ground && !c.rebuilding && !(c.shield > 0)) {
