@@ -122,7 +122,7 @@ void Chassis::draw(Paint& ui, Vec2 c, float height, const ChassisData& data, int
     for (int i = 0; i < 4; ++i) {
         std::vector<Vec2> poly;
         for (const Vec2& p : corners[size_t(i)]) poly.push_back(c + p * s);
-        if (mask & (16 << i)) {
+        if (mask & sim::mask::corner(i)) {
             ui._polygon(poly, engine::rgba_hex(0x641e32a6));
             poly.push_back(poly.front());
             ui._path(poly, LOST, 2);

@@ -217,7 +217,7 @@ void Motor::_parts_changed(int mask, bool reset) {
         for (int i = 0; i < 8; ++i)
             if (restored & (1 << i)) _fit_age[size_t(i)] = 0;
         for (size_t i = 0; i < parts.size() && i < 4; ++i)
-            if (mask & (16 << i)) parts[i]->transform.origin = {};
+            if (mask & sim::mask::corner(i)) parts[i]->transform.origin = {};
     }
     const float fl = float(mask & 1), fr = float((mask >> 1) & 1), rl = float((mask >> 2) & 1), rr = float((mask >> 3) & 1);
     _sag = {-0.15f * _radius * (fl + fr + rl + rr), 0.17f * _radius * (rl + rr - fl - fr) / _axle,
