@@ -5,6 +5,7 @@
 
 #include "audio/reactions.h"
 #include "engine/gfx/camera.h"
+#include "sim/kinds.h"
 #include "sim/stunts.h"
 
 namespace audio {
@@ -96,7 +97,7 @@ std::string Navigator::pick(net::CareerNavigator& nav, const sim::Car& c, std::s
         const int s = side(c, h.pos, camera, wait, viewport);
         if (s == 9) continue;
         const char* key = !h.built ? "repair" : s < 0 ? "house_l" : "house_r";
-        if (!h.built && c.kind != 52 && c.kind != 55) continue;
+        if (!h.built && c.kind != sim::kinds::DUMP_TRUCK && c.kind != sim::kinds::EXCAVATOR) continue;
         if (h.built && s == 0) continue;
         if (heard(key) || !clear_path(c.pos, h.pos, houses, id)) continue;
         best = dist;

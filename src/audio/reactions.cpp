@@ -5,6 +5,8 @@
 
 #include "audio/place.h"
 #include "audio/voice_bank.h"
+#include "sim/damage_mask.h"
+#include "sim/kinds.h"
 #include "sim/math.h"
 #include "sim/modules.h"
 #include "sim/range_trial.h"
@@ -35,9 +37,9 @@ int64_t Reactions::_state(const sim::Car& c) {
     if (c.park || c.walk) return -1;
     const int64_t kind = int64_t(c.kind) << 18;
     const int64_t core = int64_t(c.core & 3) << 8;
-    if (c.kind >= 100) return kind | core;
+    if (sim::kinds::aircraft(c.kind)) return kind | core;
     const double flash = std::isfinite(c.hit_flash) ? std::clamp(c.hit_flash, 0.0, 1.0) : 0.0;
-    return kind | int64_t(std::lround(flash * 7.0)) << 14 | int64_t(c.ejected & 15) << 10 | core | (c.mask & 255);
+    return kind | int64_t(std::lround(flash * 7.0)) << 14 | int64_t(c.ejected & 15) << 10 | core | (c.mask & sim::mask::ALL);
 }
 
 void Reactions::set_voices_enabled(bool on) {
@@ -179,7 +181,7 @@ void Reactions::_rockets_and_impacts(std::span<const sim::Pulse> shots, std::spa
 
 void Reactions::_driving(const sim::Car& c, std::span<const sim::Pulse> shots, std::span<const sim::Pulse> impacts,
                          sim::Vec2 ear) {
-    if (!_voices_enabled || c.park || c.walk || c.kind >= 100) {
+    if (!_voices_enabled || c.park || c.walk || sim::kinds::aircraft(c.kind)) {
         _quiet_from = -1.0;
         return;
     }
@@ -233,8 +235,8 @@ void Reactions::_changes(int slot, const sim::Car& c, sim::Vec2 ear, bool own, b
     const double gain = own || range ? 1.0 : 0.49 * (1.0 - d / FAR) * (1.0 - d / FAR);
     const int core = int((now >> 8) & 3), old_core = int((before >> 8) & 3);
     const int64_t gained = now & ~before, lost_bits = before & ~now;
-    const int loose = int(gained & 255), thrown = int((gained >> 10) & 15), returned = int((lost_bits >> 10) & 15);
-    if (c.kind >= 100) {
+    const int loose = int(gained & sim::mask::ALL), thrown = int((gained >> 10) & 15), returned = int((lost_bits >> 10) & 15);
+    if (sim::kinds::aircraft(c.kind)) {
         if (core == 3 && old_core != 3) _effect(CRASH, FX_CLIPS[CRASH], 0.93 * gain);
         return;
     }

@@ -10,7 +10,9 @@
 #include "engine/core/loop.h"
 #include "engine/audio/mixer.h"
 #include "engine/page/page.h"
+#include "sim/clock.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/map.h"
 #include "sim/modules.h"
 #include "sim/paratrooper.h"
@@ -196,14 +198,14 @@ void Client::_hud(const net::wire::CarView& c, double dt) {
     if (same_kind && c.pod_damage != last_pod_damage && !garage && c.core != 3) {
         if ((c.pod_damage & ~last_pod_damage) != 0) {
             _play("smash");
-            const char* text = c.kind == 24            ? "Турель повреждена"
+            const char* text = c.kind == sim::kinds::TINY ? "Турель повреждена"
                                : c.pod_damage == 1 ? "Левая установка повреждена"
                                : c.pod_damage == 2 ? "Правая установка повреждена"
                                                    : "Обе установки повреждены";
             _toast(text, 1.45);
         } else if (c.pod_damage == 0) {
             _play("fix");
-            _toast(c.kind == 24 ? "Турель восстановлена" : "Обе установки в строю", 1.3);
+            _toast(c.kind == sim::kinds::TINY ? "Турель восстановлена" : "Обе установки в строю", 1.3);
         }
     }
     // 8. Jumps and boosts.
@@ -345,14 +347,14 @@ void Client::_build_view(const net::wire::CarView& c) {
     v.service = c.service;
     v.repair_part = c.repair_part;
     v.job_paid = c.mission >= 0 && c.mission < 31 && (c.paid_lap >> c.mission & 1) != 0;
-    v.series = c.road_ticks / 30.0;
-    v.best = c.road_best / 30.0;
+    v.series = c.road_ticks / double(sim::TICK_RATE);
+    v.best = c.road_best / double(sim::TICK_RATE);
     v.v = c.v;
     v.mission = c.mission;
     v.progress = c.progress;
     v.active = c.road_ticks > 0 && c.off_ticks == 0;
     const int impact = career && feed ? feed->impact : 0;
-    v.grace = std::max(sim::road_run::GRACE - c.off_ticks, impact) / 30.0;
+    v.grace = std::max(sim::road_run::GRACE - c.off_ticks, impact) / double(sim::TICK_RATE);
     v.impact_pause = career && impact > 0;
     v.bonus = sim::road_run::bonus(c);
     v.terrain = std::fabs(c.x) <= 8.2 || sim::Map::paved(c.pos) ? "Асфальт" : "Трава";
@@ -479,7 +481,7 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
             const double d = dist(c.pos, s.pos) - s.radius;
             if (d <= 8.0) {
                 if (!demolish) v.hint = d <= 6.0 ? "Остановись для ремонта" : "Подъедь ближе";
-                else v.hint = c.kind == 55 ? "Упрись и держи газ" : "Ударь с разгона";
+                else v.hint = c.kind == sim::kinds::EXCAVATOR ? "Упрись и держи газ" : "Ударь с разгона";
             } else {
                 v.hint = std::string(sim::Map::label(s.kind)) + with_number("  ·  %lld м", std::max(0LL, std::llround(d)));
                 const int lost = sim::section::supports_lost(s.sections);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/riders.h"
 #include "sim/seats.h"
 
@@ -53,7 +54,7 @@ Seat derive(int kind, int slot) {
         const float width = float(spec.width), height = float(spec.height), belt = float(spec.belt);
 
         float scale = std::clamp(0.89f + (height - belt - 0.55f) * 0.28f, 0.855f, 0.98f);
-        if (compact) scale = kind == 29 ? 0.82f : 0.76f;
+        if (compact) scale = kind == sim::kinds::LIMO ? 0.82f : 0.76f;
         if (exposed) scale = centred ? 1.0f : (buggy ? 0.855f : 0.94f);
         r.scale = scale;
 

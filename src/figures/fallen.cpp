@@ -8,6 +8,7 @@
 #include "figures/pose.h"
 #include "figures/riders.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/section.h"
 
 namespace figures {
@@ -189,7 +190,7 @@ sim::Vec2 Fallen::vehicle_push(sim::Vec2 point, const std::vector<net::wire::Car
         const sim::Vec2 offset = point - c.pos;
         if (offset.length_sq() >= nearest || c.vel.length_sq() < 36.0) continue;
         sim::Vec2 direction = c.vel * (1.0 / c.vel.length());
-        sim::Vec2 half = (c.kind == 52 || c.kind == 55) ? sim::Vec2{1.42, 2.5} : sim::Vec2{1.23, 2.05};
+        sim::Vec2 half = (c.kind == sim::kinds::DUMP_TRUCK || c.kind == sim::kinds::EXCAVATOR) ? sim::Vec2{1.42, 2.5} : sim::Vec2{1.23, 2.05};
         if (sim::fleet::has(c.kind)) {
             const auto& spec = sim::fleet::get_car(c.kind);
             half = {spec.width / 2, spec.length / 2};

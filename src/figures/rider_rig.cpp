@@ -9,6 +9,7 @@
 #include "figures/pose.h"
 #include "figures/riders.h"
 #include "sim/armory.h"
+#include "sim/kinds.h"
 #include "sim/modules.h"
 #include "sim/seats.h"
 
@@ -43,8 +44,8 @@ void Crew::setup(int slot, int kind, int rank, int capacity, int featured) {
     _kind = kind;
     rank = std::clamp(rank, 0, std::max(0, sim::seats::limit(kind, slot)));
     int code = mod::type_for(kind, slot, rank);
-    _over_bed = kind == 12 && slot == 2 && code == mod::ROCKET;
-    _solo_driver = kind == 24 && slot == 0 && code == mod::TURRET;
+    _over_bed = kind == sim::kinds::PICKUP && slot == 2 && code == mod::ROCKET;
+    _solo_driver = kind == sim::kinds::TINY && slot == 0 && code == mod::TURRET;
     int gun_tier = rank;
     if (mod::remote(code)) {
         gun_tier = code == mod::TURRET ? 2 : 1;
@@ -63,9 +64,9 @@ void Crew::setup(int slot, int kind, int rank, int capacity, int featured) {
     transform = {Basis::from_scale({s, s, s}), rec.hip};
     _tight = (crew::low_roof(kind, slot) && featured != slot) || (featured >= 0 && featured != slot && rec.roof > 0);
     _open = rec.roof <= 0 && !_tight;
-    _deck = kind == 52 && slot >= 2;
-    _van_window = kind == 10;
-    _limo_window = kind == 29;
+    _deck = kind == sim::kinds::DUMP_TRUCK && slot >= 2;
+    _van_window = kind == sim::kinds::MINIBUS;
+    _limo_window = kind == sim::kinds::LIMO;
     _center = (capacity == 1 || (capacity == 3 && slot == 2)) && std::fabs(rec.hip.x) < 1e-6f;
     _style = crew::style(kind, slot);
     _sill = (rec.sill - rec.hip.y) / s;

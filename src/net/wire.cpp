@@ -41,7 +41,7 @@ constexpr int LAST_MISSION = 5;
 constexpr int LAST_BAY = 3;
 
 // Scales of single fields.
-constexpr double PER_TICK = 30;   // repair and launcher times in ticks
+constexpr double PER_TICK = sim::TICK_RATE;  // repair and launcher times in ticks
 constexpr double PER_WOUND = 20;  // wound times in twentieths of a second
 constexpr double PER_ROAD = 64;   // road distance
 constexpr int16_t NO_BEAM_END = -32768;  // beam height of a beam that hit nothing

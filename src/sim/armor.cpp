@@ -41,11 +41,11 @@ double strength(int kind, int grade) { return 1.0 + LAYER * layers(kind, grade);
 
 int remaining(const Car& c, int quarter) {
     if (quarter < 0 || quarter > 3) return 0;
-    if (c.armor_layers <= 0 || (c.mask >> (4 + quarter) & 1)) return 0;
+    if (c.armor_layers <= 0 || (c.mask >> (mask::FIRST_CORNER + quarter) & 1)) return 0;
     const double u = unit(c, quarter);
     // A corner without strength has no layer that could take anything.
     if (!(u > 0.0)) return 0;
-    const double spent = std::floor(c.wear[size_t(4 + quarter)] / u + 0.000001);
+    const double spent = std::floor(c.wear[size_t(mask::FIRST_CORNER + quarter)] / u + 0.000001);
     if (!std::isfinite(spent)) return 0;
     return std::max(0, c.armor_layers - int(std::min(spent, 1.0e6)));
 }
@@ -56,7 +56,7 @@ bool tears(Car& c, int quarter, double shock, bool transmitted) {
     if (!(shock >= threshold)) return false;
     const int left = remaining(c, quarter);
     if (shock >= threshold * (1.0 + left * (transmitted ? LAYER : IMPACT_LAYER))) return true;
-    c.wear[size_t(4 + quarter)] += unit(c, quarter);
+    c.wear[size_t(mask::FIRST_CORNER + quarter)] += unit(c, quarter);
     c.wear_time = WEAR_LIFE;
     return false;
 }

@@ -328,7 +328,7 @@ CareerBulletin Career::_personal_bulletin(int viewer, const std::vector<Notice>&
         BulletinTag tag{t, 0, 0.0, 0.0};
         const Car* other = car_at(t.slot);
         switch (t.why) {
-        case 0: tag.score = badges.empty() ? 0 : badges[0] / 30; break;
+        case 0: tag.score = badges.empty() ? 0 : badges[0] / TICK_RATE; break;
         case REVENGE: tag.score = int(std::ceil(row->end - _clock)); break;
         default: tag.score = other ? _value(*other, t.why) : 0; break;
         }

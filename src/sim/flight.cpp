@@ -53,7 +53,7 @@ void hit(Car& c) {
 
 void _crash(Car& c) {
     c.core = 3;
-    c.mask = 255;
+    c.mask = mask::ALL;
     c.half_width = WRECK_HALF_WIDTH;
     c.half_length = WRECK_HALF_LENGTH;
     c.height = WRECK_HEIGHT;

@@ -396,7 +396,7 @@ void Hunt::_damage_reward(Car& sender, Car& victim, int before, int old_core) {
 
     // 4. A part knocked off a leader pays an advance on its bounty.
     if (!wrecked) {
-        const bool new_part = (victim.mask & ~before & 255) != 0;
+        const bool new_part = (victim.mask & ~before & mask::ALL) != 0;
         if (!new_part || !_leads_any(victim.slot) || !_earns(sender)) return;
         const auto tag = target_for(sender.slot, victim.slot);
         if (!tag || tag->value <= 0 || tag->advance != 0) return;

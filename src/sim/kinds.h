@@ -17,11 +17,14 @@ inline constexpr int EXCAVATOR = 55;
 inline constexpr int PICKUP = 12;  // a chasing bot with two crew arms its rear seat higher
 inline constexpr int BUGGY = 14;   // the only kind that jumps
 inline constexpr int KEI = 20;     // its rear rider stands on the load bed
+inline constexpr int MUSCLE = 22;  // its roof pod fires the straight rocket
 inline constexpr int TINY = 24;    // one seat and the laser turret
+inline constexpr int LIMO = 29;    // its riders lean out of the windows as the minibus's do
 inline constexpr int BEACH = 30;   // its middle rear seat is raised
 
 // The bot planes of slots 42 and 43.
 inline constexpr std::array<int, 2> PLANES = {104, 106};
+constexpr bool bot_plane(int kind) { return kind == PLANES[0] || kind == PLANES[1]; }
 
 // Kinds from here on fly and seat nobody; those below are ground vehicles.
 inline constexpr int FIRST_AIRCRAFT = 100;

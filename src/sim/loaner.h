@@ -18,6 +18,7 @@
 #include "net/profile.h"
 #include "net/profile_record.h"
 #include "sim/hunt_drive.h"
+#include "sim/kinds.h"
 
 namespace sim {
 class Room;
@@ -27,7 +28,7 @@ struct Car;
 namespace sim::loaner {
 
 // The special vehicles in garage bay order (bays 1..3).
-inline constexpr std::array<int, 3> SPECIAL = {52, 55, 10};
+inline constexpr std::array<int, 3> SPECIAL = {kinds::DUMP_TRUCK, kinds::EXCAVATOR, kinds::MINIBUS};
 // The longest code the rules allow: a two-digit kind and four seats.
 inline constexpr std::size_t MAX_LENGTH = 18;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/clock.h"
 #include "sim/vec.h"
 
 namespace sim {
@@ -34,8 +35,8 @@ inline constexpr std::array<double, 4> SPEED = {7.2, 7.9, 8.65, 9.4};     // run
 inline constexpr std::array<double, 4> DELAY = {7.2, 6.45, 5.8, 5.15};    // refill wait, s
 inline constexpr double FLIGHT = 94.0;
 inline constexpr int TUBES = 4;
-inline constexpr double SALVO_GAP = 4.0 / 30.0;
-inline constexpr double ROTARY_GAP = 2.0 / 30.0;
+inline constexpr double SALVO_GAP = 4.0 / TICK_RATE;
+inline constexpr double ROTARY_GAP = 2.0 / TICK_RATE;
 inline constexpr double ROTARY_POWER = 2.15;
 inline constexpr double BLAST_RADIUS = 5.6;
 inline constexpr double SHOULDER = 0.19;

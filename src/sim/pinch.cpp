@@ -90,7 +90,7 @@ void stop(Room& world, Car& c, Vec2 n, double speed, double reaction, int mask, 
 
     // Only a car already broken before this hit is squeezed: the hit's own damage is the
     // contact's, and it is credited below all the same.
-    if ((mask & 255) != 0 && excess > 0) {
+    if ((mask & mask::ALL) != 0 && excess > 0) {
         if (c.core != 3) world._stress(c, 2.7 * excess / strength, corner, true);
         c.pinch_by = owner.slot;
         owner.pinch_target = c.slot;

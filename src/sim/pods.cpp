@@ -125,7 +125,7 @@ void tick(Car& c, double dt) {
     }
     if (c.pod_damage == 0) return;
     // The car is repaired first.
-    if ((c.mask & 255) != 0 || c.repair > 0 || c.rebuilding) {
+    if ((c.mask & mask::ALL) != 0 || c.repair > 0 || c.rebuilding) {
         c.pod_active = 0;
         return;
     }

@@ -16,7 +16,7 @@ namespace sim {
 
 class RangeTrial : public Room {
 public:
-    static constexpr double STEP = 1.0 / 30.0;
+    static constexpr double STEP = TICK;
     static constexpr double GAP = 9.4;  // shooter at x = -GAP / 2, target at +GAP / 2
     static constexpr int SHOOTER = 4;   // shooter and target kind when the range opens
     // The range's vehicle kinds in display order: the fleet cars, then minibus, dump truck and

@@ -69,7 +69,7 @@ Vec3 _point(const Car& c, int i) {
     if (i < 0 || size_t(i) >= c.riders.size() || i > 3) return {};
     const Vec3 p = c.riders[size_t(i)];
     if (p.x == 0.0 || c.wounds[size_t(i)] > 0) return {};
-    if (c.mask >> (4 + i) & 1) return {sign(p.x) * (c.half_width + EXPOSED), p.y, p.z};
+    if (c.mask >> (mask::FIRST_CORNER + i) & 1) return {sign(p.x) * (c.half_width + EXPOSED), p.y, p.z};
     if (std::fabs(p.x) < c.half_width) return {};
     return p;
 }
@@ -78,7 +78,7 @@ bool _fast(const Car& c, int i, Vec2 relative, Vec2 side) {
     const double closing = relative.dot(side);
     if (closing < APART) return false;
     const double blow = relative.length_sq() + 1.3 * closing * closing;
-    const bool torn = i >= 0 && i < 4 && (c.mask >> (4 + i) & 1);
+    const bool torn = i >= 0 && i < 4 && (c.mask >> (mask::FIRST_CORNER + i) & 1);
     const double limit = torn ? 8.0 : c.cabin == "open" ? 9.5 : 13.0;
     return blow >= limit * limit;
 }

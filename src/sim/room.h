@@ -27,6 +27,7 @@
 
 #include "sim/fleet.h"   // Tune
 #include "sim/clock.h"   // TICK_RATE, unix_now
+#include "sim/damage_mask.h"
 #include "sim/flight.h"  // Sortie
 #include "sim/kinds.h"
 #include "sim/map.h"     // Site, Map

@@ -168,7 +168,7 @@ void Room::_bump(Car& c, double impact) {
 
 bool Room::_damage(Car& c, double shock, double side, bool front, bool wall) {
     // 1.
-    if (c.core == 3 || (c.air && (c.mask & 255) != 0)) return false;
+    if (c.core == 3 || (c.air && (c.mask & mask::ALL) != 0)) return false;
     if (!std::isfinite(shock) || !std::isfinite(side)) return false;
     // 2.-3.
     if (shock >= SWAY_SHOCK) c.sway = 1.0;
@@ -184,18 +184,18 @@ bool Room::_damage(Car& c, double shock, double side, bool front, bool wall) {
 
     // 5. A ruined quarter passes the blow on to the frame.
     if (ground && !c.rebuilding && shock >= 1.1 * c.frame) {
-        const bool ruined = (c.mask >> q & 1) && (c.mask >> (4 + q) & 1);
-        if ((ruined || std::popcount(unsigned(c.mask & 255)) >= 4) && _stress(c, 1.24 * shock, q, true))
+        const bool ruined = (c.mask >> q & 1) && (c.mask >> (mask::FIRST_CORNER + q) & 1);
+        if ((ruined || std::popcount(unsigned(c.mask & mask::ALL)) >= 4) && _stress(c, 1.24 * shock, q, true))
             return true;
     }
 
     // 6. New damage, on a copy of the mask.
     auto wheel = [&](int quarter) { return c.air ? 2 + quarter % 2 : quarter; };
-    int m = c.mask & 255;
+    int m = c.mask & mask::ALL;
     if (shock >= c.axle) m |= 1 << wheel(q);
-    if (armor::tears(c, q, shock)) m |= 1 << (4 + q);
+    if (armor::tears(c, q, shock)) m |= mask::corner(q);
     if (shock >= 1.85 * c.axle) m |= 1 << wheel(other);
-    if (armor::tears(c, other, shock, true)) m |= 1 << (4 + other);
+    if (armor::tears(c, other, shock, true)) m |= mask::corner(other);
 
     // 7. A hard blow hurts the crew member nearest to it.
     if (shock >= CREW_SHOCK && c.started && ground && !c.rebuilding && !(c.shield > 0)) {
@@ -206,7 +206,7 @@ bool Room::_damage(Car& c, double shock, double side, bool front, bool wall) {
     }
 
     // 8.
-    const int fresh = m & ~c.mask & 255;
+    const int fresh = m & ~c.mask & mask::ALL;
     if (fresh == 0) {
         if (shock >= SWAY_SHOCK) workshop::contact(c, q);
         return false;
@@ -229,7 +229,7 @@ bool Room::_damage(Car& c, double shock, double side, bool front, bool wall) {
 
 bool Room::_stress(Car& c, double value, int part, bool crash, bool heavy) {
     // 1.
-    if (c.rebuilding || c.air || c.walk || (c.mask & 255) == 0) return false;
+    if (c.rebuilding || c.air || c.walk || (c.mask & mask::ALL) == 0) return false;
     if (!std::isfinite(value) || value <= 0) return false;
 
     // 2. Slow pushes count in full only while the pressure buffer has room.
@@ -276,7 +276,7 @@ int Room::_seat_at(const Car& c, int corner) {
 }
 
 void Room::_spill(Car& c, int mask) {
-    if ((mask & 15) == 0) return;
+    if ((mask & mask::WHEELS) == 0) return;
     c.sway = std::max(c.sway, 0.56);
     for (int i = 0; i <= manned(c); ++i)
         if (mask >> i & 1) _injury(c, i, true);
@@ -305,7 +305,7 @@ void Room::_damage_reward(Car& sender, Car& victim, int before, int old_core) {
 
     // 2.
     const bool wreck = victim.core == 3;
-    if (!wreck && (victim.mask & ~before & 255) == 0) return;
+    if (!wreck && (victim.mask & ~before & mask::ALL) == 0) return;
 
     // 3. Expired rows go; a live row for this victim and this kind of damage was paid already.
     int available = earning_bots ? CAREER_DAMAGE_LIMIT : DAMAGE_LIMIT;

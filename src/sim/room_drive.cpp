@@ -47,7 +47,7 @@ double Room::speed_fraction(int mask, int core) {
     if (core == 3) return 0.0;
     const int front = std::popcount(unsigned(mask & 0x3));
     const int rear = std::popcount(unsigned(mask & 0xC));
-    const int corners = std::popcount(unsigned(mask & 0xF0));
+    const int corners = std::popcount(unsigned(mask & mask::CORNERS));
     double factor = 1.0 - 0.145 * front - 0.17 * rear;
     factor *= 1.0 - 0.09 * corners;
     if (core == 1) factor *= 0.92;

@@ -239,7 +239,7 @@ void Room::_shoot(Car& c, double aim, int seat, bool auxiliary) {
             else preferred = seat % 2 ? side : -side;
             double score = dist * (1.24 - 0.39 * preferred);
             if (!c.walk && !remote_shot && p.slot == c.focus[s] && c.focus_until[s] > _clock) score *= 0.57;
-            if (c.bot) score *= 1.0 + (p.bot ? 0.38 : 0.85) * std::popcount(unsigned(p.mask & 255));
+            if (c.bot) score *= 1.0 + (p.bot ? 0.38 : 0.85) * std::popcount(unsigned(p.mask & mask::ALL));
             if (p.air) score += opportunistic ? 65.0 : -180.0;
             // The hunt's chasers go for a wanted car first.
             if (c.bot && c.role == "chase" && pursuit && p.wanted) score *= 0.42;

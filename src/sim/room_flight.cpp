@@ -35,7 +35,7 @@ constexpr int RIGHT = pods::RIGHT;
 constexpr int BLADE_WEAR = 6;              // hits a mill blade withstands
 
 bool is_rocket(const Pulse& s) { return s.module == modules::ROCKET; }
-bool grenade(const Pulse& s) { return is_rocket(s) && !s.foot && s.rack_kind == 55; }
+bool grenade(const Pulse& s) { return is_rocket(s) && !s.foot && s.rack_kind == kinds::EXCAVATOR; }
 
 // The damage a pulse carries; a record without a usable power takes the class's default.
 double power_of(const Pulse& s) {
@@ -178,12 +178,12 @@ bool Room::_view_pulse(Car& sender, Pulse& s, double dt) {
         if (c.out > 0 || c.shield > 0 || c.rebuilding || c.core == 3) continue;
         if (bot_fire && !c.bot && (c.launch > 0 || c.build != -1 || c.push != -1)) continue;
         if (!c.started && (!s.foot || bot_fire)) continue;
-        if (c.air && (bot_fire || (c.mask & 255) != 0)) continue;
+        if (c.air && (bot_fire || (c.mask & mask::ALL) != 0)) continue;
 
         double t = _entry(c, s.pos, s.z, delta, rise, limit, r);
         const double body = t;
         bool seat = false;
-        if ((c.kind == 20 || c.kind == 30) && c.crew >= 2 && !(c.wounds[2] > 0) && !c.walk && c.core != 3 &&
+        if ((c.kind == kinds::KEI || c.kind == kinds::BEACH) && c.crew >= 2 && !(c.wounds[2] > 0) && !c.walk && c.core != 3 &&
             std::max(s.z, s.z + rise) > c.z + c.height) {
             const Vec2 f = forward(c.yaw);
             const Vec3 start = car_frame(f, s.pos - c.pos, s.z - c.z) - c.mounts[2];

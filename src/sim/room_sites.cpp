@@ -393,7 +393,7 @@ bool Room::_shell(Car& c, Site& h, int id, double dt) {
 
 double Room::_transfer(const Car& c, bool front) {
     const double brace = front ? c.nose : c.tail;
-    const int missing = lost((c.mask >> (front ? 4 : 6)) & 3);
+    const int missing = lost((c.mask >> (mask::FIRST_CORNER + (front ? 0 : 2))) & 3);
     return std::min(1.0, std::sqrt(std::max(0.0, c.mass * c.frame * brace / 29.0))) * (1.0 - 0.2 * missing);
 }
 

@@ -33,7 +33,7 @@ void _reset_shell(Car& c) {
 void contact(Car& c, int part) {
     c.hit_part = std::clamp(part, 0, 7);
     c.hit_flash = 1.0;
-    if ((c.mask & 255) != 0 && !c.air && !c.rebuilding) c.repair_wait = std::min(QUIET, c.delay_left);
+    if ((c.mask & mask::ALL) != 0 && !c.air && !c.rebuilding) c.repair_wait = std::min(QUIET, c.delay_left);
 }
 
 void broken(Car& c, int part) {
@@ -81,7 +81,7 @@ void tick(Car& c, double dt) {
     }
 
     if (c.pod_code != 0) {
-        if (c.pod_damage != 0 && (c.mask & 255) == 0) c.service = standing(c);
+        if (c.pod_damage != 0 && (c.mask & mask::ALL) == 0) c.service = standing(c);
         pods::tick(c, dt);
     }
 
@@ -109,8 +109,8 @@ void tick(Car& c, double dt) {
     c.mask &= ~(1 << part);
     c.wear[size_t(part)] = 0.0;
 
-    if ((c.mask & 255) != 0) {
-        if (c.rebuilding && c.core == 2 && (c.mask & 15) == 0) c.core = 1;
+    if ((c.mask & mask::ALL) != 0) {
+        if (c.rebuilding && c.core == 2 && (c.mask & mask::WHEELS) == 0) c.core = 1;
         c.repair_part = first_part(c.mask);
         c.repair = NEXT_PART * c.recovery;
         c.delay_left = NEXT_DELAY;
@@ -124,7 +124,7 @@ void tick(Car& c, double dt) {
 double seconds(const Car& c) { return c.repair / rate(c); }
 
 double total_seconds(const Car& c) {
-    const int broken_parts = std::popcount(unsigned(c.mask & 255));
+    const int broken_parts = std::popcount(unsigned(c.mask & mask::ALL));
     if (broken_parts == 0) return pods::remaining(c);
     if (c.air) return c.repair;
     return c.repair_wait + (c.repair + NEXT_PART * c.recovery * (broken_parts - 1)) / rate(c) +
@@ -136,7 +136,7 @@ int dents(const Car& c) {
     int bits = 0;
     for (int i = 0; i < 8; ++i)
         if (c.wear[size_t(i)] > 0.0) bits |= 1 << i;
-    return bits & ~c.mask & 255;
+    return bits & ~c.mask & mask::ALL;
 }
 
 void swap(Car& c, int kind) {

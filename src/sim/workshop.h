@@ -7,6 +7,8 @@
 // Parts are damage-mask bits: 0..3 the wheels front-left, front-right, rear-left, rear-right,
 // 4..7 the body corners in the same order. A wreck has all eight (255).
 
+#include "sim/damage_mask.h"
+
 namespace sim {
 struct Car;
 }
@@ -26,7 +28,7 @@ inline constexpr double WRECK_PAUSE = 2.4; // s a wreck lies before its rebuild 
 inline constexpr double WRECK_WORK = 1.35; // work of a wreck's first part, in parts
 inline constexpr double PRESSURE_CAP = 16.0;
 inline constexpr double PRESSURE_RECOVERY = 20.0;  // per second
-inline constexpr int WRECK = 255;
+inline constexpr int WRECK = mask::ALL;
 
 // A part has just broken (its bit is already set in `mask`): starts a repair on the lowest
 // broken part unless one runs, flashes the hit and stops any boost.

@@ -15,6 +15,7 @@
 #include "vehicles/cars/car.h"
 #include "sim/bucket.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/map.h"
 #include "sim/math.h"
 #include "valley.h"
@@ -25,8 +26,8 @@ using engine::Basis;
 using engine::Vec3;
 
 constexpr double PI = 3.14159265358979323846;
-constexpr int AIRCRAFT = 100;
-constexpr int EXCAVATOR = 55;
+constexpr int AIRCRAFT = sim::kinds::FIRST_AIRCRAFT;
+constexpr int EXCAVATOR = sim::kinds::EXCAVATOR;
 constexpr int DESTROYED = 3;
 constexpr double EMERGENCY_RADIUS = 22.0;
 constexpr int EMERGENCY_COUNT = 2;
@@ -40,7 +41,7 @@ double turn_to(double a, double b) {
     const double d = std::fmod(b - a + PI, 2.0 * PI);
     return (d < 0 ? d + 2.0 * PI : d) - PI;
 }
-bool small_plane_kind(int kind) { return kind == 104 || kind == 106; }
+bool small_plane_kind(int kind) { return sim::kinds::bot_plane(kind); }
 Basis about(Vec3 axis, double angle) { return Basis::rotation(axis, float(angle)); }
 
 // Signed distances of a world point outside the camera's left and right planes (positive outside).

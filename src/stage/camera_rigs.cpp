@@ -5,6 +5,7 @@
 
 #include "mesh/blend.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/seats.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using engine::Vec3;
 
 constexpr double PI = 3.14159265358979323846;
-constexpr int TURRET_KIND = 24;
+constexpr int TURRET_KIND = sim::kinds::TINY;
 constexpr double PORTRAIT = 1.15;
 // Below this angle the camera counts as on target: the turn limit then never divides by it.
 constexpr double MIN_ANGLE = 1e-4;
@@ -109,7 +110,7 @@ CameraRigs::RigPlace CameraRigs::_follow_car(const engine::Camera& camera, const
     at.rot = engine::Basis::rotation({0, 1, 0}, float(yaw));
     at.tr = engine::Transform{at.rot, at.anchor};
     at.fleet = sim::fleet::has(p.kind);
-    at.big = p.kind >= 52 ? 1.0 : 0.0;
+    at.big = p.kind >= sim::kinds::DUMP_TRUCK ? 1.0 : 0.0;
     at.turret = p.kind == TURRET_KIND && p.levels[3] == 3;
     at.landscape = f.aspect >= PORTRAIT;
     return at;
@@ -137,8 +138,8 @@ void CameraRigs::_orbit_shot(RigShot& shot, const RigPlace& at, const sim::Car& 
     double angle = f.showroom ? PI + 0.89 + _orbit
                               : PI + _garage_side * (0.93 + 0.31 * std::sin(0.55 * garage_time));
     angle += floor.rotation_offset;
-    double dist = p.kind < 52 ? 8.25 : 8.9;
-    double height = p.kind < 52 ? 1.05 : 1.5;
+    double dist = p.kind < sim::kinds::DUMP_TRUCK ? 8.25 : 8.9;
+    double height = p.kind < sim::kinds::DUMP_TRUCK ? 1.05 : 1.5;
     if (at.fleet) {
         const sim::fleet::FleetSpec& spec = sim::fleet::get_car(p.kind);
         dist = std::clamp(1.66 * spec.length + 1.12, 6.6, 10.0);

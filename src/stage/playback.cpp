@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/kinds.h"
 #include "sim/section.h"
 
 namespace art {
@@ -30,7 +31,7 @@ sim::Vec2 rotated(sim::Vec2 v, double angle) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-bool aircraft(int kind) { return kind >= 100; }
+bool aircraft(int kind) { return sim::kinds::aircraft(kind); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "figures/devices.h"
 #include "figures/pose.h"
 #include "figures/rider_rig.h"
+#include "sim/kinds.h"
 #include "sim/seats.h"
 #include "sim/section.h"
 #include "view.h"
@@ -54,7 +55,7 @@ void View::_figures_pass(net::wire::FrameState& state, double dt, bool garage, d
     const int me = state.id;
     for (size_t i = 0; i < state.cars.size(); ++i) _pilot(int(i), me, state.cars[i], dt, focus, garage, age);
     for (const net::wire::CarView& c : state.cars) {
-        if (c.walk || c.kind >= 100) continue;
+        if (c.walk || sim::kinds::aircraft(c.kind)) continue;
         // A jump further than the vehicle could drive in a snapshot gap is a snap.
         auto seen = occupancy.find(c.slot);
         const bool jumped = seen != occupancy.end() &&

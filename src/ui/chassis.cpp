@@ -8,7 +8,9 @@
 #include "crew/seat_geometry.h"
 #include "vehicles/cars/car.h"
 #include "vehicles/garage.h"
+#include "sim/damage_mask.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/seats.h"
 
 namespace ui {
@@ -59,14 +61,14 @@ void Chassis::fit(int id) {
         const garage::Row& row = garage::entry(id);
         paint = hex(cars::Car::parse_hex(row.body.value_or("")));
         trim = hex(cars::Car::parse_hex(row.trim.value_or("")));
-        style = id == 10 ? "van" : id == 52 ? "dump" : "bucket";
-        half = id == 10 ? Vec2{1.071f, 2.098f} : Vec2{1.092f, 2.066f};
-        cut = id == 10 ? 0.18f : 0.08f;
+        style = id == sim::kinds::MINIBUS ? "van" : id == sim::kinds::DUMP_TRUCK ? "dump" : "bucket";
+        half = id == sim::kinds::MINIBUS ? Vec2{1.071f, 2.098f} : Vec2{1.092f, 2.066f};
+        cut = id == sim::kinds::MINIBUS ? 0.18f : 0.08f;
         axle = 1.21f;
         track = 0.922f;
         tyre = 0.461f;
         front = -1.944f;
-        rear = id == 10 ? 1.85f : -0.32f;
+        rear = id == sim::kinds::MINIBUS ? 1.85f : -0.32f;
     }
     hips.clear();
     for (int s = 0; s < count; ++s) {
@@ -110,8 +112,8 @@ void Chassis::_bed(Paint& ui, Vec2 c, float s, bool occupied) {
 void Chassis::draw(Paint& ui, Vec2 c, float height, const ChassisData& data, int part, Color accent,
                    const std::function<void(Vec2, int, float)>& seat_mark) {
     fit(data.kind);
-    const int mask = data.mask & 255;
-    const int dents = (data.dent_mask & 255) & ~mask;
+    const int mask = data.mask & sim::mask::ALL;
+    const int dents = (data.dent_mask & sim::mask::ALL) & ~mask;
     const int core = std::clamp(data.core, 0, 3);
     const float s = std::max(0.01f, std::min(height / (2 * half.y), 42.0f / std::max(half.x, track + 0.19f)));
     const Color rim = core >= 2 ? CORAL : core == 1 ? WORN : LOW;
@@ -120,7 +122,7 @@ void Chassis::draw(Paint& ui, Vec2 c, float height, const ChassisData& data, int
     for (int i = 0; i < 4; ++i) {
         std::vector<Vec2> poly;
         for (const Vec2& p : corners[size_t(i)]) poly.push_back(c + p * s);
-        if (mask & (16 << i)) {
+        if (mask & sim::mask::corner(i)) {
             ui._polygon(poly, engine::rgba_hex(0x641e32a6));
             poly.push_back(poly.front());
             ui._path(poly, LOST, 2);

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "crew/crew_styles.h"
+#include "sim/damage_mask.h"
+#include "sim/kinds.h"
 #include "sim/modules.h"
 #include "sim/room.h"
 #include "sim/workshop.h"
@@ -95,7 +97,7 @@ int Hud::_active_seats() const {
 }
 
 int Hud::_repair_part(int mask) const {
-    mask &= 255;
+    mask &= sim::mask::ALL;
     if (mask == 0) return -1;
     const int p = _data.repair_part;
     if (p >= 0 && p <= 7 && (mask >> p & 1)) return p;
@@ -103,7 +105,7 @@ int Hud::_repair_part(int mask) const {
 }
 
 int Hud::_speed_loss(int mask, int core) {
-    return int(std::lround(100.0 * (1.0 - sim::Room::speed_fraction(mask & 255, std::clamp(core, 0, 3)))));
+    return int(std::lround(100.0 * (1.0 - sim::Room::speed_fraction(mask & sim::mask::ALL, std::clamp(core, 0, 3)))));
 }
 
 std::string Hud::_body_label(int core, int part) const {
@@ -127,8 +129,8 @@ std::string Hud::_pod_status(int bit) const {
 
 std::string Hud::_seat_name(int seat) const {
     seat = std::clamp(seat, 0, 3);
-    if (_data.kind == 52 && seat == 2) return "Сверху · вперёд";
-    if (_data.kind == 52 && seat == 3) return "Корма · назад";
+    if (_data.kind == sim::kinds::DUMP_TRUCK && seat == 2) return "Сверху · вперёд";
+    if (_data.kind == sim::kinds::DUMP_TRUCK && seat == 3) return "Корма · назад";
     if (seat == 2 && _capacity() == 3) return "Сзади";
     return std::string(SEATS[size_t(seat)]);
 }
@@ -216,8 +218,8 @@ void Hud::_pod_row(Vec2 at, float span, int code) {
 void Hud::_crew_button() {
     const auto area = this->area("crew");
     if (!area) return;
-    const int mask = _data.mask & 255;
-    const int dents = (_data.dent_mask & 255) & ~mask;
+    const int mask = _data.mask & sim::mask::ALL;
+    const int dents = (_data.dent_mask & sim::mask::ALL) & ~mask;
     const int core = std::clamp(_data.core, 0, 3);
     const int part = _repair_part(mask);
     const double wait = _data.repair_wait;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "sim/kinds.h"
 #include "sim/map.h"
 #include "sim/section.h"
 #include "ui/hud.h"
@@ -92,7 +93,7 @@ void Hud::_minimap() {
     }
     const sim::Vec2 me = *_data.world_xz;
     for (const OtherCar& o : _data.others) {
-        if (o.park || o.kind >= 100 || o.out > 0) continue;
+        if (o.park || sim::kinds::aircraft(o.kind) || o.out > 0) continue;
         const sim::Vec2 p = o.walk ? o.foot : o.pos;
         if (p.x == me.x && p.y == me.y) continue;
         if (o.walk) {

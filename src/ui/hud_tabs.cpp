@@ -7,6 +7,7 @@
 #include "net/profile.h"
 #include "sim/armor.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/modules.h"
 #include "sim/seats.h"
 #include "ui/hud.h"
@@ -223,13 +224,13 @@ void Hud::_hiring() {
     }
     _seating({row.x + 34, c.y});
     std::string title = "Чуваки  " + std::to_string(occ) + "/" + std::to_string(cap);
-    std::string description = kind == 52 ? "Кабина по бортам · кузов вперёд и назад" : "Навыки и снаряжение";
+    std::string description = kind == sim::kinds::DUMP_TRUCK ? "Кабина по бортам · кузов вперёд и назад" : "Навыки и снаряжение";
     Color dcol = _tab == 0 ? TEAL : LOW;
     if (_tab == 3 && !full) {
         title = "Купить чувака";
         const int left = cap - occ;
         if (left == 3) description = "На троих нужно " + _silver(_hire_remaining());
-        else if (left == 2) description = kind == 52 ? "Стрелок над кабиной" : "На двоих нужно " + _silver(_hire_remaining());
+        else if (left == 2) description = kind == sim::kinds::DUMP_TRUCK ? "Стрелок над кабиной" : "На двоих нужно " + _silver(_hire_remaining());
         else description = "Место  ·  " + _lower(_seat_name(occ));
     }
     if (current >= 0 && (_tab == 0 || full)) {

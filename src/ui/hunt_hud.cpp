@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #include "net/career_feed.h"
+#include "sim/clock.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/road_run.h"
 
 namespace ui {
@@ -160,8 +162,8 @@ std::string HuntHud::_car_name(int slot) const {
     const sim::Car* c = race().car(slot);
     const int kind = c ? c->kind : -1;
     if (sim::fleet::has(kind)) return std::string(sim::fleet::get_car(kind).title);
-    if (kind == 52) return "Самосвал";
-    if (kind == 55) return "Экскаватор";
+    if (kind == sim::kinds::DUMP_TRUCK) return "Самосвал";
+    if (kind == sim::kinds::EXCAVATOR) return "Экскаватор";
     return "Микробус";
 }
 
@@ -175,7 +177,7 @@ std::string HuntHud::_score(const Race& r, const sim::TargetTag& tag) const {
     const sim::Car* c = r.car(tag.slot);
     const sim::BoardRow* row = r.rows ? r.rows(tag.slot) : nullptr;
     switch (tag.why) {
-        case 0: return format("%d с", c ? c->road_ticks / 30 : 0);
+        case 0: return format("%d с", c ? c->road_ticks / sim::TICK_RATE : 0);
         case 1: return format("×%d", row ? int(row->wins.size()) : 0);
         case 2: return format("×%d", row ? int(row->lots.size()) : 0);
         default: {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sim/damage_mask.h"
 #include "sim/modules.h"
 #include "sim/section.h"
 #include "sim/seats.h"
@@ -72,7 +73,7 @@ std::string RangePanel::_status(int j) const {
     if (core >= 3) return "Машина разбита";
     if (core == 2) return "Критический износ рамы";
     if (core == 1) return "Рама помята";
-    const bool wheel = (mask & 0x0f) != 0, body = (mask & 0xf0) != 0;
+    const bool wheel = (mask & sim::mask::WHEELS) != 0, body = (mask & sim::mask::CORNERS) != 0;
     if (wheel && body) return "Панель + колесо";
     if (wheel) return "Потеряно колесо";
     if (body) return "Сорвана панель";
@@ -191,8 +192,8 @@ std::pair<std::string, Color> RangePanel::_hint() const {
     if (full.final_core == 3) return say("Заводская машина осталась на ходу");
     if (count == 3) return say("Обе машины на ходу после серии из " + num(base.rounds) + " выстрелов");
     if (base.final_core > full.final_core) return say("Прокачка снизила повреждения рамы");
-    if ((base.final_mask & 0x0f) && !(full.final_mask & 0x0f)) return say("Прокачка сохранила колесо");
-    if ((base.final_mask & 0xf0) && !(full.final_mask & 0xf0)) return say("Прокачка сохранила панель");
+    if ((base.final_mask & sim::mask::WHEELS) && !(full.final_mask & sim::mask::WHEELS)) return say("Прокачка сохранила колесо");
+    if ((base.final_mask & sim::mask::CORNERS) && !(full.final_mask & sim::mask::CORNERS)) return say("Прокачка сохранила панель");
     if (can_repair()) return say("Сравни ремонт или выбери «До краха»");
     return say("Обе машины целы  ·  Увеличь серию");
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sim/clock.h"
+#include "sim/damage_mask.h"
 #include "sim/hunt.h"
 #include "sim/modules.h"
 #include "sim/road_run.h"
@@ -71,7 +73,7 @@ std::pair<std::string, std::string> VudaDashboard::_lead_texts() const {
     if (!f) return {};
     const int tier = sim::Hunt::lead_tier(f->lead_rounds);
     const int rate = sim::Hunt::LEAD_RATES[size_t(tier)];
-    const int left = 15 - f->lead_ticks / 30;
+    const int left = sim::Hunt::LEAD_SECONDS - f->lead_ticks / sim::TICK_RATE;
     if (!f->lead_active) return {format("Пауза · +%d", rate), "Набери 20 км/ч"};
     const std::string upper = format("+%d · 0:", rate) + format("%02d", std::max(0, left));
     // The top tier has no next step: the table ends there.
@@ -539,9 +541,9 @@ void VudaDashboard::_crew_button() {
     const auto area = this->area("crew");
     if (!area) return;
     const Rect r = *area;
-    const int mask = _data.mask & 255;
+    const int mask = _data.mask & sim::mask::ALL;
     const int core = std::clamp(_data.core, 0, 3);
-    const int worn = (_data.dent_mask & 255) & ~mask;
+    const int worn = (_data.dent_mask & sim::mask::ALL) & ~mask;
     const int pod = _data.pod_damage & 3;
     const double total = _data.repair_total.value_or(_data.repair + _data.repair_wait);
     const int current = _next_recovery();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/page/page.h"
+#include "sim/damage_mask.h"
 #include "sim/map.h"
 #include "ui/vuda_dashboard.h"
 
@@ -40,7 +41,7 @@ std::vector<double> VudaDashboard::_silhouette_key() const {
         seats |= (w > FIRE_RESUMES ? 2 : w > 0 ? 1 : 0) << (2 * i);
     }
     return {double(_data.kind), double(_data.mask), double(_data.dent_mask), double(_data.core),
-            double(_data.crew), double(seats),      double(_data.ejected),   double(_repair_part(_data.mask & 255))};
+            double(_data.crew), double(seats),      double(_data.ejected),   double(_repair_part(_data.mask & sim::mask::ALL))};
 }
 
 void VudaDashboard::update_view(const HudView& data) {
@@ -76,7 +77,7 @@ void VudaDashboard::_refresh_tiles() {
         _silhouette->seat = [this](DashTile& t, Vec2 p, int seat, float radius) { _paint_seat(t, p, seat, radius); };
         _silhouette->attach([this](DashTile& t) {
             const ChassisData d{_data.kind, _data.mask, _data.dent_mask, _data.core, _data.crew};
-            _chassis.draw(t, {44, 60}, 93, d, _repair_part(_data.mask & 255), LIME,
+            _chassis.draw(t, {44, 60}, 93, d, _repair_part(_data.mask & sim::mask::ALL), LIME,
                           [&t](Vec2 p, int seat, float radius) { t._seat_mark(p, seat, radius); });
         });
     }

@@ -10,6 +10,7 @@
 #include "cars/car.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/primitives.h"
+#include "sim/kinds.h"
 #include "sim/modules.h"
 #include "sim/room.h"
 
@@ -193,16 +194,16 @@ MeshPtr AutoPod::_marker(bool rocket, int damage, int active) {
 
 MeshPtr AutoPod::flight_mesh(int kind) {
     static std::map<int, MeshPtr> cache;
-    const int key = kind == 22 || kind == 55 ? kind : 12;
+    const int key = kind == sim::kinds::MUSCLE || kind == sim::kinds::EXCAVATOR ? kind : sim::kinds::PICKUP;
     return cached<int>(cache, key, [](const int& k) {
         Shapes m;
-        if (k == 55) {
+        if (k == sim::kinds::EXCAVATOR) {
             m.disc({}, 0.291f, 0.58f, NAVY, 12);
             m.oval({0, 0, -0.25f}, {0.29f, 0.29f, 0.21f}, GOLD, 12, 6);
             for (float z : {-0.2f, 0.19f}) m.disc({0, 0, z}, 0.304f, 0.072f, GOLD, 12);
             m.disc({0, 0, 0.31f}, 0.254f, 0.075f, INK, 12);
             m.disc({0, 0, 0.352f}, 0.13f, 0.02f, CORAL, 10);
-        } else if (k == 22) {
+        } else if (k == sim::kinds::MUSCLE) {
             m.disc({}, 0.176f, 1.01f, NAVY, 10);
             fore(m, {0, 0, -0.64f}, 0.179f, 0.015f, 0.37f, MINT, 10);
             m.disc({0, 0, -0.37f}, 0.188f, 0.09f, LIGHT, 10);
@@ -266,7 +267,7 @@ void AutoPod::setup(int kind, int index, int code) {
     _rocket = code == sim::modules::ROCKET;
     const auto at = sim::modules::mount(kind);
     transform.origin = {float(at.x), float(at.y), float(at.z)};
-    _nose = kind == 55 ? 0.46f : NOSE;
+    _nose = kind == sim::kinds::EXCAVATOR ? 0.46f : NOSE;
     name = _rocket ? "Comet" : "Bumble";
     _plinth = Shapes::mount(*this, _pedestal(_rocket), "Plinth", LOD);
     _head = Shapes::mount(*this, _rocket ? _tray(0, 0) : _turret_head(false), "Swivel", LOD);

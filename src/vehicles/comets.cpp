@@ -8,6 +8,7 @@
 #include "mesh/kit_axes.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/multi_mesh.h"
+#include "sim/kinds.h"
 #include "sim/modules.h"
 #include "sim/room.h"
 
@@ -261,14 +262,14 @@ void Comets::draw_one(RocketPath& path, float fade, bool personal, int kind) {
     const Basis F = axes::looking(axis);
     const Vec3 tail = path.tip - axis * 0.675f;
     const Transform pose = placed(F, fade, path.tip);
-    if (kind == 22 || kind == 55) {
+    if (kind == sim::kinds::MUSCLE || kind == sim::kinds::EXCAVATOR) {
         auto it = _extra.find(kind);
         if (it == _extra.end()) it = _extra.emplace(kind, _batch(AutoPod::flight_mesh(kind), LIMIT, true)).first;
         const int n = _used[kind];
         if (n >= LIMIT) return;
         it->second->multimesh->set_transform(n, pose);
         _used[kind] = n + 1;
-        if (kind == 55) return;
+        if (kind == sim::kinds::EXCAVATOR) return;
     } else {
         const int n = _used[12];
         if (n >= LIMIT) return;

@@ -5,6 +5,7 @@
 
 #include "mesh/blend.h"
 #include "cars/car.h"
+#include "sim/damage_mask.h"
 #include "sim/room.h"
 #include "sim/workshop.h"
 
@@ -91,7 +92,7 @@ MeshPtr _pressed(const MeshPtr& original, bool tyre) {
 }
 
 void sync(cars::Car& car, State& state, int dent_mask, int damage_mask) {
-    const int mask = (dent_mask & ~damage_mask) & 0xff;
+    const int mask = (dent_mask & ~damage_mask) & sim::mask::ALL;
     const int changed = mask ^ state.dents;
     if (!changed) return;
     for (int j = 0; j < 8; ++j) {

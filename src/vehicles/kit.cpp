@@ -10,7 +10,9 @@
 #include "vehicles/kit_crew.h"
 #include "vehicles/utility_cab.h"
 #include "cars/car.h"
+#include "sim/damage_mask.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/modules.h"
 #include "sim/room.h"
 #include "sim/seats.h"
@@ -130,7 +132,7 @@ MeshPtr Kit::_part(int part, int tier) {
 
 void Kit::setup(int kind, const std::array<int, 4>& levels, int crew, const std::vector<int>& loadout) {
     auto* vehicle = dynamic_cast<cars::Car*>(parent());
-    const bool utility = vehicle && vehicle->_body && (kind == 10 || kind == 52 || kind == 55);
+    const bool utility = vehicle && vehicle->_body && (kind == sim::kinds::MINIBUS || kind == sim::kinds::DUMP_TRUCK || kind == sim::kinds::EXCAVATOR);
     _wheels = vehicle ? &vehicle->wheels : nullptr;
     MeshPtr engine_mesh, armour;
     if (!sim::fleet::has(kind)) {
@@ -269,12 +271,12 @@ void Kit::tick(float dt, int mask, const std::array<double, 4>& wounds, Vec2 vel
         }
     }
     _eject(ejected, wounds);
-    if (_pod) _pod->tick(dt, mask != 255 && !inspect);
+    if (_pod) _pod->tick(dt, mask != sim::mask::ALL && !inspect);
 
-    if ((mask & 240) != _impact) {
-        _impact = mask & 240;
-        const float side = float((mask & 160) ? 1 : 0) - float((mask & 80) ? 1 : 0);
-        const float rear = (mask & 192) ? 1.0f : 0.0f, front = (mask & 48) ? 1.0f : 0.0f;
+    if ((mask & sim::mask::CORNERS) != _impact) {
+        _impact = mask & sim::mask::CORNERS;
+        const float side = float((mask & sim::mask::RIGHT_CORNERS) ? 1 : 0) - float((mask & sim::mask::LEFT_CORNERS) ? 1 : 0);
+        const float rear = (mask & sim::mask::REAR_CORNERS) ? 1.0f : 0.0f, front = (mask & sim::mask::FRONT_CORNERS) ? 1.0f : 0.0f;
         if (_guard)
             _guard->transform = {cars::Car::euler((rear - front) * 0.057, side * 0.036, -side * 0.068),
                                  {-side * 0.075f, -0.055f * (front + rear), 0}};

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "mesh/blend.h"
+#include "sim/damage_mask.h"
 
 namespace art {
 
@@ -211,12 +212,12 @@ void Motor::_parts_changed(int mask, bool reset) {
         for (engine::MeshNode* p : parts) p->transform.origin = {};
         _fitting = 0;
     } else {
-        const int restored = _damage_mask & ~mask & 255;
-        _fitting = (_fitting | restored) & ~mask & 255;
+        const int restored = _damage_mask & ~mask & sim::mask::ALL;
+        _fitting = (_fitting | restored) & ~mask & sim::mask::ALL;
         for (int i = 0; i < 8; ++i)
             if (restored & (1 << i)) _fit_age[size_t(i)] = 0;
         for (size_t i = 0; i < parts.size() && i < 4; ++i)
-            if (mask & (16 << i)) parts[i]->transform.origin = {};
+            if (mask & sim::mask::corner(i)) parts[i]->transform.origin = {};
     }
     const float fl = float(mask & 1), fr = float((mask >> 1) & 1), rl = float((mask >> 2) & 1), rr = float((mask >> 3) & 1);
     _sag = {-0.15f * _radius * (fl + fr + rl + rr), 0.17f * _radius * (rl + rr - fl - fr) / _axle,
@@ -256,7 +257,7 @@ void Motor::drive_pose(double dt, double speed, double steer, bool boost, double
     side_speed = finite_or(side_speed, 0.0);
     clearance = std::max(0.0, finite_or(clearance, 0.0));
     flash = finite_or(flash, 0.0);
-    mask &= 255;
+    mask &= sim::mask::ALL;
 
     const bool reset = snap || dt <= 0 || dt > 0.18 || _damage_mask < 0;
     dt = std::clamp(dt, 0.0, 0.1);
@@ -267,7 +268,7 @@ void Motor::drive_pose(double dt, double speed, double steer, bool boost, double
     _distance = wrap(_distance + speed * dt, 80 * PI);
     _roll = wrap(_roll - speed * dt / _radius, 2 * PI);
 
-    const int broken = _damage_mask < 0 ? 0 : mask & ~_damage_mask & 255;
+    const int broken = _damage_mask < 0 ? 0 : mask & ~_damage_mask & sim::mask::ALL;
     if (mask != _damage_mask || reset) _parts_changed(mask, reset);
 
     const float airborne = smoothstep(0.02f, 0.33f, float(clearance));

@@ -7,6 +7,7 @@
 #include "cars/car.h"
 #include "garage.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 
 namespace art::traffic {
 
@@ -48,8 +49,8 @@ void small_plane(Shapes& m, int kind) {
 
 void boxy_car(Shapes& m, int kind) {
     const Color paint = col(paint_of(kind));
-    const bool big = kind >= 52;
-    const bool high = big || kind == 0 || kind == 1 || kind == 10 || kind == 32;
+    const bool big = kind >= sim::kinds::DUMP_TRUCK;
+    const bool high = big || kind == 0 || kind == 1 || kind == sim::kinds::MINIBUS || kind == 32;
     const float z = big ? -0.99f : 0.15f;
     const float w = big ? 0.97f : 0.87f;
     const float h = high ? 1.16f : 0.71f;
@@ -67,7 +68,7 @@ void boxy_car(Shapes& m, int kind) {
         }
     }
     if (big) m.box({0, 1.384f, 0.95f}, {2.1f, 0.67f, 1.953f}, col(GOLD));
-    if (kind == 55) m.box({0, 1.98f, -0.58f}, {0.287f, 0.36f, 3.48f}, col(GOLD), Basis::rotation({1, 0, 0}, 0.44f));
+    if (kind == sim::kinds::EXCAVATOR) m.box({0, 1.98f, -0.58f}, {0.287f, 0.36f, 3.48f}, col(GOLD), Basis::rotation({1, 0, 0}, 0.44f));
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ std::shared_ptr<engine::Mesh> mesh(int kind) {
     if (found != cache.end()) return found->second;
     if (sim::fleet::has(kind)) return cache.emplace(kind, MotorBody(sim::fleet::get_car(kind)).proxy()).first->second;
     Shapes m;
-    if (kind == 104 || kind == 106)
+    if (sim::kinds::bot_plane(kind))
         small_plane(m, kind);
     else
         boxy_car(m, kind);

@@ -13,6 +13,7 @@
 #include "vehicles/wreck_form.h"
 #include "cars/car.h"
 #include "engine/gfx/multi_mesh.h"
+#include "sim/kinds.h"
 #include "sim/room.h"
 #include "sim/workshop.h"
 
@@ -59,7 +60,7 @@ MeshPtr Wreck::_hulk() {
 void Wreck::apply(WreckActor& a, const sim::Car& c, float ground, bool snap, std::optional<int> dents) {
     if (!a.car) return;
     cars::Car& car = *a.car;
-    if (c.kind >= 100) {
+    if (sim::kinds::aircraft(c.kind)) {
         _aircraft(a, c, ground, snap);
         return;
     }

@@ -11,6 +11,7 @@
 #include "engine/gfx/material.h"
 #include "garage.h"
 #include "sim/fleet.h"
+#include "sim/kinds.h"
 #include "sim/seats.h"
 
 namespace art::wreck_form {
@@ -51,7 +52,7 @@ void rest_on_bed(Shapes& chair) {
 
 Model build(int kind) {
     const bool stock = sim::fleet::has(kind);
-    const bool utility = kind == 52 || kind == 55;
+    const bool utility = kind == sim::kinds::DUMP_TRUCK || kind == sim::kinds::EXCAVATOR;
     float L = utility ? 4.72f : 4.12f, W = utility ? 2.34f : 2.04f;
     Color tint = Color::hex(0xff7628);
     if (stock) {

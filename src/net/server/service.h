@@ -51,8 +51,8 @@ public:
     static constexpr int STOP_TICKS = 10;       // the stop file is looked for this often
     static constexpr int REPORT_TICKS = 40;     // one timing report per link per this many
     static constexpr std::size_t BACKLOG = 2048;  // queued bytes that skip a send
-    static constexpr int PLAYERS = 12;          // human seats of a plain room
-    static constexpr int SHARED_SEATS = 36;     // human seats of a shared career room
+    static constexpr int PLAYERS = sim::Room::DRIVERS;  // human seats of a plain room
+    static constexpr int SHARED_SEATS = sim::Room::FIRST_FOOT;  // human seats of a shared career room
     static constexpr int RETURN_TICKS = 12 * sim::TICK_RATE;
     static constexpr int REJOIN_TICKS = 90 * sim::TICK_RATE;
     static constexpr int TRIAL_TICKS = 600 * sim::TICK_RATE;

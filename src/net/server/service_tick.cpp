@@ -25,8 +25,8 @@ int64_t now_us() {
 }
 
 constexpr double DT = sim::TICK;
-constexpr int CAREER_BOTS = 30;       // bots of a private career room
-constexpr int FROZEN_TICKS = 30;      // a frozen world is sent once a second
+constexpr int CAREER_BOTS = sim::Career::LAST_BOT - sim::Career::FIRST_BOT + 1;  // bots of a private career room
+constexpr int FROZEN_TICKS = sim::TICK_RATE;  // a frozen world is sent once a second
 constexpr int GARAGE_TICKS = 6;       // a shared-room player in the garage, every 6 ticks
 constexpr int BULLETIN_TICKS = 6;     // the bulletin cadence of a live world
 // Private worlds that write their file in one tick; a world over the budget keeps its change

@@ -9,6 +9,7 @@
 #include "engine/gfx/mesh_node.h"
 #include "engine/gfx/sprite.h"
 #include "engine/gfx/texture.h"
+#include "sim/kinds.h"
 
 namespace cars {
 
@@ -68,7 +69,7 @@ void Beacons::setup(engine::Node& body, int kind, std::shared_ptr<engine::Materi
         return;
     }
     engine::Vec3 top = bar_top(kind);
-    if (kind >= 100) {
+    if (sim::kinds::aircraft(kind)) {
         engine::Aabb box = bar_bounds(*_bar);
         if (!box.empty) top = {0.31f * box.size().x, box.max.y - 0.1f, box.center().z};
     }
