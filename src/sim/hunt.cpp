@@ -15,8 +15,8 @@ namespace sim {
 
 namespace {
 
-void expire(std::map<int, double>& entries, double clock) {
-    std::erase_if(entries, [clock](const auto& e) { return e.second <= clock; });
+void expire(FlatMap<int, double>& entries, double clock) {
+    erase_if(entries, [clock](const auto& e) { return e.second <= clock; });
 }
 
 void clear_scores(BoardRow& row) {
@@ -170,7 +170,7 @@ int Hunt::_value(const Car& c, int k) const {
 // ---------------------------------------------------------------------------------------------
 // Target tags
 
-std::optional<TargetTag> Hunt::target_for(int viewer, int slot) {
+std::optional<TargetTag> Hunt::target_for(int viewer, int slot, bool flags) {
     if (slot < 0 || slot >= FIRST_FOOT || slot == viewer) return std::nullopt;
     BoardRow* row = row_at(viewer);
     if (!row) return std::nullopt;
@@ -181,7 +181,7 @@ std::optional<TargetTag> Hunt::target_for(int viewer, int slot) {
     int amount = 0;
     for (int k : _categories()) {
         if (_leader(k) != slot) continue;
-        tag.flags.push_back(k);
+        if (flags) tag.flags.push_back(k);
         const int bounty = _bounty(slot, k);
         if (!reason || bounty > amount) {
             amount = bounty;
@@ -190,7 +190,7 @@ std::optional<TargetTag> Hunt::target_for(int viewer, int slot) {
         }
     }
     if (row->grudge == slot && row->end > _clock) {
-        tag.flags.push_back(REVENGE);
+        if (flags) tag.flags.push_back(REVENGE);
         if (!reason) {
             tag.why = REVENGE;
             amount = PRIZES[REVENGE];
@@ -398,7 +398,7 @@ void Hunt::_damage_reward(Car& sender, Car& victim, int before, int old_core) {
     if (!wrecked) {
         const bool new_part = (victim.mask & ~before & 255) != 0;
         if (!new_part || !_leads_any(victim.slot) || !_earns(sender)) return;
-        const auto tag = target_for(sender.slot, victim.slot);
+        const auto tag = target_for(sender.slot, victim.slot, false);
         if (!tag || tag->value <= 0 || tag->advance != 0) return;
         const int pay = std::min(ADVANCE, tag->value);
         row->deposits[victim.slot] = {_clock + RETRY, pay};
@@ -430,7 +430,7 @@ void Hunt::_settle(Car& sender, Car& victim) {
     mine->wins[j] = _clock + MEMORY;
 
     // 3. The tag is taken while the victim still leads.
-    const auto tag = target_for(i, j);
+    const auto tag = target_for(i, j, false);
     if (mine->grudge == j) mine->grudge = -1;
 
     // 4.
@@ -604,7 +604,7 @@ uint64_t mix(uint64_t h, const std::string& s) {
     return h;
 }
 
-uint64_t mix(uint64_t h, const std::map<int, double>& m) {
+uint64_t mix(uint64_t h, const FlatMap<int, double>& m) {
     h = mix(h, int(m.size()));
     for (const auto& [k, v] : m) h = mix(mix(h, k), v);
     return h;
