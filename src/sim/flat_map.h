@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -52,15 +51,15 @@ public:
     std::size_t count(const K& key) const { return find(key) != end() ? 1 : 0; }
     bool contains(const K& key) const { return find(key) != end(); }
 
+    // A missing key fails as std::map's at does: std::out_of_range natively, an abort in the
+    // browser build, which has no exceptions (the vector's own at() reports it either way).
     V& at(const K& key) {
         const iterator it = find(key);
-        if (it == end()) throw std::out_of_range("FlatMap::at");
-        return it->second;
+        return it != end() ? it->second : rows_.at(rows_.size()).second;
     }
     const V& at(const K& key) const {
         const const_iterator it = find(key);
-        if (it == end()) throw std::out_of_range("FlatMap::at");
-        return it->second;
+        return it != end() ? it->second : rows_.at(rows_.size()).second;
     }
 
     V& operator[](const K& key) { return emplace(key, V{}).first->second; }
