@@ -39,6 +39,7 @@ public:
     bool empty() const { return rows_.empty(); }
     // Keeps the storage for the next entries.
     void clear() { rows_.clear(); }
+    void reserve(std::size_t n) { rows_.reserve(n); }
 
     iterator find(const K& key) {
         const iterator it = lower_bound(key);

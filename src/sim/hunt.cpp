@@ -35,7 +35,9 @@ constexpr std::array<std::string_view, 5> CAUGHT{"Гонщик остановл�
 
 Hunt::Hunt() {
     pursuit = true;
-    board.assign(size_t(SLOT_COUNT), _clean());
+    // Built one by one: a copied row would not keep the storage _clean reserves.
+    board.clear();
+    for (int s = 0; s < SLOT_COUNT; ++s) board.push_back(_clean());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -50,7 +52,19 @@ int Hunt::lead_tier(int rounds) {
 
 double Hunt::_turn(Vec2 f, Vec2 a) { return math::atan2(f.cross(a), f.dot(a)); }
 
-BoardRow Hunt::_clean() { return BoardRow{}; }
+// With room for a busy row's entries, so that its first wreck, lock or booking in the middle of
+// a step does not allocate.
+BoardRow Hunt::_clean() {
+    constexpr size_t ROOM = 16;
+    BoardRow row;
+    for (FlatMap<int, double>* m : {&row.wins, &row.lots, &row.jumps, &row.trick_locks, &row.fixes, &row.locks})
+        m->reserve(ROOM);
+    row.deposits.reserve(ROOM);
+    row.landings.reserve(ROOM);
+    row.paid.reserve(ROOM);
+    row.hint.reserve(96);
+    return row;
+}
 
 bool Hunt::_live(const Car& c) {
     return !c.park && c.started && !c.rebuilding && c.core < 3 && !c.walk && !c.air;
