@@ -588,13 +588,16 @@ void Hunt::step(double dt, const Inputs& inputs) {
         if (earning_bots && (row.lead_ticks > 0 || row.lead_rounds > 0 || row.lead_active || c.wanted))
             _lead_pay(c, row);
         if (c.park) continue;
-        // The road channel is found once; the others are summed past it without key compares.
-        static const std::string ROAD = "road";
-        const auto road = row.silver.try_emplace(ROAD).first;
+        // One walk finds the road channel and sums the others; a length test spares most key
+        // compares. The road channel is added only when it is missing.
         int others = 0;
-        for (auto it = row.silver.begin(); it != row.silver.end(); ++it)
-            if (it != road) others += it->second;
-        road->second = c.earned - others;
+        int* road = nullptr;
+        for (auto& [key, amount] : row.silver) {
+            if (key.size() == 4 && key == "road") road = &amount;
+            else others += amount;
+        }
+        if (!road) road = &row.silver["road"];
+        *road = c.earned - others;
     }
 }
 
