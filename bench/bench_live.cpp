@@ -88,7 +88,10 @@ double process_cpu() {
         engine::Loop loop;
         net::Service service;
         service.set_frame_cap = [&loop](int fps) { loop.set_frame_cap(fps); };
-        std::vector<std::string> args{"--server", "--port=" + std::to_string(port), "--rooms=" + std::to_string(ROOMS)};
+        // One address holds at most half of a career server's worlds, and every client here
+        // comes from 127.0.0.1: the career server gets twice the worlds its clients play.
+        const int rooms = career_worlds() ? 2 * ROOMS : ROOMS;
+        std::vector<std::string> args{"--server", "--port=" + std::to_string(port), "--rooms=" + std::to_string(rooms)};
         if (career_worlds()) args.push_back("--career");
         if (!service.listen(args)) {
             out.phase = Shared::failed;
