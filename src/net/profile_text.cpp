@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,81 @@ using json = nlohmann::json;
 
 std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-bool plain(char ch) { return ch >= 0x20 && ch <= 0x7e && ch != '"' && ch != '\\'; }
+// The length of the well-formed UTF-8 sequence of two or more bytes at s[at], 0 when there
+// is none: the sequences the library's dump copies as they are.
+std::size_t sequence(std::string_view s, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return at + i < s.size() ? (unsigned char)s[at + i] : 0u; };
+    const unsigned b0 = byte(0), b1 = byte(1);
+    auto tail = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if ((byte(i) & 0xc0u) != 0x80u) return false;
+        return true;
+    };
+    if (b0 >= 0xc2 && b0 <= 0xdf) return tail(1, 2) ? 2 : 0;
+    if (b0 >= 0xe0 && b0 <= 0xef) {
+        const unsigned lo = b0 == 0xe0 ? 0xa0 : 0x80, hi = b0 == 0xed ? 0x9f : 0xbf;
+        return b1 >= lo && b1 <= hi && tail(2, 3) ? 3 : 0;
+    }
+    if (b0 >= 0xf0 && b0 <= 0xf4) {
+        const unsigned lo = b0 == 0xf0 ? 0x90 : 0x80, hi = b0 == 0xf4 ? 0x8f : 0xbf;
+        return b1 >= lo && b1 <= hi && tail(2, 4) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The short escape the dump writes for a byte, or 0 when it writes \u00xx (below 0x20) or
+// the byte itself.
+char short_escape(unsigned char ch) {
+    switch (ch) {
+        case '"': return '"';
+        case '\\': return '\\';
+        case '\b': return 'b';
+        case '\f': return 'f';
+        case '\n': return 'n';
+        case '\r': return 'r';
+        case '\t': return 't';
+        default: return 0;
+    }
+}
+
+constexpr char HEX[] = "0123456789abcdef";
+
+// Writes s quoted and escaped as the dump does; false (out as it was) at a byte that is not
+// well-formed UTF-8, which the dump replaces or refuses.
+bool escaped(std::string& out, std::string_view s) {
+    const std::size_t mark = out.size();
+    out += '"';
+    std::size_t plain_from = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto ch = (unsigned char)s[i];
+        if (ch >= 0x80) {
+            const std::size_t n = sequence(s, i);
+            if (n == 0) {
+                out.resize(mark);
+                return false;
+            }
+            i += n;
+            continue;
+        }
+        if (ch >= 0x20 && ch != '"' && ch != '\\') {
+            ++i;
+            continue;
+        }
+        out.append(s.data() + plain_from, i - plain_from);
+        if (const char e = short_escape(ch)) {
+            out += '\\';
+            out += e;
+        } else {
+            out += "\\u00";
+            out += HEX[ch >> 4];
+            out += HEX[ch & 15];
+        }
+        plain_from = ++i;
+    }
+    out.append(s.data() + plain_from, s.size() - plain_from);
+    out += '"';
+    return true;
+}
 
 // A recursive reader that accepts only what the dump itself would write. Deeper nesting
 // than this is left to the library.
@@ -33,7 +108,7 @@ struct Reader {
         const std::size_t start = ++at;
         bool none = true;
         while (at < s.size()) {
-            const char ch = s[at];
+            const auto ch = (unsigned char)s[at];
             if (ch == '"') {
                 if (body) *body = s.substr(start, at - start);
                 if (raw) *raw = none;
@@ -43,10 +118,24 @@ struct Reader {
             if (ch == '\\') {
                 if (at + 1 >= s.size()) return false;
                 const char e = s[at + 1];
-                if (e != '"' && e != '\\' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't') return false;
                 none = false;
+                if (e == 'u') {
+                    // Only \u00xx of a control byte the dump has no short escape for.
+                    if (at + 6 > s.size() || s.substr(at + 2, 2) != "00") return false;
+                    const char h = s[at + 4], l = s[at + 5];
+                    if ((h != '0' && h != '1') || !std::strchr(HEX, l) || l == '\0') return false;
+                    const int code = (h - '0') * 16 + int(std::strchr(HEX, l) - HEX);
+                    if (short_escape((unsigned char)code)) return false;
+                    at += 6;
+                    continue;
+                }
+                if (e != '"' && e != '\\' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't') return false;
                 at += 2;
-            } else if (plain(ch)) {
+            } else if (ch >= 0x80) {
+                const std::size_t n = sequence(s, at);
+                if (n == 0) return false;
+                at += n;
+            } else if (ch >= 0x20) {
                 ++at;
             } else {
                 return false;
@@ -151,15 +240,9 @@ void put_real(std::string& out, double v) {
     out.append(buf, end);
 }
 
-void put_text(std::string& out, std::string_view s) {
-    for (char ch : s)
-        if (!plain(ch)) {
-            out += dump(json(std::string(s)));
-            return;
-        }
-    out += '"';
-    out += s;
-    out += '"';
+void put_text(std::string& out, std::string_view s, bool strict) {
+    if (escaped(out, s)) return;
+    out += strict ? json(std::string(s)).dump() : dump(json(std::string(s)));
 }
 
 bool dump_form(std::string_view text) {

@@ -14,11 +14,13 @@ void put_bool(std::string& out, bool v);
 // A real number as the dump writes it: the shortest text that reads back the same; null
 // when not finite.
 void put_real(std::string& out, double v);
-// A quoted text. Printable ASCII is copied; anything else goes through the JSON library.
-void put_text(std::string& out, std::string_view s);
+// A quoted text, escaped as the dump escapes it. One that is not well-formed UTF-8 goes
+// through the JSON library: its bytes replaced, or with strict its error thrown as the
+// document's plain dump does.
+void put_text(std::string& out, std::string_view s, bool strict = false);
 
-// Whether text is one JSON value exactly as the dump writes it. Conservative: a text with
-// \u escapes, bytes outside printable ASCII or escaped object keys counts as not.
+// Whether text is one JSON value exactly as the dump writes it. Conservative: a text with an
+// escaped object key, say, counts as not.
 bool dump_form(std::string_view text);
 
 // A stored JSON value's text as the dump writes it: copied when already in that form, else

@@ -612,7 +612,8 @@ TEST(ProfileLoad, DirectTextIsTheDocumentsDump) {
                                                      {std::nan(""), "\x01ctl \x7f del", false, 3},
                                                      {1e300, "caf\xc3\xa9 bad\xff", true, -4},
                                                      {5e-324, "", false, 0}};
-    full.sites = std::map<std::string, double>{{"4", 2e9}, {"10", 1.0 / 3.0}, {"b\"k", -1e-7},
+    full.damage_locks->push_back({2.0, "Кузов \x01\x1f", false, 2});
+    full.sites = std::map<std::string, double>{{"Мотор", 3.0}, {"4", 2e9}, {"10", 1.0 / 3.0}, {"b\"k", -1e-7},
                                                {"inf", std::numeric_limits<double>::infinity()}};
     full.stars = 7;
     full.paid_lap = -2;
@@ -627,7 +628,9 @@ TEST(ProfileLoad, DirectTextIsTheDocumentsDump) {
     for (const char* value : {"{\"a\":1,\"a\":2}", " [1]", "[1,]", "-0", "1.50", "1E5", "0.1e1", "01", "1e400",
                               "12345678901234567890123", "\"\\u0041\\/\"", "{\"k\\n\":0}", "\"\xe2\x82\xac\"", "",
                               "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[0]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
-                              "true", "null", "-12", "1.0", "\"ok\""}) {
+                              "true", "null", "-12", "1.0", "\"ok\"", "\"\\u0001\\u001f\x7f\"", "\"\\u0008\"",
+                              "\"\\u001F\"", "\"\\u0041\"", "[\"Мотор\",\"\xf0\x9f\x9a\x97\"]", "{\"Мотор\":1,\"а\":2}",
+                              "{\"а\":1,\"Мотор\":2}", "\"\xed\xa0\x80\"", "\"\xc0\xaf\""}) {
         ProfileRecord r = Profile::fresh();
         r.career = value;
         r.other = {{"career", "[\"kept\"]"}, {"owned", value}, {"q", value}};
