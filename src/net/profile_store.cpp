@@ -442,25 +442,7 @@ constexpr std::array<Member, 24> MEMBERS{{
     {"coins", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.coins), true; }},
     {"crew", [](std::string& o, const ProfileRecord& r) { return put_row(o, r.crew), true; }},
     {"damage_locks",
-     [](std::string& o, const ProfileRecord& r) {
-         if (!r.damage_locks) return false;
-         o += '[';
-         for (std::size_t i = 0; i < r.damage_locks->size(); ++i) {
-             const sim::DamageLock& row = (*r.damage_locks)[i];
-             if (i) o += ',';
-             o += '[';
-             text::put_real(o, finite(row.expiry));
-             o += ',';
-             text::put_text(o, row.victim);
-             o += ',';
-             text::put_bool(o, row.wreck);
-             o += ',';
-             text::put_int(o, row.paid);
-             o += ']';
-         }
-         o += ']';
-         return true;
-     }},
+     [](std::string& o, const ProfileRecord& r) { return r.damage_locks && (text::put_damage(o, *r.damage_locks, true), true); }},
     {"economy", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.economy), true; }},
     {"loadouts", [](std::string& o, const ProfileRecord& r) { return put_bays(o, r.loadouts), true; }},
     {"mission", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.mission), true; }},

@@ -245,6 +245,24 @@ void put_text(std::string& out, std::string_view s, bool strict) {
     out += strict ? json(std::string(s)).dump() : dump(json(std::string(s)));
 }
 
+void put_damage(std::string& out, const std::vector<sim::DamageLock>& rows, bool zero_unknown) {
+    out += '[';
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const sim::DamageLock& row = rows[i];
+        if (i) out += ',';
+        out += '[';
+        put_real(out, zero_unknown && !std::isfinite(row.expiry) ? 0.0 : row.expiry);
+        out += ',';
+        put_text(out, row.victim);
+        out += ',';
+        put_bool(out, row.wreck);
+        out += ',';
+        put_int(out, row.paid);
+        out += ']';
+    }
+    out += ']';
+}
+
 bool dump_form(std::string_view text) {
     Reader r{text};
     return r.value(0) && r.at == text.size();

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "sim/room.h"
 
 namespace net::text {
 
@@ -18,6 +21,10 @@ void put_real(std::string& out, double v);
 // through the JSON library: its bytes replaced, or with strict its error thrown as the
 // document's plain dump does.
 void put_text(std::string& out, std::string_view s, bool strict = false);
+
+// Damage locks as [[expiry, victim, wreck, paid], ...]; with `zero_unknown` an expiry that is not
+// finite is written 0.0 rather than null.
+void put_damage(std::string& out, const std::vector<sim::DamageLock>& rows, bool zero_unknown);
 
 // Whether text is one JSON value exactly as the dump writes it. Conservative: a text with an
 // escaped object key, say, counts as not.
