@@ -1,5 +1,6 @@
 #include "net/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -44,8 +45,8 @@ struct Name {
             text[0] = '\0';
             return;
         }
-        std::memcpy(text, path.data(), path.size());
-        std::memcpy(text + path.size(), suffix.data(), suffix.size());
+        std::copy(path.begin(), path.end(), text);
+        std::copy(suffix.begin(), suffix.end(), text + path.size());
         text[path.size() + suffix.size()] = '\0';
     }
     const char* c_str() const { return text; }
