@@ -2,7 +2,9 @@
 
 #include "net/profile_text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 
@@ -164,10 +166,15 @@ struct Reader {
             if (digits[0] == '0' && (digits.size() > 1 || token.size() > 1)) return false;
             return true;
         }
-        double v = 0;
-        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), v);
-        if (error != std::errc() || end != token.data() + token.size() || !std::isfinite(v)) return false;
+        // The dump's reals are short; a longer token is not one of them. (strtod, as not every
+        // standard library reads reals with from_chars; a decimal comma fails safe.)
         char buf[64];
+        if (token.size() >= sizeof buf) return false;
+        std::copy(token.begin(), token.end(), buf);
+        buf[token.size()] = '\0';
+        char* end = nullptr;
+        const double v = std::strtod(buf, &end);
+        if (end != buf + token.size() || !std::isfinite(v)) return false;
         char* stop = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
         return std::string_view(buf, std::size_t(stop - buf)) == token;
     }
