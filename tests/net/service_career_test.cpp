@@ -218,8 +218,7 @@ TEST(CareerSave, GarageEntryAndChangesStoreTheCheckpoint) {
 }
 
 TEST(CareerSave, ChangesOfManyWorldsInOneTickAreSpreadButAllSaved) {
-    // Every client comes from one address, which may hold half of the worlds.
-    Server s({"--career", "--rooms=10"});
+    Server s({"--career"});
     constexpr int WORLDS = 5;
     std::vector<Client> clients;
     std::vector<std::string> keys;
