@@ -289,6 +289,21 @@ void Career::_restore_limits(const CareerCheckpoint& saved) {
     }
 }
 
+// The career seats its one player itself; a trial it does not stage leaves the plain career.
+void Career::open(int, const JoinSpec& pilot, const CareerCheckpoint& saved, bool parachute, std::string_view trial) {
+    begin(pilot, saved, parachute);
+    if (trial == "works") arrange_works();
+    else if (trial == "bucket") arrange_bucket();
+    else if (trial == "squad") arrange_squad();
+    else if (trial == "city") arrange_city();
+    else if (trial == "mill") arrange_mill();
+}
+
+bool Career::checkpoint_into(CareerCheckpoint& out) const {
+    out = checkpoint();
+    return true;
+}
+
 CareerCheckpoint Career::checkpoint() const {
     CareerCheckpoint out;
     out.time = play_time;

@@ -230,6 +230,16 @@ public:
     CareerCheckpoint checkpoint() const;
     std::vector<RosterRow> roster_info() const;
     void step(double dt, const Inputs& inputs) override;
+    // The server's hooks, answered for the one player's world.
+    void open(int slot, const JoinSpec& pilot, const CareerCheckpoint& saved, bool parachute,
+              std::string_view trial) override;
+    bool running_for(int) const override { return running; }
+    bool parked_in_garage() const override { return parked; }
+    bool unsaved() const override { return changed; }
+    void set_unsaved(bool value) override { changed = value; }
+    bool checkpoint_into(CareerCheckpoint& out) const override;
+    void bulletin_into(int, std::optional<CareerBulletin>& out) override;
+    void roster_into(std::vector<RosterRow>& out) const override { out = roster_info(); }
 
     // -- Scoring and bulletin ------------------------------------------------------------------
     CareerBulletin bulletin();

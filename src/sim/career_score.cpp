@@ -301,6 +301,8 @@ std::optional<WorkInfo> Career::_work_info(int viewer) const {
 
 CareerBulletin Career::bulletin() { return _personal_bulletin(0, notices, running, play_time); }
 
+void Career::bulletin_into(int, std::optional<CareerBulletin>& out) { out = bulletin(); }
+
 CareerBulletin Career::_personal_bulletin(int viewer, const std::vector<Notice>& news, bool active, double played) {
     CareerBulletin b;
     const Car* me = car_at(viewer);

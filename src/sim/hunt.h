@@ -169,6 +169,7 @@ public:
     void _damage_reward(Car& sender, Car& victim, int before, int old_core) override;
     double _bot(Car& c, double dt) override;
     void step(double dt, const Inputs& inputs) override;
+    bool started() const override { return running; }
 
 protected:
     Hunt();

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,11 @@
 #endif
 
 namespace sim {
+
+// Career records, known to the plain room only by name (see the server hooks below).
+struct CareerBulletin;
+struct CareerCheckpoint;
+struct RosterRow;
 
 // ---------------------------------------------------------------------------------------------
 // Records held inside a car record.
@@ -535,6 +541,30 @@ public:
     void configure(int slot, const JoinSpec& spec);
     void _place(Car& c, double d, double lane, double speed);
     virtual void _controls(Car& c, const Input& cmd, double dt);
+
+    // -- What the server asks of a room ----------------------------------------------------------
+    // The modes answer for themselves; the plain room has nothing to start, keep, save or tell.
+    // Seats a new world's first player; a career also restores what it saved and stages a trial.
+    virtual void open(int slot, const JoinSpec& pilot, const CareerCheckpoint& /*saved*/, bool /*parachute*/,
+                      std::string_view /*trial*/) {
+        join(slot, pilot);
+    }
+    // The world has started: a player leaving it has play to keep.
+    virtual bool started() const { return false; }
+    // The seat's own play is running.
+    virtual bool running_for(int) const { return false; }
+    // The player is parked in the garage and the world stands still.
+    virtual bool parked_in_garage() const { return false; }
+    // Changed since its last save; the server clears the mark once saved.
+    virtual bool unsaved() const { return false; }
+    virtual void set_unsaved(bool) {}
+    // What a private world saves; false for a room that keeps nothing.
+    virtual bool checkpoint_into(CareerCheckpoint&) const { return false; }
+    // Seconds the seat has driven, carried over when its player changes role.
+    virtual double played(int) const { return 0.0; }
+    // The seat's bulletin and the room's roster; left empty where there are none.
+    virtual void bulletin_into(int, std::optional<CareerBulletin>&) {}
+    virtual void roster_into(std::vector<RosterRow>&) const {}
 
     // -- Step and spatial bins -----------------------------------------------------------------
     virtual void step(double dt, const Inputs& inputs);

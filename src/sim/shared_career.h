@@ -63,13 +63,15 @@ public:
     // -- Server interface ----------------------------------------------------------------------
     void join(int slot, const JoinSpec& spec) override;
     void leave(int slot) override;
-    bool running_for(int slot) const;
+    bool running_for(int slot) const override;
     // The seat's bulletin; nothing for a bot's seat or a slot outside the seats.
     std::optional<CareerBulletin> bulletin_for(int slot);
+    void bulletin_into(int slot, std::optional<CareerBulletin>& out) override { out = bulletin_for(slot); }
     // Seconds the seat has driven (0 outside the seats).
-    double played(int slot) const;
+    double played(int slot) const override;
     // A shared room saves nothing.
     CareerCheckpoint checkpoint() const { return {}; }
+    bool checkpoint_into(CareerCheckpoint&) const override { return false; }
 
     int driver_slots() const override { return SEATS_COUNT; }
     int _bot_number(int slot) const override { return slot + 1; }

@@ -714,14 +714,9 @@ void Service::_join_world(LinkRecord& link, RoomEntry& entry, int slot, bool is_
         sim::JoinSpec spec = link.profile->spec();
         spec.resumed = link.profile->data.career.has_value() || link.profile->data.raced.value_or(false);
         entry.world->join(slot, spec);
-    } else if (auto* room = career ? dynamic_cast<sim::Career*>(entry.world.get()) : nullptr) {
+    } else if (career) {
         const std::string saved = link.profile->data.career.value_or("");
-        room->begin(link.profile->spec(drop), decode_checkpoint(saved), drop);
-        if (mode == "works") room->arrange_works();
-        else if (mode == "bucket") room->arrange_bucket();
-        else if (mode == "squad") room->arrange_squad();
-        else if (mode == "city") room->arrange_city();
-        else if (mode == "mill") room->arrange_mill();
+        entry.world->open(slot, link.profile->spec(drop), decode_checkpoint(saved), drop, mode);
     } else {
         entry.world->join(slot, link.profile->spec(drop));
     }
@@ -798,8 +793,7 @@ void Service::_drop(const std::shared_ptr<LinkRecord>& link) {
     if (link->detached) return;
     link->detached = true;
     if (RoomEntry* entry = link->room) {
-        const auto* hunt = dynamic_cast<const sim::Hunt*>(entry->world.get());
-        const bool running = career && hunt && hunt->running;
+        const bool running = career && entry->world->started();
         if (running && link->profile) _checkpoint(*link);
         if (link->trial && link->profile) {
             if (!trials.count(link->key) && trials.size() >= MAX_TRIALS && !trial_order.empty()) {

@@ -45,7 +45,7 @@ void Service::_replace_role(LinkRecord& link, bool on_foot) {
     health.save(profile);
     sim::JoinSpec spec = profile.spec(on_foot);
     spec.resumed = true;
-    if (const auto* room = dynamic_cast<const sim::SharedCareer*>(&world)) spec.play_time = room->played(link.slot);
+    spec.play_time = world.played(link.slot);
     world.join(link.slot, spec);
     // The fresh car record's earnings start at 0.
     profile.previous = 0;
@@ -60,11 +60,11 @@ void Service::_replace_role(LinkRecord& link, bool on_foot) {
 
 void Service::_checkpoint(LinkRecord& link) {
     if (link.guest || !link.room || link.room->shared || !link.profile) return;
-    const auto* room = dynamic_cast<const sim::Career*>(link.room->world.get());
-    if (!room) return;
+    sim::CareerCheckpoint saved;
+    if (!link.room->world->checkpoint_into(saved)) return;
     // Written over the text it replaces, whose memory is kept.
     std::optional<std::string>& career = link.profile->data.career;
-    encode_checkpoint_into(career ? *career : career.emplace(), room->checkpoint());
+    encode_checkpoint_into(career ? *career : career.emplace(), saved);
     link.profile->dirty = true;
 }
 

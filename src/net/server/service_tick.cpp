@@ -137,11 +137,11 @@ void Service::_step_room(RoomEntry& entry) {
     }
 
     sim::Room& world = *entry.world;
-    auto* career_room = career ? dynamic_cast<sim::Career*>(&world) : nullptr;
-    const bool was_parked = career_room && career_room->parked;
+    // Only a career world parks, runs and saves.
+    const bool was_parked = career && world.parked_in_garage();
     world.step(DT, inputs);
-    const bool just_parked = career_room && career_room->parked && !was_parked;
-    auto* shared_room = entry.shared ? dynamic_cast<sim::SharedCareer*>(&world) : nullptr;
+    const bool parked = career && world.parked_in_garage();
+    const bool just_parked = parked && !was_parked;
     Bulletins cache;
 
     // A held seat's car record is still booked into its profile.
@@ -159,28 +159,28 @@ void Service::_step_room(RoomEntry& entry) {
         profile.credit(c);
 
         // The garage flag: a shared-room player in the garage menu, a parked private world.
-        const bool garage = entry.shared ? link->input.park : (career_room && career_room->parked);
+        const bool garage = entry.shared ? link->input.park : parked;
 
         // Every seat is saved every 4 s, staggered by seat (and by room in shared rooms).
         if (entry.shared) {
-            if (shared_room && !profile.data.raced.value_or(false) && shared_room->running_for(slot)) {
+            if (career && !profile.data.raced.value_or(false) && world.running_for(slot)) {
                 profile.data.raced = true;
                 profile.dirty = true;
             }
             if ((frame + 3 * entry.id + 7 * slot) % SAVE_TICKS == 0 || (garage && !link->sent_park)) health.save(profile);
         } else if (career) {
             // A private world saves when it changed, on entering the garage, and every 4 s of play.
-            if (career_room && career_room->running &&
-                (career_room->changed || just_parked || ((frame + entry.id) % SAVE_TICKS == 0 && !career_room->parked))) {
+            if (world.started() &&
+                (world.unsaved() || just_parked || ((frame + entry.id) % SAVE_TICKS == 0 && !parked))) {
                 if (link->trial) {
-                    career_room->changed = false;
+                    world.set_unsaved(false);
                 } else if (career_saves_left > 0) {
                     --career_saves_left;
                     _checkpoint(*link);
                     health.save(profile);
-                    career_room->changed = false;
+                    world.set_unsaved(false);
                 } else {
-                    career_room->changed = true;  // due, written on a following tick
+                    world.set_unsaved(true);  // due, written on a following tick
                 }
             }
         } else if (frame % SAVE_TICKS == 6 * slot) {
@@ -217,7 +217,7 @@ void Service::_step_room(RoomEntry& entry) {
         if (sent && career) {
             link->last_world = frame;
             link->sent_park = garage;
-            link->sent_running = shared_room ? shared_room->running_for(slot) : (career_room && career_room->running);
+            link->sent_running = world.running_for(slot);
             link->sent_humans = int(entry.members.size());
             link->sent_bots = entry.shared ? SHARED_SEATS - int(entry.members.size() + entry.held.size()) : CAREER_BOTS;
         }
@@ -227,11 +227,10 @@ void Service::_step_room(RoomEntry& entry) {
 // Decides whether a member gets a bulletin this tick, and sends it; false when nothing more
 // (not even the snapshot) goes to this member this tick.
 bool Service::_bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garage, Bulletins& cache) {
-    auto* career_room = dynamic_cast<sim::Career*>(entry.world.get());
-    auto* shared_room = entry.shared ? dynamic_cast<sim::SharedCareer*>(career_room) : nullptr;
-    const bool world_running = career_room && career_room->running;
-    const bool world_parked = career_room && career_room->parked;
-    const bool running = shared_room ? shared_room->running_for(slot) : world_running;
+    sim::Room& world = *entry.world;
+    const bool world_running = world.started();
+    const bool world_parked = world.parked_in_garage();
+    const bool running = world.running_for(slot);
     const bool frozen = !world_running || (!entry.shared && garage);
     const int humans = int(entry.members.size());
     const int bots = entry.shared ? SHARED_SEATS - humans - int(entry.held.size()) : CAREER_BOTS;
@@ -244,15 +243,11 @@ bool Service::_bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garag
     const bool live_roster = entry.shared && garage && world_running && !world_parked;
     const bool due = link.roster || transition || live_roster ||
                      (!frozen && (frame + entry.id + 2 * slot) % BULLETIN_TICKS == 0);
-    if (!due || !career_room) return true;
+    if (!due) return true;
 
     std::optional<sim::CareerBulletin> bulletin;
-    if (shared_room) {
-        bulletin = shared_room->bulletin_for(slot);
-        if (!bulletin) return true;  // a bot's seat has none
-    } else {
-        bulletin = career_room->bulletin();
-    }
+    world.bulletin_into(slot, bulletin);
+    if (!bulletin) return true;  // a bot's seat has none
     // The server's members, as JSON text; the bulletin is written without a document, into
     // one kept buffer (the link copies what it sends).
     std::array<BulletinExtra, 7> extras;
@@ -266,7 +261,11 @@ bool Service::_bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garag
         if (link.resumed) extras[count++] = {"resumed", "true"};
     }
     if (link.roster || live_roster) {
-        if (!cache.roster) cache.roster = roster_json(career_room->roster_info()).dump();
+        if (!cache.roster) {
+            std::vector<sim::RosterRow> rows;
+            world.roster_into(rows);
+            cache.roster = roster_json(rows).dump();
+        }
         extras[count++] = {"roster", *cache.roster};
     }
     std::string inventory;
