@@ -2,6 +2,7 @@
 
 #include "net/wire.h"
 #include "net/wire_bytes.h"
+#include "net/wire_entry.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,6 +18,8 @@
 namespace net::wire {
 
 using namespace bytes;
+
+namespace F = entry;
 
 namespace {
 
@@ -138,82 +141,83 @@ bool empty_entry(const Form& f, const Car& c) { return f.form == CASCADE && c.bo
 void write_entry(uint8_t* e, const Car& c, int width) {
     const bool foot = c.walk;
     const Vec2 at = foot ? c.foot : c.pos;
-    put_s16(e + 0, s16(at.x * PER_METRE));
-    put_s16(e + 2, s16(at.y * PER_METRE));
-    put_s16(e + 4, s16(c.z * PER_METRE));
-    put_s16(e + 6, s16(c.v * PER_METRE));
-    e[8] = foot ? s8(c.pitch * PER_CENTI) : s8(c.u * 4);
-    e[9] = u8(c.kind);
-    e[10] = pack4(c.levels);
-    e[11] = uint8_t(c.mask & 255);
-    e[12] = uint8_t(c.fired & 255);
+    F::put_plain(e, c);
+    F::put(e, F::X, at.x);
+    F::put(e, F::Y, at.y);
+    e[F::SWAY.at] = foot ? s8(c.pitch * PER_CENTI) : s8(c.u * 4);
+    e[F::LEVELS.at] = pack4(c.levels);
     uint8_t b13 = uint8_t((c.bot ? 1 : 0) | (c.park ? 2 : 0) | (foot ? 4 : 0) | (c.boost > 0 ? 8 : 0));
     if (!foot) {
         b13 |= uint8_t(clamp(nearest(c.push_time * 15 / 1.2), 0, 15) << 4);
     } else if (c.launched) {
         b13 |= uint8_t(0x10 | clamp(nearest(c.airtime * 10) - 5, 0, 7) << 5);
     }
-    e[13] = b13;
-    put_s16(e + 14, s16(wrap_angle(foot ? c.look : c.yaw) * PER_RADIAN));
+    e[F::FLAGS.at] = b13;
+    F::put(e, F::YAW, wrap_angle(foot ? c.look : c.yaw));
     if (!foot) {
         uint8_t b16 = uint8_t((c.crew & 3) | (c.seat & 3) << 2);
         for (int j = 0; j < 4; ++j)
             if (c.wounds[j] > 0) b16 |= uint8_t(1 << (4 + j));
-        e[16] = b16;
-        e[17] = uint8_t(bits2(c.levels[3]) | bits2(c.loadout[1]) << 2 | bits2(c.loadout[2]) << 4 |
-                        bits2(c.loadout[3]) << 6);
+        e[F::CREW.at] = b16;
+        e[F::LOADOUT.at] = uint8_t(bits2(c.levels[3]) | bits2(c.loadout[1]) << 2 |
+                                   bits2(c.loadout[2]) << 4 | bits2(c.loadout[3]) << 6);
     } else {
-        e[16] = uint8_t((c.mode > 0 ? 0x80 : 0) | clamp(ceiling(c.out * 20), 0, 127));
-        e[17] = uint8_t(clamp(nearest(c.floor_y * 60), 0, 255));
+        e[F::CREW.at] = uint8_t((c.mode > 0 ? 0x80 : 0) | clamp(ceiling(c.out * 20), 0, 127));
+        e[F::LOADOUT.at] = uint8_t(clamp(nearest(c.floor_y * 60), 0, 255));
     }
-    e[18] = uint8_t((c.firing_mask & 15) | (c.ejected & 15) << 4);
-    e[19] = uint8_t((c.hit_part & 7) | clamp(nearest(c.hit_flash * 7), 0, 7) << 3 | (c.core & 3) << 6);
-    e[20] = pack4(c.skills);
+    e[F::FIRING.at] = uint8_t((c.firing_mask & 15) | (c.ejected & 15) << 4);
+    e[F::HIT.at] = uint8_t((c.hit_part & 7) | clamp(nearest(c.hit_flash * 7), 0, 7) << 3 | (c.core & 3) << 6);
+    e[F::SKILLS.at] = pack4(c.skills);
     const bool human_trooper = foot && c.trooper && !c.bot;
     if (human_trooper)
-        e[21] = uint8_t(clamp(ceiling(c.rocket_wait * PER_TICK), 0, 254));
+        e[F::RACK.at] = uint8_t(clamp(ceiling(c.rocket_wait * PER_TICK), 0, 254));
     else
-        e[21] = c.single ? 255 : uint8_t(clamp(nearest(c.rack * 254), 0, 254));
+        e[F::RACK.at] = c.single ? 255 : uint8_t(clamp(nearest(c.rack * 254), 0, 254));
     if (foot && c.trooper) {
         const bool shown = c.bot ? ((c.rocket_wait <= 0.38 && c.shield <= 0) || c.launch_flash > 0)
                                  : c.mode == 0;
-        e[22] = uint8_t(0x80 | (c.vest & 3) | (shown ? 4 : 0) | (c.launch_flash > 0 ? 8 : 0) |
-                        (c.tubes & 7) << 4);
+        e[F::POD.at] = uint8_t(0x80 | (c.vest & 3) | (shown ? 4 : 0) | (c.launch_flash > 0 ? 8 : 0) |
+                               (c.tubes & 7) << 4);
     } else {
         uint8_t b22 = uint8_t((c.pod_damage & 3) | (c.pod_active & 3) << 2 |
                               clamp(nearest(c.pod_repair * 15), 0, 15) << 4);
         // Bit 7 marks a trooper on foot: a walker that kept pod state must not read as one.
         if (foot) b22 &= 0x7F;
-        e[22] = b22;
+        e[F::POD.at] = b22;
     }
-    e[23] = uint8_t(sim::workshop::dents(c));
-    e[24] = uint8_t((c.side_fired & 15) | (c.rebuilding ? 0x10 : 0) | (c.pinch_by >= 0 ? 0x20 : 0) |
-                    (c.pinch_target >= 0 ? 0x40 : 0) | (c.beam_touch ? 0x80 : 0));
+    e[F::DENTS.at] = uint8_t(sim::workshop::dents(c));
+    e[F::SIDE_FIRED.at] = uint8_t((c.side_fired & 15) | (c.rebuilding ? 0x10 : 0) |
+                                  (c.pinch_by >= 0 ? 0x20 : 0) | (c.pinch_target >= 0 ? 0x40 : 0) |
+                                  (c.beam_touch ? 0x80 : 0));
     if (width > WIDTH) {
-        e[25] = s8(c.lean.x * 140);
-        e[26] = s8(c.lean.y * 140);
+        F::put(e, F::LEAN_X, c.lean.x);
+        F::put(e, F::LEAN_Y, c.lean.y);
     }
     if (foot) return;
-    if (e[9] == EXCAVATOR && c.boom) {
+    if (e[F::KIND.at] == EXCAVATOR && c.boom) {
         const sim::Boom& b = *c.boom;
         const int phase7 = int(clamp(nearest(b.phase * 127), 0, 127));
         const int reach3 = int(clamp(nearest((b.reach - MIN_REACH) / (MAX_REACH - MIN_REACH) * 7), 0, 7));
         const int angle6 = int(clamp(nearest((b.angle + PI) * 63 / TAU), 0, 63));
-        e[17] = uint8_t((e[17] & 3) | angle6 << 2);
-        e[18] = uint8_t((e[18] & 0x11) | (phase7 & 7) << 1 | reach3 << 5);
-        e[20] = uint8_t(bits2(c.skills[0]) | (b.mode & 3) << 2 | (phase7 >> 3) << 4);
-    } else if (e[9] == LASER_KIND && (e[10] >> 6) == 3 && c.hand_event) {
+        e[F::LOADOUT.at] = uint8_t((e[F::LOADOUT.at] & 3) | angle6 << 2);
+        e[F::FIRING.at] = uint8_t((e[F::FIRING.at] & 0x11) | (phase7 & 7) << 1 | reach3 << 5);
+        e[F::SKILLS.at] = uint8_t(bits2(c.skills[0]) | (b.mode & 3) << 2 | (phase7 >> 3) << 4);
+    } else if (e[F::KIND.at] == LASER_KIND && (e[F::LEVELS.at] >> 6) == 3 && c.hand_event) {
         const Vec2 h = *c.hand_event;
         const int yaw6 = int(nearest(fposmod(h.x, TAU) * 64 / TAU) & 63);
         const int pitch6 = 1 + int(clamp(nearest((h.y + 1.15) * 62 / 2.3), 0, 62));
-        e[17] = uint8_t((e[17] & 3) | yaw6 << 2);
-        e[20] = uint8_t(bits2(c.skills[0]) | pitch6 << 2);
+        e[F::LOADOUT.at] = uint8_t((e[F::LOADOUT.at] & 3) | yaw6 << 2);
+        e[F::SKILLS.at] = uint8_t(bits2(c.skills[0]) | pitch6 << 2);
     }
 }
 
-bool entry_on_foot(const uint8_t* e) { return (e[13] & 4) != 0; }
-bool entry_laser(const uint8_t* e) { return !entry_on_foot(e) && e[9] == LASER_KIND && (e[10] >> 6) == 3; }
-int entry_wounds(const uint8_t* e) { return entry_on_foot(e) ? 0 : std::popcount(unsigned(e[16] >> 4)); }
+bool entry_on_foot(const uint8_t* e) { return (e[F::FLAGS.at] & 4) != 0; }
+bool entry_laser(const uint8_t* e) {
+    return !entry_on_foot(e) && e[F::KIND.at] == LASER_KIND && (e[F::LEVELS.at] >> 6) == 3;
+}
+int entry_wounds(const uint8_t* e) {
+    return entry_on_foot(e) ? 0 : std::popcount(unsigned(e[F::CREW.at] >> 4));
+}
 
 // -- Pulses ---------------------------------------------------------------------------------
 
@@ -455,27 +459,23 @@ namespace {
 
 void decode_entry(CarView& c, const uint8_t* e, int width) {
     const bool foot = entry_on_foot(e);
-    c.bot = e[13] & 1;
-    c.park = (e[13] & 2) != 0;
+    c.bot = e[F::FLAGS.at] & 1;
+    c.park = (e[F::FLAGS.at] & 2) != 0;
     c.walk = foot;
-    c.boost = (e[13] & 8) ? 1.0 : 0.0;
-    const Vec2 at{get_s16(e + 0) / PER_METRE, get_s16(e + 2) / PER_METRE};
+    c.boost = (e[F::FLAGS.at] & 8) ? 1.0 : 0.0;
+    F::get_plain(c, e);
+    const Vec2 at{F::get_real(e, F::X), F::get_real(e, F::Y)};
     c.pos = at;
     c.foot = at;
-    c.z = get_s16(e + 4) / PER_METRE;
-    c.v = get_s16(e + 6) / PER_METRE;
-    const int8_t b8 = int8_t(e[8]);
+    const int8_t b8 = int8_t(e[F::SWAY.at]);
     c.u = foot ? 0.0 : b8 / 4.0;
     c.pitch = foot ? b8 * (1 / PER_CENTI) : 0.0;
-    c.kind = e[9];
     c.air = c.kind >= AIR_KIND;
-    for (int i = 0; i < 4; ++i) c.levels[i] = (e[10] >> (2 * i)) & 3;
-    c.mask = e[11];
-    c.fired = e[12];
-    c.push_time = foot ? 0.0 : (e[13] >> 4) * 1.2 / 15;
-    c.launched = foot && (e[13] & 0x10);
-    c.airtime = foot ? 0.5 + (e[13] >> 5) * 0.1 : 0.0;
-    const double yaw = get_s16(e + 14) / PER_RADIAN;
+    for (int i = 0; i < 4; ++i) c.levels[i] = (e[F::LEVELS.at] >> (2 * i)) & 3;
+    c.push_time = foot ? 0.0 : (e[F::FLAGS.at] >> 4) * 1.2 / 15;
+    c.launched = foot && (e[F::FLAGS.at] & 0x10);
+    c.airtime = foot ? 0.5 + (e[F::FLAGS.at] >> 5) * 0.1 : 0.0;
+    const double yaw = F::get_real(e, F::YAW);
     c.yaw = yaw;
     c.look = yaw;
     if (c.v != 0.0 || c.u != 0.0) {
@@ -483,70 +483,72 @@ void decode_entry(CarView& c, const uint8_t* e, int width) {
         c.vel = f * c.v + sim::Room::right(f) * c.u;
     }
     if (!foot) {
-        c.crew = e[16] & 3;
-        c.seat = (e[16] >> 2) & 3;
+        c.crew = e[F::CREW.at] & 3;
+        c.seat = (e[F::CREW.at] >> 2) & 3;
         c.out = 0.0;
         c.mode = 0;
-        c.loadout = {(e[17]) & 3, (e[17] >> 2) & 3, (e[17] >> 4) & 3, (e[17] >> 6) & 3};
+        const int b17 = e[F::LOADOUT.at];
+        c.loadout = {b17 & 3, (b17 >> 2) & 3, (b17 >> 4) & 3, (b17 >> 6) & 3};
         c.floor_y = 0.0;
     } else {
         c.crew = 0;
         c.seat = 0;
-        c.out = (e[16] & 0x7F) / 20.0;
-        c.mode = e[16] >> 7;
+        c.out = (e[F::CREW.at] & 0x7F) / 20.0;
+        c.mode = e[F::CREW.at] >> 7;
         c.loadout = {0, 0, 0, 0};
-        c.floor_y = e[17] / 60.0;
+        c.floor_y = e[F::LOADOUT.at] / 60.0;
     }
     c.wounds = {0, 0, 0, 0};
-    c.firing_mask = e[18] & 15;
-    c.ejected = e[18] >> 4;
-    c.hit_part = e[19] & 7;
-    c.hit_flash = ((e[19] >> 3) & 7) / 7.0;
-    c.core = e[19] >> 6;
-    for (int i = 0; i < 4; ++i) c.skills[i] = (e[20] >> (2 * i)) & 3;
-    c.rack = std::min(1.0, e[21] / 254.0);
-    c.single = e[21] == 255;
-    c.pod_damage = e[22] & 3;
-    c.pod_active = (e[22] >> 2) & 3;
-    c.pod_repair = (e[22] >> 4) / 15.0;
-    c.dent_mask = e[23];
-    c.side_fired = e[24] & 15;
-    c.rebuilding = (e[24] & 0x10) != 0;
-    c.pinch_by = (e[24] & 0x20) ? 0 : -1;
-    c.pinch_target = (e[24] & 0x40) ? 0 : -1;
-    c.beam_touch = (e[24] & 0x80) != 0;
-    if (width > WIDTH) c.lean = {int8_t(e[25]) / 140.0, int8_t(e[26]) / 140.0};
+    c.firing_mask = e[F::FIRING.at] & 15;
+    c.ejected = e[F::FIRING.at] >> 4;
+    c.hit_part = e[F::HIT.at] & 7;
+    c.hit_flash = ((e[F::HIT.at] >> 3) & 7) / 7.0;
+    c.core = e[F::HIT.at] >> 6;
+    for (int i = 0; i < 4; ++i) c.skills[i] = (e[F::SKILLS.at] >> (2 * i)) & 3;
+    c.rack = std::min(1.0, e[F::RACK.at] / 254.0);
+    c.single = e[F::RACK.at] == 255;
+    c.pod_damage = e[F::POD.at] & 3;
+    c.pod_active = (e[F::POD.at] >> 2) & 3;
+    c.pod_repair = (e[F::POD.at] >> 4) / 15.0;
+    c.dent_mask = e[F::DENTS.at];
+    c.side_fired = e[F::SIDE_FIRED.at] & 15;
+    c.rebuilding = (e[F::SIDE_FIRED.at] & 0x10) != 0;
+    c.pinch_by = (e[F::SIDE_FIRED.at] & 0x20) ? 0 : -1;
+    c.pinch_target = (e[F::SIDE_FIRED.at] & 0x40) ? 0 : -1;
+    c.beam_touch = (e[F::SIDE_FIRED.at] & 0x80) != 0;
+    if (width > WIDTH) c.lean = {F::get_real(e, F::LEAN_X), F::get_real(e, F::LEAN_Y)};
 
     if (foot) {
-        if (e[22] & 0x80) {
+        if (e[F::POD.at] & 0x80) {
             c.trooper = true;
-            c.tubes = std::min((e[22] >> 4) & 7, MAX_TUBES);
-            c.vest = e[22] & 3;
-            c.carrier = (e[22] & 4) != 0;
-            c.launch_flash = (e[22] & 8) ? 1.0 : 0.0;
+            c.tubes = std::min((e[F::POD.at] >> 4) & 7, MAX_TUBES);
+            c.vest = e[F::POD.at] & 3;
+            c.carrier = (e[F::POD.at] & 4) != 0;
+            c.launch_flash = (e[F::POD.at] & 8) ? 1.0 : 0.0;
             c.pod_damage = 0;
             c.pod_active = 0;
             c.pod_repair = 0.0;
             if (!c.bot) {
-                c.rocket_wait = e[21] / PER_TICK;
+                c.rocket_wait = e[F::RACK.at] / PER_TICK;
                 c.rack = 1.0;
             }
         }
         return;
     }
-    if (c.kind == EXCAVATOR && ((e[20] >> 2) & 3) != 0) {
+    if (c.kind == EXCAVATOR && ((e[F::SKILLS.at] >> 2) & 3) != 0) {
         sim::Boom b;
-        b.mode = (e[20] >> 2) & 3;
-        b.phase = ((e[20] >> 4) * 8 + ((e[18] >> 1) & 7)) / 127.0;
-        b.angle = (e[17] >> 2) * TAU / 63 - PI;
-        b.reach = MIN_REACH + (MAX_REACH - MIN_REACH) * (e[18] >> 5) / 7.0;
+        b.mode = (e[F::SKILLS.at] >> 2) & 3;
+        b.phase = ((e[F::SKILLS.at] >> 4) * 8 + ((e[F::FIRING.at] >> 1) & 7)) / 127.0;
+        b.angle = (e[F::LOADOUT.at] >> 2) * TAU / 63 - PI;
+        b.reach = MIN_REACH + (MAX_REACH - MIN_REACH) * (e[F::FIRING.at] >> 5) / 7.0;
         c.boom = b;
         c.loadout = {c.loadout[0], 0, 0, 0};
         c.skills = {c.skills[0], 0, 0, 0};
         c.firing_mask &= 1;
         c.ejected &= 1;
-    } else if (entry_laser(e) && (e[20] >> 2) != 0) {
-        c.hand_event = Vec2{(e[17] >> 2) * TAU / 64, ((e[20] >> 2) - 1) * 2.3 / 62 - 1.15};
+    } else if (entry_laser(e) && (e[F::SKILLS.at] >> 2) != 0) {
+        c.hand_event =
+            Vec2{(e[F::LOADOUT.at] >> 2) * TAU / 64, ((e[F::SKILLS.at] >> 2) - 1) * 2.3 / 62 - 1.15};
         c.loadout = {c.loadout[0], 0, 0, 0};
         c.skills = {c.skills[0], 0, 0, 0};
     }
@@ -671,7 +673,7 @@ std::optional<FrameState> decode(std::span<const uint8_t> input, std::shared_ptr
     for (int s = 0, j = 0; s < COUNT; ++s)
         if (s >= optional || (presence >> s & 1)) entry_of[s] = j++;
     if (form == CASCADE) {
-        if (id >= SHARED_PEOPLE || (entries[entry_of[id] * width + 13] & 1)) return std::nullopt;
+        if (id >= SHARED_PEOPLE || (entries[entry_of[id] * width + F::FLAGS.at] & 1)) return std::nullopt;
     } else {
         if (id >= PEOPLE || !(presence >> id & 1)) return std::nullopt;
     }
