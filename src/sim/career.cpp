@@ -77,8 +77,8 @@ std::vector<Booking> bookings(const std::vector<Booking>& saved, double window, 
     return out;
 }
 
-std::map<int, double> timers(const std::map<int, double>& saved, int bound, double window, double clock) {
-    std::map<int, double> out;
+FlatMap<int, double> timers(const std::map<int, double>& saved, int bound, double window, double clock) {
+    FlatMap<int, double> out;
     for (const auto& [key, left] : saved)
         if (key >= 0 && key < bound)
             if (const auto until = expiry(left, window, clock)) out[key] = *until;
@@ -86,7 +86,7 @@ std::map<int, double> timers(const std::map<int, double>& saved, int bound, doub
 }
 
 // Remaining times of the entries still running.
-std::map<int, double> remaining(const std::map<int, double>& entries, double clock) {
+std::map<int, double> remaining(const FlatMap<int, double>& entries, double clock) {
     std::map<int, double> out;
     for (const auto& [key, until] : entries)
         if (until > clock) out[key] = until - clock;
@@ -103,10 +103,20 @@ std::vector<Booking> remaining(const std::vector<Booking>& entries, double clock
 std::vector<double> as_list(const std::array<int, 4>& row) { return {double(row[0]), double(row[1]), double(row[2]), double(row[3])}; }
 
 // The trooper rules of the soldiers' garages.
-std::optional<PurchasePlan> trooper_plan(const Car& c, const BotAccount&) {
-    const auto next = paratrooper::plan(c);
-    if (!next) return std::nullopt;
-    return PurchasePlan{next->op, next->id, next->name, next->cost};
+bool trooper_plan(const Car& c, PurchasePlan& out) {
+    if (!paratrooper::plan_into(c, out.id, out.name, out.cost)) return false;
+    out.op.assign("drop");
+    return true;
+}
+
+// Writes a plan over `out`: a bot replans at every purchase, and its strings keep their storage.
+bool set_plan(PurchasePlan& out, std::string_view op, int id, int cost, std::initializer_list<std::string_view> name) {
+    out.op.assign(op);
+    out.id = id;
+    out.name.clear();
+    for (std::string_view part : name) out.name += part;
+    out.cost = cost;
+    return true;
 }
 
 bool trooper_buy(Car& c, BotAccount& a, const PurchasePlan& plan) {
@@ -152,14 +162,19 @@ bool BotAccount::command(std::string_view op, int id) {
 
 JoinSpec BotAccount::spec() const {
     JoinSpec s;
+    spec_into(s);
+    return s;
+}
+
+void BotAccount::spec_into(JoinSpec& s) const {
     s.kind = kind;
     s.levels.assign(parts.begin(), parts.end());
     std::array<int, 4> kit = loadout;
     kit[0] = parts[3];
     s.loadout.assign(kit.begin(), kit.end());
     s.crew = crew;
-    s.skills = std::vector<int>(skills.begin(), skills.end());
-    return s;
+    if (!s.skills) s.skills.emplace();
+    s.skills->assign(skills.begin(), skills.end());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -334,8 +349,14 @@ std::vector<RosterRow> Career::roster_info() const {
 // Purchases
 
 std::optional<PurchasePlan> Career::_next(const Car& c, const BotGarage& garage) const {
+    PurchasePlan plan;
+    if (!_plan_into(c, garage, plan)) return std::nullopt;
+    return plan;
+}
+
+bool Career::_plan_into(const Car& c, const BotGarage& garage, PurchasePlan& out) const {
     const BotAccount& a = garage.account;
-    if (garage.slot >= FIRST_FOOT) return trooper_plan(c, a);
+    if (garage.slot >= FIRST_FOOT) return trooper_plan(c, out);
     const auto& row = PLANS[size_t(std::clamp(garage.order, 0, 7))];
     const int start = floor_mod(garage.turn, 7);
     for (int i = 0; i < 7; ++i) {
@@ -348,12 +369,12 @@ std::optional<PurchasePlan> Career::_next(const Car& c, const BotGarage& garage)
         if (part >= 0) {
             const int price = part_price(a.parts, a.kind, part);
             if (price > 0)
-                return PurchasePlan{"buy", part, std::string(PARTS[size_t(part)]) + " " + std::to_string(a.parts[size_t(part)] + 1), price};
+                return set_plan(out, "buy", part, price, {PARTS[size_t(part)], " ", std::to_string(a.parts[size_t(part)] + 1)});
             continue;
         }
         if (action == "hire") {
             const int price = seats::hire_price(a.kind, a.crew);
-            if (price > 0) return PurchasePlan{"hire", a.crew + 1, "Чувак " + std::to_string(a.crew + 2), price};
+            if (price > 0) return set_plan(out, "hire", a.crew + 1, price, {"Чувак ", std::to_string(a.crew + 2)});
             continue;
         }
         const bool gear = action == "seat";
@@ -367,10 +388,10 @@ std::optional<PurchasePlan> Career::_next(const Car& c, const BotGarage& garage)
             }
         }
         if (best >= 0)
-            return PurchasePlan{gear ? "gear" : "train", best,
-                                std::string(gear ? "Оснащение" : "Навык") + " · " + std::to_string(best + 1), cost};
+            return set_plan(out, gear ? "gear" : "train", best, cost,
+                            {gear ? "Оснащение" : "Навык", " · ", std::to_string(best + 1)});
     }
-    return std::nullopt;
+    return false;
 }
 
 void Career::_buy(Car& c, BotGarage& g) {
@@ -389,12 +410,21 @@ void Career::_buy(Car& c, BotGarage& g) {
     const int cost = plan.cost;
     g.turn += 1;
     g.last = plan.name;
-    if (!foot) configure(g.slot, g.account.spec());
-    g.plan = _next(c, g);
+    if (!foot) {
+        g.account.spec_into(_bot_spec);
+        configure(g.slot, _bot_spec);
+    }
+    if (!_plan_into(c, g, *g.plan)) g.plan.reset();
     latest_slot = g.slot;
     char number[16];
     std::snprintf(number, sizeof number, "%02d", _bot_number(g.slot));
-    latest = "Бот " + std::string(number) + "   ·   " + g.last + "   \u2212" + std::to_string(cost);
+    // Written over the last line, whose storage it reuses.
+    latest.assign("Бот ");
+    latest += number;
+    latest += "   ·   ";
+    latest += g.last;
+    latest += "   \u2212";
+    latest += std::to_string(cost);
     latest_until = _clock + SHOWN;
     changed = true;
 }

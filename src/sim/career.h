@@ -38,6 +38,8 @@ struct BotAccount {
     bool command(std::string_view op, int id);
     // The join spec of the account's vehicle.
     JoinSpec spec() const;
+    // The same written over `s`, whose lists keep their storage.
+    void spec_into(JoinSpec& s) const;
 };
 
 // The next purchase of a bot: op "buy", "hire", "gear", "train" or "drop".
@@ -244,12 +246,15 @@ public:
     void _start_traffic(const CareerCheckpoint& saved, int first_bot = FIRST_BOT);
     void _restore_limits(const CareerCheckpoint& saved);
     std::optional<PurchasePlan> _next(const Car& c, const BotGarage& garage) const;
+    // _next written over `out`; false when nothing is left to buy.
+    bool _plan_into(const Car& c, const BotGarage& garage, PurchasePlan& out) const;
     virtual int _bot_number(int slot) const { return slot - 11; }
     void _buy(Car& c, BotGarage& garage);
     virtual bool _can_advance(const Inputs& inputs);
     BotGarage* garage_at(int slot);
 
 private:
+    JoinSpec _bot_spec;  // a purchase's garage, kept so its lists keep their storage
     // The career trials that drop the player on foot by a building.
     void _drop_by(int site, double out);
     bool _begun = false;

@@ -35,7 +35,7 @@ int running_sum(const std::vector<Booking>& list, double clock) {
     return sum;
 }
 
-int running_count(const std::map<int, double>& m, double clock) {
+int running_count(const FlatMap<int, double>& m, double clock) {
     int n = 0;
     for (const auto& [key, until] : m) n += until > clock;
     return n;

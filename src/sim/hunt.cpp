@@ -15,8 +15,8 @@ namespace sim {
 
 namespace {
 
-void expire(std::map<int, double>& entries, double clock) {
-    std::erase_if(entries, [clock](const auto& e) { return e.second <= clock; });
+void expire(FlatMap<int, double>& entries, double clock) {
+    erase_if(entries, [clock](const auto& e) { return e.second <= clock; });
 }
 
 void clear_scores(BoardRow& row) {
@@ -35,7 +35,9 @@ constexpr std::array<std::string_view, 5> CAUGHT{"Гонщик остановл�
 
 Hunt::Hunt() {
     pursuit = true;
-    board.assign(size_t(SLOT_COUNT), _clean());
+    // Built one by one: a copied row would not keep the storage _clean reserves.
+    board.clear();
+    for (int s = 0; s < SLOT_COUNT; ++s) board.push_back(_clean());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -50,7 +52,19 @@ int Hunt::lead_tier(int rounds) {
 
 double Hunt::_turn(Vec2 f, Vec2 a) { return math::atan2(f.cross(a), f.dot(a)); }
 
-BoardRow Hunt::_clean() { return BoardRow{}; }
+// With room for a busy row's entries, so that its first wreck, lock or booking in the middle of
+// a step does not allocate.
+BoardRow Hunt::_clean() {
+    constexpr size_t ROOM = 16;
+    BoardRow row;
+    for (FlatMap<int, double>* m : {&row.wins, &row.lots, &row.jumps, &row.trick_locks, &row.fixes, &row.locks})
+        m->reserve(ROOM);
+    row.deposits.reserve(ROOM);
+    row.landings.reserve(ROOM);
+    row.paid.reserve(ROOM);
+    row.hint.reserve(96);
+    return row;
+}
 
 bool Hunt::_live(const Car& c) {
     return !c.park && c.started && !c.rebuilding && c.core < 3 && !c.walk && !c.air;
@@ -170,7 +184,7 @@ int Hunt::_value(const Car& c, int k) const {
 // ---------------------------------------------------------------------------------------------
 // Target tags
 
-std::optional<TargetTag> Hunt::target_for(int viewer, int slot) {
+std::optional<TargetTag> Hunt::target_for(int viewer, int slot, bool flags) {
     if (slot < 0 || slot >= FIRST_FOOT || slot == viewer) return std::nullopt;
     BoardRow* row = row_at(viewer);
     if (!row) return std::nullopt;
@@ -181,7 +195,7 @@ std::optional<TargetTag> Hunt::target_for(int viewer, int slot) {
     int amount = 0;
     for (int k : _categories()) {
         if (_leader(k) != slot) continue;
-        tag.flags.push_back(k);
+        if (flags) tag.flags.push_back(k);
         const int bounty = _bounty(slot, k);
         if (!reason || bounty > amount) {
             amount = bounty;
@@ -190,7 +204,7 @@ std::optional<TargetTag> Hunt::target_for(int viewer, int slot) {
         }
     }
     if (row->grudge == slot && row->end > _clock) {
-        tag.flags.push_back(REVENGE);
+        if (flags) tag.flags.push_back(REVENGE);
         if (!reason) {
             tag.why = REVENGE;
             amount = PRIZES[REVENGE];
@@ -398,7 +412,7 @@ void Hunt::_damage_reward(Car& sender, Car& victim, int before, int old_core) {
     if (!wrecked) {
         const bool new_part = (victim.mask & ~before & 255) != 0;
         if (!new_part || !_leads_any(victim.slot) || !_earns(sender)) return;
-        const auto tag = target_for(sender.slot, victim.slot);
+        const auto tag = target_for(sender.slot, victim.slot, false);
         if (!tag || tag->value <= 0 || tag->advance != 0) return;
         const int pay = std::min(ADVANCE, tag->value);
         row->deposits[victim.slot] = {_clock + RETRY, pay};
@@ -430,7 +444,7 @@ void Hunt::_settle(Car& sender, Car& victim) {
     mine->wins[j] = _clock + MEMORY;
 
     // 3. The tag is taken while the victim still leads.
-    const auto tag = target_for(i, j);
+    const auto tag = target_for(i, j, false);
     if (mine->grudge == j) mine->grudge = -1;
 
     // 4.
@@ -574,13 +588,16 @@ void Hunt::step(double dt, const Inputs& inputs) {
         if (earning_bots && (row.lead_ticks > 0 || row.lead_rounds > 0 || row.lead_active || c.wanted))
             _lead_pay(c, row);
         if (c.park) continue;
-        // The road channel is found once; the others are summed past it without key compares.
-        static const std::string ROAD = "road";
-        const auto road = row.silver.try_emplace(ROAD).first;
+        // One walk finds the road channel and sums the others; a length test spares most key
+        // compares. The road channel is added only when it is missing.
         int others = 0;
-        for (auto it = row.silver.begin(); it != row.silver.end(); ++it)
-            if (it != road) others += it->second;
-        road->second = c.earned - others;
+        int* road = nullptr;
+        for (auto& [key, amount] : row.silver) {
+            if (key.size() == 4 && key == "road") road = &amount;
+            else others += amount;
+        }
+        if (!road) road = &row.silver["road"];
+        *road = c.earned - others;
     }
 }
 
@@ -604,7 +621,7 @@ uint64_t mix(uint64_t h, const std::string& s) {
     return h;
 }
 
-uint64_t mix(uint64_t h, const std::map<int, double>& m) {
+uint64_t mix(uint64_t h, const FlatMap<int, double>& m) {
     h = mix(h, int(m.size()));
     for (const auto& [k, v] : m) h = mix(mix(h, k), v);
     return h;

@@ -32,21 +32,21 @@ struct Booking {
 
 // One slot's hunt state; times are room-clock seconds.
 struct BoardRow {
-    std::map<int, double> wins;         // rivals wrecked -> expiry; its size is the wrecks score
-    std::map<int, double> lots;         // buildings brought down -> expiry
-    std::map<int, double> jumps;        // stunt ramps paid -> expiry
-    std::map<int, double> trick_locks;  // per-ramp stunt-pay lock
+    FlatMap<int, double> wins;         // rivals wrecked -> expiry; its size is the wrecks score
+    FlatMap<int, double> lots;         // buildings brought down -> expiry
+    FlatMap<int, double> jumps;        // stunt ramps paid -> expiry
+    FlatMap<int, double> trick_locks;  // per-ramp stunt-pay lock
     std::vector<Booking> landings;      // stunt pay of the rolling 60 s
-    std::map<int, double> fixes;        // repairs -> expiry
+    FlatMap<int, double> fixes;        // repairs -> expiry
     int stars = 0;                      // stars taken in this road cycle
     int trees = 0;                      // trees felled since the last four-tree pay
     int grudge = -1;                    // slot of the car that last wrecked this one
     double end = 0.0;                   // when the grudge lapses
-    std::map<int, double> locks;        // no bounty on that slot for this hunter until then
+    FlatMap<int, double> locks;        // no bounty on that slot for this hunter until then
     std::vector<Booking> paid;          // pot bookings, in expiry order
     bool down = false;                  // wrecked or rebuilding: cannot be settled again
     std::map<std::string, int> silver;  // earnings of this room by channel
-    std::map<int, Booking> deposits;    // advance paid on that leader
+    FlatMap<int, Booking> deposits;    // advance paid on that leader
     std::string hint;
     double hint_until = 0.0;
     std::optional<std::string> hint_icon;  // from the first hint on
@@ -140,7 +140,9 @@ public:
     void _suggest(Car& c, const std::string& text, const std::string& icon = "star");
     int _site_pay(const Car& c, int id, int cap) const;
     int _available(BoardRow& row);
-    std::optional<TargetTag> target_for(int viewer, int slot);
+    // Without `flags` the tag's flag list stays empty: the step's pay reads only the value, and
+    // the list would cost an allocation at every hit on a leader.
+    std::optional<TargetTag> target_for(int viewer, int slot, bool flags = true);
     void _lock(BoardRow& row, int slot, int amount);
     int _advance(const BoardRow& row, int slot) const;
     void _settle(Car& sender, Car& victim);

@@ -43,18 +43,25 @@ void land(Car& c) {
     c.face_time = 0.0;
 }
 
-std::optional<PlanEntry> plan(const Car& c) {
+bool plan_into(const Car& c, int& id, std::string& name, int& cost) {
     const auto& order = PLANS[size_t(slot_row(c.slot))];
     for (int g = 0; g < TOP_GRADE; ++g)
-        for (int id : order)
-            if (grade(c, id) == g) {
-                PlanEntry e;
-                e.id = id;
-                e.name = std::string(NAMES[size_t(id)]) + " " + std::to_string(g + 1);
-                e.cost = PRICES[size_t(id)][size_t(g)];
-                return e;
+        for (int skill : order)
+            if (grade(c, skill) == g) {
+                id = skill;
+                name.assign(NAMES[size_t(skill)]);
+                name += ' ';
+                name += std::to_string(g + 1);
+                cost = PRICES[size_t(skill)][size_t(g)];
+                return true;
             }
-    return std::nullopt;
+    return false;
+}
+
+std::optional<PlanEntry> plan(const Car& c) {
+    PlanEntry e;
+    if (!plan_into(c, e.id, e.name, e.cost)) return std::nullopt;
+    return e;
 }
 
 bool buy(Car& c, int id, int64_t& coins) {

@@ -63,6 +63,9 @@ void begin(Car& c, const std::array<int, 4>& ranks);
 void land(Car& c);
 // The next skill a trooper bot buys; nothing once every skill is at the top grade.
 std::optional<PlanEntry> plan(const Car& c);
+// The same plan written over `out` (its op kept), so a bot that replans reuses its strings;
+// false when there is none.
+bool plan_into(const Car& c, int& id, std::string& name, int& cost);
 // Raises skill `id` of a walking trooper when `coins` pays for it; takes the price.
 bool buy(Car& c, int id, int64_t& coins);
 // What the trooper's present grades cost together.

@@ -27,6 +27,7 @@
 
 #include "sim/fleet.h"   // Tune
 #include "sim/clock.h"   // TICK_RATE, unix_now
+#include "sim/flat_map.h"
 #include "sim/flight.h"  // Sortie
 #include "sim/kinds.h"
 #include "sim/map.h"     // Site, Map
@@ -210,7 +211,7 @@ struct CarState {
     int stars = 0;
     int paid_lap = 0;
     int air_ids = 0;
-    std::map<int, double> jobs_by_site;
+    FlatMap<int, double> jobs_by_site;
     int paid_site = -1;
     int damage_silver = 0;
     std::vector<DamageLock> paid_damage;

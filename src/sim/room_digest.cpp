@@ -55,8 +55,9 @@ struct Digest {
         add(o.has_value());
         if (o) add(*o);
     }
-    template <class K, class V>
-    void add(const std::map<K, V>& m) {
+    template <class M>
+        requires requires { typename M::mapped_type; }  // std::map or FlatMap: keys in order
+    void add(const M& m) {
         add(uint64_t(m.size()));
         for (const auto& [k, v] : m) {
             add(k);

@@ -49,9 +49,9 @@ public:
         double until = 0.0;
         std::vector<Booking> paid;
         std::vector<Booking> landings;
-        std::map<int, double> locks;
-        std::map<int, Booking> deposits;
-        std::map<int, double> trick_locks;
+        FlatMap<int, double> locks;
+        FlatMap<int, Booking> deposits;
+        FlatMap<int, double> trick_locks;
     };
 
     SharedCareer();
