@@ -89,7 +89,12 @@ double process_cpu() {
         net::Service service;
         service.set_frame_cap = [&loop](int fps) { loop.set_frame_cap(fps); };
         std::vector<std::string> args{"--server", "--port=" + std::to_string(port), "--rooms=" + std::to_string(ROOMS)};
-        if (career_worlds()) args.push_back("--career");
+        // One address holds at most half of a career server's worlds: the server listens on
+        // both loopbacks, and half of the clients come over each.
+        if (career_worlds()) {
+            args.push_back("--career");
+            args.push_back("--bind=::");
+        }
         if (!service.listen(args)) {
             out.phase = Shared::failed;
             ::_exit(2);
@@ -180,7 +185,8 @@ struct Players {
         while (phase.load() != Shared::done && phase.load() != Shared::failed) {
             // Connect a few a round: a burst of connections is not what is measured.
             for (int n = 0; n < 4 && int(links.size()) < count; ++n) {
-                links.push_back(net::make_beast_client("127.0.0.1", port, "/"));
+                const bool six = career_worlds() && (first + int(links.size())) % 2 == 1;
+                links.push_back(net::make_beast_client(six ? "::1" : "127.0.0.1", port, "/"));
                 said.push_back(false);
                 placed.push_back(false);
                 compact.push_back(false);
@@ -322,7 +328,9 @@ void BM_LiveServer(benchmark::State& state) {
         state.counters["worst_tick_ms"] = r.worst_tick_ms;
         state.counters["median_tick_ms"] = r.median_tick_ms;
         state.counters["worst_frame_ms"] = r.worst_frame_ms;
-        if (placed < CLIENTS) state.SkipWithError("not every client was placed");
+        if (placed < CLIENTS)
+            state.SkipWithError(("only " + std::to_string(placed) + " of " + std::to_string(CLIENTS) +
+                                 " clients were placed").c_str());
     }
 
     int status = 0;

@@ -3,7 +3,10 @@
 #include "net/career_bulletin.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "net/profile_text.h"
 
 namespace net {
 
@@ -70,144 +73,216 @@ json bulletin_json(const sim::CareerBulletin& b) {
 
 namespace {
 
-// A JSON document's dump writes an object's members in key order, numbers and texts as below.
-void put(std::string& o, int v) { o += std::to_string(v); }
-void put(std::string& o, bool v) { o += v ? "true" : "false"; }
-void put(std::string& o, double v) { o += json(finite(v)).dump(); }
-void put(std::string& o, const std::string& v) { o += json(v).dump(); }
-void put(std::string& o, const std::vector<int>& v) {
+using text::put_bool;
+using text::put_int;
+
+void put_real(std::string& o, double v) { text::put_real(o, finite(v)); }
+// Texts as the document's plain dump writes them, which refuses bytes that are not UTF-8.
+void put_text(std::string& o, std::string_view v) { text::put_text(o, v, true); }
+void put_ints(std::string& o, const std::vector<int>& v) {
     o += '[';
     for (size_t i = 0; i < v.size(); ++i) {
         if (i) o += ',';
-        put(o, v[i]);
+        put_int(o, v[i]);
+    }
+    o += ']';
+}
+// `,"key":` (no comma before the first member of an object).
+void key(std::string& o, std::string_view k, bool first = false) {
+    if (!first) o += ',';
+    o += '"';
+    o += k;
+    o += "\":";
+}
+
+void put_site(std::string& o, const std::optional<sim::WorkInfo>& site) {
+    if (!site) {
+        o += "{}";
+        return;
+    }
+    o += '{';
+    key(o, "detail", true);
+    put_text(o, site->detail);
+    key(o, "dig");
+    put_bool(o, site->dig);
+    key(o, "fill");
+    put_real(o, site->fill);
+    key(o, "id");
+    put_int(o, site->id);
+    key(o, "label");
+    put_text(o, site->label);
+    key(o, "own");
+    put_bool(o, site->own);
+    o += '}';
+}
+
+void put_tips(std::string& o, const std::optional<sim::RouteTips>& tips) {
+    if (!tips) {
+        o += "{}";
+        return;
+    }
+    o += '{';
+    key(o, "almost", true);
+    put_bool(o, tips->almost);
+    key(o, "limit");
+    put_bool(o, tips->limit);
+    key(o, "locked");
+    put_ints(o, tips->locked);
+    key(o, "sites");
+    put_ints(o, tips->sites);
+    o += '}';
+}
+
+void put_tags(std::string& o, const std::vector<sim::BulletinTag>& tags) {
+    o += '[';
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const sim::BulletinTag& t = tags[i];
+        if (i) o += ',';
+        o += '{';
+        key(o, "advance", true);
+        put_int(o, t.tag.advance);
+        key(o, "flags");
+        put_ints(o, t.tag.flags);
+        key(o, "height");
+        put_real(o, t.height);
+        key(o, "left");
+        put_real(o, t.tag.left);
+        key(o, "score");
+        put_int(o, t.score);
+        key(o, "slot");
+        put_int(o, t.tag.slot);
+        key(o, "span");
+        put_real(o, t.span);
+        key(o, "value");
+        put_int(o, t.tag.value);
+        key(o, "why");
+        put_int(o, t.tag.why);
+        o += '}';
     }
     o += ']';
 }
 
-// Members gathered with their values' text, then written sorted by key.
-struct Members {
-    std::vector<std::pair<std::string_view, std::string>> list;
-    bool escape_keys = false;
-    template <class T>
-    void add(std::string_view key, const T& v) {
-        std::string text;
-        put(text, v);
-        list.emplace_back(key, std::move(text));
-    }
-    void raw(std::string_view key, std::string text) {
-        for (auto& [k, t] : list)
-            if (k == key) {
-                t = std::move(text);
-                return;
-            }
-        list.emplace_back(key, std::move(text));
-    }
-    std::string text() {
-        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::string o = "{";
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (i) o += ',';
-            if (escape_keys) {
-                o += json(std::string(list[i].first)).dump();
-            } else {
-                o += '"';
-                o += list[i].first;
-                o += '"';
-            }
-            o += ':';
-            o += list[i].second;
-        }
+void put_notices(std::string& o, const std::vector<sim::Notice>& notices) {
+    o += '[';
+    for (size_t i = 0; i < notices.size(); ++i) {
+        const sim::Notice& n = notices[i];
+        if (i) o += ',';
+        o += '{';
+        key(o, "priority", true);
+        put_int(o, n.priority);
+        key(o, "text");
+        put_text(o, n.text);
+        key(o, "until");
+        put_real(o, n.until);
         o += '}';
-        return o;
     }
+    o += ']';
+}
+
+void put_earnings(std::string& o, const std::map<std::string, int>& earnings) {
+    o += '{';
+    bool first = true;
+    for (const auto& [channel, coins] : earnings) {
+        if (!first) o += ',';
+        first = false;
+        put_text(o, channel);  // channel names come from the room, not from this file
+        o += ':';
+        put_int(o, coins);
+    }
+    o += '}';
+}
+
+// The room's members in key order; `write` puts the value and tells whether there is one.
+struct Member {
+    std::string_view key;
+    bool (*write)(std::string& o, const sim::CareerBulletin& b);
 };
 
-// An array of objects, each written by `fill` into its members.
-template <class T, class Fill>
-std::string objects(const std::vector<T>& items, Fill fill) {
-    std::string o = "[";
-    for (const T& item : items) {
-        Members m;
-        fill(m, item);
-        if (o.size() > 1) o += ',';
-        o += m.text();
-    }
-    return o + "]";
-}
+#define MEMBER(name, body) {name, [](std::string& o, const sim::CareerBulletin& b) { return body, true; }}
+constexpr std::array<Member, 29> MEMBERS{{
+    MEMBER("advanced", put_int(o, b.advanced)),
+    MEMBER("career", put_bool(o, true)),
+    MEMBER("damage_left", put_int(o, b.damage_left)),
+    MEMBER("earned", put_int(o, b.earned)),
+    MEMBER("earnings", put_earnings(o, b.earnings)),
+    MEMBER("hint", put_text(o, b.hint)),
+    MEMBER("icon", put_text(o, b.icon)),
+    MEMBER("impact", put_int(o, b.impact)),
+    MEMBER("last", put_text(o, b.last)),
+    MEMBER("lead_active", put_bool(o, b.lead_active)),
+    MEMBER("lead_rounds", put_int(o, b.lead_rounds)),
+    MEMBER("lead_ticks", put_int(o, b.lead_ticks)),
+    MEMBER("leads", put_ints(o, b.leads)),
+    MEMBER("left", put_int(o, b.left)),
+    MEMBER("notices", put_notices(o, b.notices)),
+    MEMBER("played", put_real(o, b.played)),
+    MEMBER("purchases", put_int(o, b.purchases)),
+    {"ranks",
+     [](std::string& o, const sim::CareerBulletin& b) {
+         o += '[';
+         for (size_t i = 0; i < b.ranks.size(); ++i) {
+             if (i) o += ',';
+             put_ints(o, b.ranks[i]);
+         }
+         o += ']';
+         return true;
+     }},
+    MEMBER("resumed", put_bool(o, b.resumed)),
+    MEMBER("running", put_bool(o, b.running)),
+    MEMBER("site", put_site(o, b.site)),
+    MEMBER("tags", put_tags(o, b.tags)),
+    MEMBER("time", put_real(o, b.time)),
+    MEMBER("tips", put_tips(o, b.tips)),
+    MEMBER("trick", put_text(o, b.trick)),
+    MEMBER("until", put_real(o, b.until)),
+    {"viewer", [](std::string& o, const sim::CareerBulletin& b) { return b.viewer && (put_int(o, *b.viewer), true); }},
+    MEMBER("wreck_kind", put_int(o, b.wreck_kind)),
+    MEMBER("wrecks", put_int(o, b.wrecks)),
+}};
+#undef MEMBER
 
 }  // namespace
 
 std::string bulletin_text(const sim::CareerBulletin& b, std::span<const BulletinExtra> extras) {
-    Members m;
-    std::string ranks = "[";
-    for (size_t i = 0; i < b.ranks.size(); ++i) {
-        if (i) ranks += ',';
-        put(ranks, b.ranks[i]);
+    std::string out;
+    bulletin_text_into(out, b, extras);
+    return out;
+}
+
+void bulletin_text_into(std::string& o, const sim::CareerBulletin& b, std::span<const BulletinExtra> extras) {
+    // The extras in key order; of two with one key the later counts.
+    SIM_SCRATCH std::vector<const BulletinExtra*> added;
+    added.clear();
+    for (const BulletinExtra& e : extras) added.push_back(&e);
+    std::stable_sort(added.begin(), added.end(), [](const auto* x, const auto* y) { return x->key < y->key; });
+    size_t next = 0;
+    // The next extra, the last of its key.
+    auto take = [&] {
+        const BulletinExtra* e = added[next++];
+        while (next < added.size() && added[next]->key == e->key) e = added[next++];
+        return e;
+    };
+    o.clear();
+    o += '{';
+    bool first = true;
+    auto put_extra = [&](const BulletinExtra& e) {
+        key(o, e.key, first);
+        first = false;
+        o += e.value;
+    };
+    for (const Member& m : MEMBERS) {
+        while (next < added.size() && added[next]->key < m.key) put_extra(*take());
+        if (next < added.size() && added[next]->key == m.key) {
+            put_extra(*take());
+            continue;
+        }
+        const size_t mark = o.size();
+        key(o, m.key, first);
+        if (m.write(o, b)) first = false;
+        else o.resize(mark);
     }
-    m.raw("ranks", ranks + "]");
-    Members site;
-    if (b.site) {
-        site.add("own", b.site->own);
-        site.add("id", b.site->id);
-        site.add("label", b.site->label);
-        site.add("detail", b.site->detail);
-        site.add("dig", b.site->dig);
-        site.add("fill", b.site->fill);
-    }
-    m.raw("site", site.text());
-    Members tips;
-    if (b.tips) {
-        tips.add("locked", b.tips->locked);
-        tips.add("sites", b.tips->sites);
-        tips.add("limit", b.tips->limit);
-        tips.add("almost", b.tips->almost);
-    }
-    m.raw("tips", tips.text());
-    m.raw("tags", objects(b.tags, [](Members& tag, const sim::BulletinTag& t) {
-        tag.add("slot", t.tag.slot);
-        tag.add("why", t.tag.why);
-        tag.add("flags", t.tag.flags);
-        tag.add("value", t.tag.value);
-        tag.add("left", t.tag.left);
-        tag.add("advance", t.tag.advance);
-        tag.add("score", t.score);
-        tag.add("height", t.height);
-        tag.add("span", t.span);
-    }));
-    m.raw("notices", objects(b.notices, [](Members& notice, const sim::Notice& n) {
-        notice.add("text", n.text);
-        notice.add("until", n.until);
-        notice.add("priority", n.priority);
-    }));
-    Members earnings;
-    earnings.escape_keys = true;  // channel names come from the room, not from this file
-    for (const auto& [key, coins] : b.earnings) earnings.raw(key, std::to_string(coins));
-    m.raw("earnings", earnings.text());
-    m.add("impact", b.impact);
-    m.add("career", true);
-    m.add("time", b.time);
-    m.add("running", b.running);
-    m.add("resumed", b.resumed);
-    m.add("played", b.played);
-    m.add("leads", b.leads);
-    m.add("left", b.left);
-    m.add("lead_ticks", b.lead_ticks);
-    m.add("lead_active", b.lead_active);
-    m.add("lead_rounds", b.lead_rounds);
-    m.add("damage_left", b.damage_left);
-    m.add("wreck_kind", b.wreck_kind);
-    m.add("wrecks", b.wrecks);
-    m.add("trick", b.trick);
-    m.add("hint", b.hint);
-    m.add("until", b.until);
-    m.add("icon", b.icon);
-    m.add("advanced", b.advanced);
-    m.add("purchases", b.purchases);
-    m.add("last", b.last);
-    m.add("earned", b.earned);
-    if (b.viewer) m.add("viewer", *b.viewer);
-    for (const BulletinExtra& e : extras) m.raw(e.key, e.value);
-    return m.text();
+    while (next < added.size()) put_extra(*take());
+    o += '}';
 }
 
 json roster_json(const std::vector<sim::RosterRow>& rows) {

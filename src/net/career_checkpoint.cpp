@@ -2,12 +2,15 @@
 
 #include "net/career_checkpoint.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include <nlohmann/json.hpp>
+
+#include "net/profile_text.h"
 
 namespace net {
 
@@ -154,6 +157,138 @@ json keyed(const std::map<int, double>& m) {
     return out;
 }
 
+// -- The text, written straight: the same bytes as the document's dump ----------------------
+
+// Visits a map with int keys in the order of their decimal text, as a document keeps them.
+template <class Map, class Visit>
+void in_text_order(const Map& map, Visit visit) {
+    struct Key {
+        char text[12];
+        std::size_t size;
+        typename Map::const_iterator at;
+        std::string_view view() const { return {text, size}; }
+    };
+    // One list per map type; no visit walks a map of its own type inside.
+    SIM_SCRATCH std::vector<Key> keys;
+    const std::size_t base = keys.size();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        Key k{};
+        k.size = std::size_t(std::to_chars(k.text, k.text + sizeof k.text, it->first).ptr - k.text);
+        k.at = it;
+        keys.push_back(k);
+    }
+    std::sort(keys.begin() + std::ptrdiff_t(base), keys.end(),
+              [](const Key& a, const Key& b) { return a.view() < b.view(); });
+    for (std::size_t i = base; i < keys.size(); ++i) visit(keys[i].view(), keys[i].at->second);
+    keys.resize(base);
+}
+
+void put_key(std::string& o, std::string_view key) {
+    o += '"';
+    o += key;
+    o += "\":";
+}
+
+void put_reals(std::string& o, const std::vector<double>& list) {
+    o += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i) o += ',';
+        text::put_real(o, list[i]);
+    }
+    o += ']';
+}
+
+void put_booking(std::string& o, const sim::Booking& b) {
+    o += '[';
+    text::put_real(o, b.expiry);
+    o += ',';
+    text::put_int(o, b.coins);
+    o += ']';
+}
+
+void put_bookings(std::string& o, const std::vector<sim::Booking>& list) {
+    o += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i) o += ',';
+        put_booking(o, list[i]);
+    }
+    o += ']';
+}
+
+void put_timers(std::string& o, const std::map<int, double>& m) {
+    o += '{';
+    bool first = true;
+    in_text_order(m, [&](std::string_view k, double t) {
+        if (!first) o += ',';
+        first = false;
+        put_key(o, k);
+        text::put_real(o, t);
+    });
+    o += '}';
+}
+
+void put_bot(std::string& o, const sim::CheckpointBot& e) {
+    o += "{\"air\":";
+    text::put_int(o, e.air);
+    o += ",\"best\":";
+    text::put_int(o, e.best);
+    if (e.burst) {
+        o += ",\"burst\":";
+        text::put_int(o, *e.burst);
+    }
+    if (e.coins) {
+        o += ",\"coins\":";
+        text::put_int(o, *e.coins);
+    }
+    o += ",\"crew\":";
+    text::put_int(o, e.crew);
+    o += ",\"cycle\":";
+    text::put_int(o, e.cycle);
+    o += ",\"kit\":";
+    put_reals(o, e.kit);
+    o += ",\"last\":";
+    text::put_text(o, e.last);
+    o += ",\"parts\":";
+    put_reals(o, e.parts);
+    o += ",\"skills\":";
+    put_reals(o, e.skills);
+    o += ",\"stars\":";
+    text::put_int(o, e.stars);
+    o += ",\"total\":";
+    text::put_int(o, e.total);
+    o += ",\"turn\":";
+    text::put_int(o, e.turn);
+    o += '}';
+}
+
+void put_limits(std::string& o, const sim::CheckpointLimits& l) {
+    o += "{\"advances\":{";
+    bool first = true;
+    in_text_order(l.advances, [&](std::string_view k, const sim::Booking& b) {
+        if (!first) o += ',';
+        first = false;
+        put_key(o, k);
+        put_booking(o, b);
+    });
+    o += "},\"damage\":";
+    text::put_damage(o, l.damage, false);
+    o += ",\"landings\":";
+    put_bookings(o, l.landings);
+    o += ",\"locks\":";
+    put_timers(o, l.locks);
+    o += ",\"paid\":";
+    put_bookings(o, l.paid);
+    o += ",\"sites\":";
+    put_timers(o, l.sites);
+    o += ",\"stars\":";
+    text::put_int(o, l.stars);
+    o += ",\"trees\":";
+    text::put_int(o, l.trees);
+    o += ",\"trick_locks\":";
+    put_timers(o, l.trick_locks);
+    o += '}';
+}
+
 }  // namespace
 
 sim::CareerCheckpoint decode_checkpoint(std::string_view text) {
@@ -172,6 +307,38 @@ sim::CareerCheckpoint decode_checkpoint(std::string_view text) {
 }
 
 std::string encode_checkpoint(const sim::CareerCheckpoint& saved) {
+    std::string out;
+    encode_checkpoint_into(out, saved);
+    return out;
+}
+
+void encode_checkpoint_into(std::string& o, const sim::CareerCheckpoint& saved) {
+    o.clear();
+    o += "{\"limits\":{";
+    bool first = true;
+    in_text_order(saved.limits, [&](std::string_view k, const sim::CheckpointLimits& l) {
+        if (!first) o += ',';
+        first = false;
+        put_key(o, k);
+        put_limits(o, l);
+    });
+    o += "},\"roster\":{";
+    first = true;
+    in_text_order(saved.roster, [&](std::string_view k, const sim::CheckpointBot& e) {
+        if (!first) o += ',';
+        first = false;
+        put_key(o, k);
+        put_bot(o, e);
+    });
+    o += '}';
+    if (saved.time) {
+        o += ",\"time\":";
+        text::put_real(o, std::isfinite(*saved.time) ? *saved.time : 0.0);
+    }
+    o += '}';
+}
+
+std::string checkpoint_document(const sim::CareerCheckpoint& saved) {
     json roster = json::object();
     for (const auto& [slot, e] : saved.roster) {
         json o = {{"parts", e.parts}, {"skills", e.skills}, {"kit", e.kit}, {"crew", e.crew},

@@ -16,5 +16,9 @@ sim::CareerCheckpoint decode_checkpoint(std::string_view text);
 
 // The checkpoint as compact JSON text.
 std::string encode_checkpoint(const sim::CareerCheckpoint& saved);
+// The same text into out (cleared first), whose memory is kept from call to call.
+void encode_checkpoint_into(std::string& out, const sim::CareerCheckpoint& saved);
+// The same text through a JSON document, which the direct writer is held against.
+std::string checkpoint_document(const sim::CareerCheckpoint& saved);
 
 }  // namespace net

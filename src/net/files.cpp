@@ -1,5 +1,6 @@
 #include "net/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -35,10 +36,27 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+// A path with a suffix, or a part of a path, in a buffer of its own: the names a save uses
+// cost no heap. A path too long for the system gets the empty name, which no call accepts.
+struct Name {
+    char text[PATH_MAX + 16];
+    Name(std::string_view path, std::string_view suffix = {}) {
+        if (path.size() + suffix.size() >= sizeof text) {
+            text[0] = '\0';
+            return;
+        }
+        std::copy(path.begin(), path.end(), text);
+        std::copy(suffix.begin(), suffix.end(), text + path.size());
+        text[path.size() + suffix.size()] = '\0';
+    }
+    const char* c_str() const { return text; }
+};
+
 // Makes a finished rename durable; best effort (not every file system can).
 void sync_parent(const std::string& path) {
     auto slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const Name dir(slash == std::string::npos ? std::string_view(".")
+                                              : std::string_view(path).substr(0, slash == 0 ? 1 : slash));
     Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (d.fd >= 0) ::fsync(d.fd);
 }
@@ -105,8 +123,8 @@ bool write_atomic(const std::string& path, std::string_view bytes, const WriteOp
         return false;
     };
     if (failed) *failed = WriteStep::NONE;
-    const std::string tmp = path + ".tmp";
-    const std::string bak = path + ".bak";
+    const Name tmp(path, ".tmp");
+    const Name bak(path, ".bak");
 
     // 1. The new content, complete and on disk, under the temporary name.
     {
@@ -128,7 +146,7 @@ bool write_atomic(const std::string& path, std::string_view bytes, const WriteOp
     //    file is moved and put back should the last step fail.
     bool moved_away = false;
     if (options.backup && is_file(path)) {
-        const std::string fresh_bak = bak + ".tmp";
+        const Name fresh_bak(path, ".bak.tmp");
         ::unlink(fresh_bak.c_str());
         if (::link(path.c_str(), fresh_bak.c_str()) == 0) {
             if (::rename(fresh_bak.c_str(), bak.c_str()) != 0) {

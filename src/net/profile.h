@@ -97,6 +97,10 @@ public:
 
     // The profile file's text of a record: compact JSON, keys sorted.
     static std::string encode(const ProfileRecord& record);
+    // The same text into out (cleared first), whose memory is kept from call to call.
+    static void encode_into(std::string& out, const ProfileRecord& record);
+    // The same text through a JSON document, which the direct writer is held against.
+    static std::string encode_document(const ProfileRecord& record);
 
     // Four ranks 0..3 from a list: all 0 unless the list has exactly four
     // entries; each entry's integer part clamped to 0..3 (non-finite: 0).

@@ -1,6 +1,7 @@
 // Identity, loading with repair and migration, and the atomic save of a profile.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "net/files.h"
 #include "net/log.h"
 #include "net/profile.h"
+#include "net/profile_text.h"
 #include "sim/fleet.h"
 #include "sim/seats.h"
 
@@ -340,6 +342,172 @@ json to_json(const ProfileRecord& r) {
     return out;
 }
 
+// -- The profile file's text, written straight -------------------------------------------
+// The same bytes as the dump of to_json: members in key order, unknown keys merged in by
+// name, a key this version owns written from the record.
+
+void put_row(std::string& o, const Row4& row) {
+    o += '[';
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i) o += ',';
+        text::put_int(o, row[i]);
+    }
+    o += ']';
+}
+
+void put_bays(std::string& o, const Bays4& bays) {
+    o += '[';
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i) o += ',';
+        put_row(o, bays[i]);
+    }
+    o += ']';
+}
+
+void put_key(std::string& o, std::string_view key, bool first) {
+    if (!first) o += ',';
+    text::put_text(o, key);
+    o += ':';
+}
+
+void put_car(std::string& o, const StowedCar& car) {
+    o += "{\"crew\":";
+    text::put_int(o, car.crew);
+    o += ",\"loadout\":";
+    put_row(o, car.loadout);
+    o += ",\"parts\":";
+    put_row(o, car.parts);
+    o += ",\"skills\":";
+    put_row(o, car.skills);
+    o += '}';
+}
+
+// The stowed object: fleet cars by kind as decimal text (in text order) over the entries
+// kept as read.
+void put_stowed(std::string& o, const ProfileRecord& r) {
+    struct Entry {
+        char name[12];
+        std::size_t size;
+        const StowedCar* car;
+        std::string_view view() const { return {name, size}; }
+    };
+    SIM_SCRATCH std::vector<Entry> cars;
+    cars.clear();
+    for (const auto& [kind, car] : r.stowed) {
+        Entry e{};
+        e.size = std::size_t(std::to_chars(e.name, e.name + sizeof e.name, kind).ptr - e.name);
+        e.car = &car;
+        cars.push_back(e);
+    }
+    std::sort(cars.begin(), cars.end(), [](const Entry& a, const Entry& b) { return a.view() < b.view(); });
+    o += '{';
+    bool first = true;
+    auto other = r.stowed_other.begin();
+    auto car = cars.begin();
+    while (other != r.stowed_other.end() || car != cars.end()) {
+        if (car == cars.end() || (other != r.stowed_other.end() && std::string_view(other->first) < car->view())) {
+            // A kept entry is written only when its text is JSON, as the document did.
+            const std::size_t mark = o.size();
+            put_key(o, other->first, first);
+            if (text::put_value(o, other->second)) first = false;
+            else o.resize(mark);
+            ++other;
+            continue;
+        }
+        if (other != r.stowed_other.end() && std::string_view(other->first) == car->view()) ++other;
+        put_key(o, car->view(), first);
+        first = false;
+        put_car(o, *car->car);
+        ++car;
+    }
+    o += '}';
+}
+
+// The members this version owns, in key order; `write` puts the value and tells whether the
+// record has one.
+using MemberWriter = bool (*)(std::string& o, const ProfileRecord& r);
+
+struct Member {
+    std::string_view key;
+    MemberWriter write;
+};
+
+// The career text goes in only when it is JSON; the empty text marks it absent.
+bool put_career(std::string& o, const ProfileRecord& r) { return r.career && text::put_value(o, *r.career); }
+
+constexpr std::array<Member, 24> MEMBERS{{
+    {"air_ids", [](std::string& o, const ProfileRecord& r) { return r.air_ids && (text::put_int(o, *r.air_ids), true); }},
+    {"best", [](std::string& o, const ProfileRecord& r) { return text::put_real(o, finite(r.best)), true; }},
+    {"career", put_career},
+    {"coins", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.coins), true; }},
+    {"crew", [](std::string& o, const ProfileRecord& r) { return put_row(o, r.crew), true; }},
+    {"damage_locks",
+     [](std::string& o, const ProfileRecord& r) { return r.damage_locks && (text::put_damage(o, *r.damage_locks, true), true); }},
+    {"economy", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.economy), true; }},
+    {"loadouts", [](std::string& o, const ProfileRecord& r) { return put_bays(o, r.loadouts), true; }},
+    {"mission", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.mission), true; }},
+    {"owned",
+     [](std::string& o, const ProfileRecord& r) {
+         if (!r.owned) return false;
+         o += '[';
+         for (std::size_t i = 0; i < r.owned->size(); ++i) {
+             if (i) o += ',';
+             text::put_int(o, (*r.owned)[i]);
+         }
+         o += ']';
+         return true;
+     }},
+    {"paid_lap", [](std::string& o, const ProfileRecord& r) { return r.paid_lap && (text::put_int(o, *r.paid_lap), true); }},
+    {"parts", [](std::string& o, const ProfileRecord& r) { return put_bays(o, r.parts), true; }},
+    {"progress", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.progress), true; }},
+    {"raced", [](std::string& o, const ProfileRecord& r) { return r.raced && (text::put_bool(o, *r.raced), true); }},
+    {"road_best", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.road_best), true; }},
+    {"road_cycle", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.road_cycle), true; }},
+    {"selected", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.selected), true; }},
+    {"sites",
+     [](std::string& o, const ProfileRecord& r) {
+         if (!r.sites) return false;
+         o += '{';
+         bool first = true;
+         for (const auto& [id, until] : *r.sites) {
+             put_key(o, id, first);
+             first = false;
+             text::put_real(o, finite(until));
+         }
+         o += '}';
+         return true;
+     }},
+    {"skills", [](std::string& o, const ProfileRecord& r) { return put_bays(o, r.skills), true; }},
+    {"slot", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.slot), true; }},
+    {"stars", [](std::string& o, const ProfileRecord& r) { return r.stars && (text::put_int(o, *r.stars), true); }},
+    {"starter", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.starter), true; }},
+    {"stowed", [](std::string& o, const ProfileRecord& r) { return put_stowed(o, r), true; }},
+    {"total", [](std::string& o, const ProfileRecord& r) { return text::put_int(o, r.total), true; }},
+}};
+
+void write_record(std::string& o, const ProfileRecord& r) {
+    o += '{';
+    bool first = true;
+    // Writes one member, or nothing when the writer has no value for it.
+    auto member = [&](std::string_view key, auto&& write) {
+        const std::size_t mark = o.size();
+        put_key(o, key, first);
+        if (write()) first = false;
+        else o.resize(mark);
+    };
+    auto other = r.other.begin();
+    for (const Member& m : MEMBERS) {
+        for (; other != r.other.end() && std::string_view(other->first) < m.key; ++other)
+            member(other->first, [&] { return text::put_value(o, other->second); });
+        const std::string* kept = nullptr;
+        if (other != r.other.end() && std::string_view(other->first) == m.key) kept = &(other++)->second;
+        // A key this version owns but the record lacks keeps the value read with it.
+        member(m.key, [&] { return m.write(o, r) || (kept && text::put_value(o, *kept)); });
+    }
+    for (; other != r.other.end(); ++other) member(other->first, [&] { return text::put_value(o, other->second); });
+    o += '}';
+}
+
 std::optional<std::string>& storage_root() {
     static std::optional<std::string> root;
     return root;
@@ -426,7 +594,18 @@ std::optional<Profile::Loaded> Profile::load(std::string_view text) {
     return out;
 }
 
-std::string Profile::encode(const ProfileRecord& record) { return dump(to_json(record)); }
+std::string Profile::encode(const ProfileRecord& record) {
+    std::string out;
+    encode_into(out, record);
+    return out;
+}
+
+void Profile::encode_into(std::string& out, const ProfileRecord& record) {
+    out.clear();
+    write_record(out, record);
+}
+
+std::string Profile::encode_document(const ProfileRecord& record) { return dump(to_json(record)); }
 
 bool Profile::open(std::string_view token, bool training) {
     dirty = false;
@@ -500,7 +679,10 @@ bool Profile::save() {
     if (!dirty || key.empty()) return true;
     files::make_private_dir(parent_of(key));
     files::WriteStep step = files::WriteStep::NONE;
-    if (!files::write_atomic(key, encode(data), {.backup = true, .mode = 0600}, &step)) {
+    // One buffer serves every save of the thread: a save allocates no text once it has grown.
+    SIM_SCRATCH std::string text;
+    encode_into(text, data);
+    if (!files::write_atomic(key, text, {.backup = true, .mode = 0600}, &step)) {
         // Reported once per run of failures; the next save tries again.
         if (!_save_failing)
             log::err("Profile " + reward_id + ": save failed (" +

@@ -62,7 +62,9 @@ void Service::_checkpoint(LinkRecord& link) {
     if (link.guest || !link.room || link.room->shared || !link.profile) return;
     const auto* room = dynamic_cast<const sim::Career*>(link.room->world.get());
     if (!room) return;
-    link.profile->data.career = encode_checkpoint(room->checkpoint());
+    // Written over the text it replaces, whose memory is kept.
+    std::optional<std::string>& career = link.profile->data.career;
+    encode_checkpoint_into(career ? *career : career.emplace(), room->checkpoint());
     link.profile->dirty = true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <thread>
 
@@ -252,21 +253,30 @@ bool Service::_bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garag
     } else {
         bulletin = career_room->bulletin();
     }
-    // The server's members, as JSON text; the bulletin is written without a document.
-    std::vector<BulletinExtra> extras;
-    extras.push_back({"live", world_running && !world_parked ? "true" : "false"});
+    // The server's members, as JSON text; the bulletin is written without a document, into
+    // one kept buffer (the link copies what it sends).
+    std::array<BulletinExtra, 7> extras;
+    size_t count = 0;
+    char humans_text[12], bots_text[12];
+    extras[count++] = {"live", world_running && !world_parked ? "true" : "false"};
     if (entry.shared) {
-        extras.push_back({"shared", "true"});
-        extras.push_back({"humans", std::to_string(humans)});
-        extras.push_back({"bots", std::to_string(bots)});
-        if (link.resumed) extras.push_back({"resumed", "true"});
+        extras[count++] = {"shared", "true"};
+        extras[count++] = {"humans", {humans_text, size_t(std::to_chars(humans_text, humans_text + 12, humans).ptr - humans_text)}};
+        extras[count++] = {"bots", {bots_text, size_t(std::to_chars(bots_text, bots_text + 12, bots).ptr - bots_text)}};
+        if (link.resumed) extras[count++] = {"resumed", "true"};
     }
     if (link.roster || live_roster) {
         if (!cache.roster) cache.roster = roster_json(career_room->roster_info()).dump();
-        extras.push_back({"roster", *cache.roster});
+        extras[count++] = {"roster", *cache.roster};
     }
-    if (link.roster && link.profile) extras.push_back({"inventory", inventory_json(link.profile->inventory()).dump()});
-    if (!link.ws->send_text(bulletin_text(*bulletin, extras))) return false;
+    std::string inventory;
+    if (link.roster && link.profile) {
+        inventory = inventory_json(link.profile->inventory()).dump();
+        extras[count++] = {"inventory", inventory};
+    }
+    SIM_SCRATCH std::string text;
+    bulletin_text_into(text, *bulletin, std::span(extras.data(), count));
+    if (!link.ws->send_text(text)) return false;
     link.roster = false;
     return true;
 }

@@ -1,5 +1,8 @@
 #include "net/career_checkpoint.h"
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -47,6 +50,41 @@ TEST(CareerCheckpoint, ARoomsCheckpointSurvivesTheTextAndANewRoom) {
     EXPECT_EQ(next.cars[15].crew, 1);
     // Saved again at once, the text is the same.
     EXPECT_EQ(encode_checkpoint(next.checkpoint()), text);
+}
+
+// The checkpoint written straight must be the document's dump byte for byte: a played room's,
+// and a record with keys out of their text order, awkward reals and texts to escape.
+TEST(CareerCheckpoint, DirectTextIsTheDocumentsDump) {
+    sim::Career room;
+    test::begin(room);
+    test::drive(room, 900);
+    room.garages[3].last = "Колёса 2";
+
+    sim::CareerCheckpoint odd;
+    odd.roster[10].parts = {0.1 + 0.2, -0.0, 1e300, std::nan("")};
+    odd.roster[10].coins = -5;
+    odd.roster[10].burst = 3;
+    odd.roster[10].last = "quote\" \\ \x01 \xff";
+    odd.roster[2].total = std::numeric_limits<std::int64_t>::min();
+    odd.roster[-1].kit = {5e-324};
+    odd.limits[100].advances = {{7, {1.5, 2}}, {12, {std::numeric_limits<double>::infinity(), -3}}};
+    odd.limits[100].locks = {{3, 1.0 / 3.0}, {20, 1e-7}, {100, 123456789.0}};
+    odd.limits[100].damage = {{2.5, "Мотор", true, 9}, {-1.0, "", false, 0}};
+    odd.limits[9].landings = {{0.0, 1}};
+    odd.limits[9].paid = {{1e21, 2}, {1e-5, 3}};
+    odd.limits[9].sites = {{11, 4.0}, {1, 5.0}};
+    odd.limits[9].trick_locks = {{0, -2.0}};
+    odd.time = 1767225600.125;
+    sim::CareerCheckpoint endless;
+    endless.time = std::nan("");
+
+    std::string reused = "left over";
+    for (const sim::CareerCheckpoint& saved : {room.checkpoint(), odd, endless, sim::CareerCheckpoint{}}) {
+        const std::string want = checkpoint_document(saved);
+        EXPECT_EQ(encode_checkpoint(saved), want);
+        encode_checkpoint_into(reused, saved);
+        EXPECT_EQ(reused, want);
+    }
 }
 
 TEST(CareerCheckpoint, HostileTextsRestoreOnlyWhatIsSound) {

@@ -1,5 +1,7 @@
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -585,6 +587,64 @@ TEST(ProfileLoad, EncodedRecordLoadsBackEqual) {
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(loaded->changed);
     EXPECT_EQ(loaded->record, r);
+}
+
+// The profile file written straight must be the document's dump byte for byte: records
+// with every optional key, awkward reals, texts that need escaping or are not UTF-8, kept
+// values in and out of the dump's form, and kept keys that shadow the record's own.
+TEST(ProfileLoad, DirectTextIsTheDocumentsDump) {
+    std::vector<ProfileRecord> records;
+    records.push_back(Profile::fresh());
+
+    ProfileRecord full = Profile::fresh();
+    full.coins = -9'007'199'254'740'993;
+    full.total = std::numeric_limits<std::int64_t>::max();
+    full.best = 0.1 + 0.2;
+    full.parts = {{{3, 2, 1, 0}, {0, 0, 0, 1}, {2, 2, 2, 2}, {1, 0, 3, 1}}};
+    full.crew = {1, 0, 2, 3};
+    full.stowed[52] = {{1, 2, 3, 0}, 1, {0, 1, 0, 0}, {2, 0, 0, 0}};
+    full.stowed[3] = {{0, 0, 1, 0}, 0, {1, 1, 1, 1}, {0, 3, 0, 0}};
+    full.stowed[10] = {};
+    full.stowed_other = {{"012", "{\"parts\":[1]}"}, {"3", "{\"kept\":1}"}, {"9", "[1, 2 ,3]"}, {"x", "not json"}};
+    full.owned = std::vector<int>{3, 52, 10, -1};
+    full.damage_locks = std::vector<sim::DamageLock>{{1.5e9, "plain", false, 1},
+                                                     {-0.0, "quote\" back\\ tab\t nl\n", true, 9},
+                                                     {std::nan(""), "\x01ctl \x7f del", false, 3},
+                                                     {1e300, "caf\xc3\xa9 bad\xff", true, -4},
+                                                     {5e-324, "", false, 0}};
+    full.damage_locks->push_back({2.0, "Кузов \x01\x1f", false, 2});
+    full.sites = std::map<std::string, double>{{"Мотор", 3.0}, {"4", 2e9}, {"10", 1.0 / 3.0}, {"b\"k", -1e-7},
+                                               {"inf", std::numeric_limits<double>::infinity()}};
+    full.stars = 7;
+    full.paid_lap = -2;
+    full.air_ids = 0;
+    full.raced = true;
+    full.career = "{\"limits\":{\"0\":{\"damage\":[[12.5,\"a\",true,3]],\"trees\":2}},"
+                  "\"roster\":{\"1\":{\"kit\":[0.0,1e-07,123456.789,-2.5e+20],\"last\":\"\"}},\"time\":1767225600.125}";
+    full.other = {{"aaa", "1"}, {"best", "\"shadowed\""}, {"zzz", "{\"b\":1,\"a\":[true,null]}"}, {"mid", "bad{"}};
+    records.push_back(full);
+
+    // Kept values and career texts the dump would write differently, or not at all.
+    for (const char* value : {"{\"a\":1,\"a\":2}", " [1]", "[1,]", "-0", "1.50", "1E5", "0.1e1", "01", "1e400",
+                              "12345678901234567890123", "\"\\u0041\\/\"", "{\"k\\n\":0}", "\"\xe2\x82\xac\"", "",
+                              "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[0]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+                              "true", "null", "-12", "1.0", "\"ok\"", "\"\\u0001\\u001f\x7f\"", "\"\\u0008\"",
+                              "\"\\u001F\"", "\"\\u0041\"", "[\"Мотор\",\"\xf0\x9f\x9a\x97\"]", "{\"Мотор\":1,\"а\":2}",
+                              "{\"а\":1,\"Мотор\":2}", "\"\xed\xa0\x80\"", "\"\xc0\xaf\""}) {
+        ProfileRecord r = Profile::fresh();
+        r.career = value;
+        r.other = {{"career", "[\"kept\"]"}, {"owned", value}, {"q", value}};
+        r.stowed_other = {{"7", value}};
+        records.push_back(r);
+    }
+
+    std::string reused = "left over";
+    for (const ProfileRecord& r : records) {
+        const std::string want = Profile::encode_document(r);
+        EXPECT_EQ(Profile::encode(r), want);
+        Profile::encode_into(reused, r);
+        EXPECT_EQ(reused, want);
+    }
 }
 
 }  // namespace

@@ -218,7 +218,8 @@ TEST(CareerSave, GarageEntryAndChangesStoreTheCheckpoint) {
 }
 
 TEST(CareerSave, ChangesOfManyWorldsInOneTickAreSpreadButAllSaved) {
-    Server s({"--career"});
+    // Every client comes from one address, which may hold half of the worlds.
+    Server s({"--career", "--rooms=10"});
     constexpr int WORLDS = 5;
     std::vector<Client> clients;
     std::vector<std::string> keys;
