@@ -204,6 +204,9 @@ void View::draw_state(net::wire::FrameState& state, double dt, bool garage, doub
     const int me = state.id;
     const sim::Car& p = state.cars[size_t(me)];
     const std::vector<sim::Site>& houses = state.houses ? *state.houses : _no_houses;
+    // Riders thrown while the vehicles hand in their damage land among this frame's sites: the
+    // last frame's list may be gone.
+    tumble->houses = &houses;
     if (me != driver_id) {
         driver_id = me;
         view_mode = -1;

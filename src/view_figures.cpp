@@ -229,12 +229,10 @@ void View::_origins(const net::wire::FrameState& state) {
 }
 
 void View::_effects(const net::wire::FrameState& state, double dt, bool garage, bool walking) {
-    const std::vector<sim::Site>& houses = state.houses ? *state.houses : _no_houses;
     if (garage) origins.clear();
     else _origins(state);
     tracers->viewport_height = float(_height > 0 ? _height : 720);
     tracers->render(state, dt, garage, origins);
-    tumble->houses = &houses;
     tumble->pads.clear();
     if (road)
         for (const Track::Pad& p : road->pads) tumble->pads.push_back({p.d, p.x, p.jump});

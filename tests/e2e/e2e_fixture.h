@@ -156,10 +156,11 @@ private:
 
 // A game client over a real WebSocket.
 struct Player {
+    uint16_t port;
     std::unique_ptr<net::Link> ws;
     std::vector<net::Message> got;
 
-    Player(uint16_t port) : ws(net::make_beast_client("127.0.0.1", port, "/")) {}
+    Player(uint16_t port) : port(port), ws(net::make_beast_client("127.0.0.1", port, "/")) {}
 
     void pump() {
         ws->poll();

@@ -165,18 +165,32 @@ void drive_all(std::vector<std::unique_ptr<Player>>& players, double seconds) {
 }
 
 // Places players with their hellos; false when any is not placed in time.
-bool place_all(std::vector<std::unique_ptr<Player>>& players, int first_token, double seconds) {
-    std::vector<bool> said(players.size(), false);
+// Connects `count` players, all from one address as on loopback, and says each one's hello. The
+// server keeps only a few of one address's links unfinished at a time, so a few at most are on
+// their way in at once, as players behind one address come; one whose link still closes before
+// its join reply connects again, as the client does.
+bool place_all(std::vector<std::unique_ptr<Player>>& players, uint16_t port, int count, int first_token,
+               double seconds) {
+    constexpr size_t ON_THE_WAY = 4;
+    std::vector<bool> said;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
         size_t placed = 0;
         for (size_t i = 0; i < players.size(); ++i) {
             players[i]->pump();
+            if (!players[i]->first_text() && players[i]->ws->state() == net::LinkState::closed) {
+                players[i] = std::make_unique<Player>(port);
+                said[i] = false;
+            }
             if (!said[i] && players[i]->ws->state() == net::LinkState::open)
                 said[i] = players[i]->ws->send_text(token(first_token + int(i)));
             placed += players[i]->first_text() != nullptr;
         }
-        if (placed == players.size()) return true;
+        if (placed == size_t(count)) return true;
+        while (players.size() < size_t(count) && players.size() - placed < ON_THE_WAY) {
+            players.push_back(std::make_unique<Player>(port));
+            said.push_back(false);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -185,8 +199,7 @@ bool place_all(std::vector<std::unique_ptr<Player>>& players, int first_token, d
 TEST_F(ServerE2E, UnderAttackAndAfterAStopEveryPlayerKeepsPlaying) {
     start({"--rooms=2"});
     std::vector<std::unique_ptr<Player>> players;
-    for (int i = 0; i < 24; ++i) players.push_back(std::make_unique<Player>(port));
-    ASSERT_TRUE(place_all(players, 400, 10));
+    ASSERT_TRUE(place_all(players, port, 24, 400, 10));
 
     // One peer floods pings and pongs on links that never say hello; another keeps reopening
     // connections that never finish their upgrade.
@@ -267,8 +280,7 @@ TEST_F(ServerE2E, UnderAttackAndAfterAStopEveryPlayerKeepsPlaying) {
 TEST_F(ServerE2E, ABurstOfAFullServersPlayersIsPlacedWhole) {
     start({"--rooms=20"});
     std::vector<std::unique_ptr<Player>> players;
-    for (int i = 0; i < 240; ++i) players.push_back(std::make_unique<Player>(port));
-    ASSERT_TRUE(place_all(players, 1000, 30));
+    ASSERT_TRUE(place_all(players, port, 240, 1000, 30));
     std::set<int> rooms;
     for (auto& p : players) {
         auto r = p->reply(0);
