@@ -91,6 +91,24 @@ struct BoxStyle {
     float shadow_size = 0.0f;
 };
 
+// The primitives every backend draws, declared once for all of them: a backend's class body
+// says ENGINE_CANVAS_PRIMITIVES, so a new primitive reaches each backend with the same signature
+// and the same defaults as Canvas's own (a default argument is picked by the caller's static type).
+#define ENGINE_CANVAS_PRIMITIVES                                                                        \
+    void box(const Rect& r, const BoxStyle& style) override;                                            \
+    void polyline(std::span<const Vec2> points, Color col, const Stroke& stroke, bool closed = false)   \
+        override;                                                                                       \
+    void dashed(std::span<const Vec2> points, Color col, float width, float dash, float gap,            \
+                float phase = 0.0f) override;                                                           \
+    void arc(Vec2 centre, float radius, float a0, float a1, Color col, float width, int segments = 0)   \
+        override;                                                                                       \
+    void circle(Vec2 centre, float radius, Color col) override;                                         \
+    void polygon(std::span<const Vec2> points, Color col) override;                                     \
+    void image(const CanvasImage& image, const Rect& dst, std::optional<Rect> src = std::nullopt,       \
+               Color tint = Color{}) override;                                                          \
+    void text(std::string_view utf8, Vec2 baseline_left, float size, Color col, float outline = 0.0f,   \
+              Color outline_col = Color{0, 0, 0, 1}) override;
+
 class Canvas {
 public:
     virtual ~Canvas();

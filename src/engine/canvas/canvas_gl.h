@@ -38,17 +38,7 @@ public:
     size_t draw_calls() const { return _draw_calls; }
     FontAtlas& atlas() { return _atlas; }
 
-    void box(const Rect& r, const BoxStyle& style) override;
-    void polyline(std::span<const Vec2> points, Color col, const Stroke& stroke, bool closed = false) override;
-    void dashed(std::span<const Vec2> points, Color col, float width, float dash, float gap,
-                float phase = 0.0f) override;
-    void arc(Vec2 centre, float radius, float a0, float a1, Color col, float width, int segments = 0) override;
-    void circle(Vec2 centre, float radius, Color col) override;
-    void polygon(std::span<const Vec2> points, Color col) override;
-    void image(const CanvasImage& image, const Rect& dst, std::optional<Rect> src = std::nullopt,
-               Color tint = Color{}) override;
-    void text(std::string_view utf8, Vec2 baseline_left, float size, Color col, float outline = 0.0f,
-              Color outline_col = Color{0, 0, 0, 1}) override;
+    ENGINE_CANVAS_PRIMITIVES
 
 private:
     struct Vertex {
