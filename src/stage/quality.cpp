@@ -92,8 +92,20 @@ bool Quality::sample(int64_t now) {
     if (dt >= 0.029 && dt <= 0.038) _steady_30 += 1;
     if (_elapsed < WINDOW) return false;
     fps = int(std::lround(_frames / _elapsed));
-    const double frames = _frames;
+    if (const auto decided = _degraded_window(now)) return *decided;
+    if (mode != 0 && !emergency) {
+        _clear_window();
+        return false;
+    }
+    const double mean = _cost / _frames;
+    bool struggling = mean > 0.034 || _slow > 0.24 * _frames;
+    const auto decided = touch ? _mobile_probe(now, mean, struggling) : _desktop_probe(now, struggling);
+    if (decided) return *decided;
+    return _settle(now, mean, struggling);
+}
 
+std::optional<bool> Quality::_degraded_window(int64_t now) {
+    const double frames = _frames;
     // Sharp is a relief of the emergency state only: outside it the window goes on to the
     // ordinary rules.
     if (emergency) {
@@ -120,66 +132,67 @@ bool Quality::sample(int64_t now) {
     if (touch && mode <= 1 && level == 1 && (reduced || mode == 1) && !emergency && fps < 18 &&
         _slow > 0.65 * frames)
         return _rescue();
+    return std::nullopt;
+}
 
-    if (mode != 0 && !emergency) {
-        _clear_window();
-        return false;
-    }
-
-    const double mean = _cost / frames;
-    bool struggling = mean > 0.034 || _slow > 0.24 * frames;
-
-    if (!touch) {
-        if (_probe_level > 0) {
-            _probe_windows += 1;
-            if (fps >= _probe_fps + 5 || struggling) {
-                // The lower level pays: stay there and keep the probed level out of reach.
-                _retry_after[2] = now + RETRY_USEC;
-                _probe_level = 0;
-            } else if (_probe_windows >= 2) {
-                level = _probe_level;
-                _probe_level = 0;
-                _desktop_retry = now + RETRY_USEC;
-                return _changed(0.8);
-            }
-        } else {
-            const bool qualifies = level >= 3 && !struggling && fps >= 29 && fps < 45 && _peak < 0.08 &&
-                                   now >= _desktop_retry;
-            _desktop_slow = qualifies ? _desktop_slow + 1 : 0;
-            if (_desktop_slow >= 2) {
-                _probe_level = level;
-                _probe_fps = fps;
-                level = 2;
-                return _changed(0.8);
-            }
+std::optional<bool> Quality::_desktop_probe(int64_t now, bool struggling) {
+    if (_probe_level > 0) {
+        _probe_windows += 1;
+        if (fps >= _probe_fps + 5 || struggling) {
+            // The lower level pays: stay there and keep the probed level out of reach.
+            _retry_after[2] = now + RETRY_USEC;
+            _probe_level = 0;
+        } else if (_probe_windows >= 2) {
+            level = _probe_level;
+            _probe_level = 0;
+            _desktop_retry = now + RETRY_USEC;
+            return _changed(0.8);
         }
     } else {
-        const bool capped = fps >= 29 && fps <= 32 && _steady_30 >= 0.9 * frames;
-        const double budget = level >= 3 ? 0.028 : 0.034;
-        struggling = !capped && (mean > budget || (fps < 32 && _slow > 0.32 * frames));
-        if (_mobile_test > 0) {
-            _mobile_windows += 1;
-            if (struggling || fps >= _mobile_baseline + 5) {
-                _retry_after[_mobile_test - 1] = now + RETRY_USEC;
-                _mobile_test = 0;
-            } else if (_mobile_windows >= 2) {
-                level = _mobile_test;
-                _mobile_test = 0;
-                _mobile_retry = now + RETRY_USEC;
-                return _changed(0.8);
-            }
-        } else {
-            const bool qualifies = level >= 3 && !struggling && fps >= 33 && fps < 47 && now >= _mobile_retry;
-            _mobile_slow = qualifies ? _mobile_slow + 1 : 0;
-            if (_mobile_slow >= 2) {
-                _mobile_test = level;
-                _mobile_baseline = fps;
-                level -= 1;
-                return _changed(0.8);
-            }
+        const bool qualifies = level >= 3 && !struggling && fps >= 29 && fps < 45 && _peak < 0.08 &&
+                               now >= _desktop_retry;
+        _desktop_slow = qualifies ? _desktop_slow + 1 : 0;
+        if (_desktop_slow >= 2) {
+            _probe_level = level;
+            _probe_fps = fps;
+            level = 2;
+            return _changed(0.8);
         }
     }
+    return std::nullopt;
+}
 
+std::optional<bool> Quality::_mobile_probe(int64_t now, double mean, bool& struggling) {
+    const double frames = _frames;
+    const bool capped = fps >= 29 && fps <= 32 && _steady_30 >= 0.9 * frames;
+    const double budget = level >= 3 ? 0.028 : 0.034;
+    struggling = !capped && (mean > budget || (fps < 32 && _slow > 0.32 * frames));
+    if (_mobile_test > 0) {
+        _mobile_windows += 1;
+        if (struggling || fps >= _mobile_baseline + 5) {
+            _retry_after[_mobile_test - 1] = now + RETRY_USEC;
+            _mobile_test = 0;
+        } else if (_mobile_windows >= 2) {
+            level = _mobile_test;
+            _mobile_test = 0;
+            _mobile_retry = now + RETRY_USEC;
+            return _changed(0.8);
+        }
+    } else {
+        const bool qualifies = level >= 3 && !struggling && fps >= 33 && fps < 47 && now >= _mobile_retry;
+        _mobile_slow = qualifies ? _mobile_slow + 1 : 0;
+        if (_mobile_slow >= 2) {
+            _mobile_test = level;
+            _mobile_baseline = fps;
+            level -= 1;
+            return _changed(0.8);
+        }
+    }
+    return std::nullopt;
+}
+
+bool Quality::_settle(int64_t now, double mean, bool struggling) {
+    const double frames = _frames;
     const bool spare = _peak < 0.08 && mean < ((level == 1 || reduced) ? 0.026 : 0.0195) && _slow <= 0.04 * frames;
     _bad = struggling ? _bad + 1 : 0;
     _good = (spare && _hold <= 0.0) ? _good + 1 : 0;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace art {
 
@@ -55,6 +56,12 @@ public:
 private:
     void _clear_window();
     bool _changed(double warmup);
+    // The steps of a full window; each answers what `sample` returns when it decides, or nothing
+    // to go on to the next.
+    std::optional<bool> _degraded_window(int64_t now);
+    std::optional<bool> _desktop_probe(int64_t now, bool struggling);
+    std::optional<bool> _mobile_probe(int64_t now, double mean, bool& struggling);
+    bool _settle(int64_t now, double mean, bool struggling);
 
     double _warmup = 2.5;
     int64_t _last = 0;
