@@ -1,4 +1,5 @@
 #include <functional>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,24 @@ struct CommandCase {
     std::function<void(const ProfileRecord&)> check;  // after an accepted command
 };
 
-TEST(ProfileGarage, CommandTable) {
+// Runs every case on a fresh sedan: an accepted command marks the profile dirty and passes its
+// check, a refused one leaves the record as it was.
+void run_cases(std::span<const CommandCase> cases) {
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Profile p = sedan();
+        if (c.setup) c.setup(p.data);
+        const ProfileRecord before = p.data;
+        EXPECT_EQ(p.command(c.op, c.arg, false), c.accepted);
+        EXPECT_EQ(p.dirty, c.accepted);
+        if (c.accepted && c.check) c.check(p.data);
+        if (!c.accepted) {
+            EXPECT_EQ(p.data, before);
+        }
+    }
+}
+
+TEST(ProfileGarage, PurchasesEquipmentAndMissions) {
     const CommandCase cases[] = {
         // buy
         {"buy engine", {}, "buy", 0, true,
@@ -116,6 +134,12 @@ TEST(ProfileGarage, CommandTable) {
          },
          "mission", 4, true, [](const ProfileRecord& r) { EXPECT_EQ(r.progress, 2); }},
         {"mission 6", {}, "mission", 6, false, {}},
+    };
+    run_cases(cases);
+}
+
+TEST(ProfileGarage, CrewGearAndTraining) {
+    const CommandCase cases[] = {
         // hire
         {"hire the first member",
          [](ProfileRecord& r) {
@@ -166,6 +190,12 @@ TEST(ProfileGarage, CommandTable) {
         {"train a manned seat", [](ProfileRecord& r) { r.crew[0] = 2; }, "train", 2, true,
          [](const ProfileRecord& r) { EXPECT_EQ(r.skills[0][2], 1); }},
         {"train seat 4", [](ProfileRecord& r) { r.crew[0] = 3; }, "train", 4, false, {}},
+    };
+    run_cases(cases);
+}
+
+TEST(ProfileGarage, SelectionOrdersAndNonCommands) {
+    const CommandCase cases[] = {
         // select
         {"select the car in bay 0",
          [](ProfileRecord& r) {
@@ -247,18 +277,7 @@ TEST(ProfileGarage, CommandTable) {
         {"unknown op", {}, "sell", 0, false, {}},
         {"empty op", {}, "", 0, false, {}},
     };
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Profile p = sedan();
-        if (c.setup) c.setup(p.data);
-        const ProfileRecord before = p.data;
-        EXPECT_EQ(p.command(c.op, c.arg, false), c.accepted);
-        EXPECT_EQ(p.dirty, c.accepted);
-        if (c.accepted && c.check) c.check(p.data);
-        if (!c.accepted) {
-            EXPECT_EQ(p.data, before);
-        }
-    }
+    run_cases(cases);
 }
 
 TEST(ProfileGarage, CommandsByIndex) {

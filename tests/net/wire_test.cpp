@@ -183,18 +183,8 @@ TEST(WireSnapshot, NonFiniteAndHugeValuesStillMakeAValidSnapshot) {
 
 Bytes slice(const Bytes& b, size_t at, size_t n) { return Bytes(b.begin() + long(at), b.begin() + long(at + n)); }
 
-TEST(WireSnapshot, BytesSitWhereTheProtocolPutsThem) {
-    sim::Room room;
-    for (auto& c : room.cars) {
-        c.wounds = {};
-        if (c.kind == 24) c.levels[3] = 0;
-    }
-    room.shots.clear();
-    room.impacts.clear();
-    room.bullet_contacts.clear();
-    room._clock = 2.0;
-
-    Car& me = room.cars[0];  // a vehicle, and the recipient
+// The recipient: a vehicle with every field of its entry and its own tail set off its default.
+void set_every_field(Car& me) {
     me.bot = false;
     me.park = false;
     me.walk = false;
@@ -255,6 +245,21 @@ TEST(WireSnapshot, BytesSitWhereTheProtocolPutsThem) {
     me.confirm = 33;
     me.confirm_part = 6;
     me.damage_silver = 77;
+}
+
+// A room whose bytes the test below works out by hand: the recipient in slot 0, a laser car,
+// an excavator, a bot trooper on foot, one pulse and four changed sites.
+void set_byte_layout(sim::Room& room) {
+    for (auto& c : room.cars) {
+        c.wounds = {};
+        if (c.kind == 24) c.levels[3] = 0;
+    }
+    room.shots.clear();
+    room.impacts.clear();
+    room.bullet_contacts.clear();
+    room._clock = 2.0;
+
+    set_every_field(room.cars[0]);  // a vehicle, and the recipient
 
     Car& laser = room.cars[17];
     laser.kind = 24;
@@ -320,7 +325,11 @@ TEST(WireSnapshot, BytesSitWhereTheProtocolPutsThem) {
     h[9].built = false;
     h[9].sections = 255;
     h[9].progress = 0.5;
+}
 
+TEST(WireSnapshot, BytesSitWhereTheProtocolPutsThem) {
+    sim::Room room;
+    set_byte_layout(room);
     const Bytes b = snapshot_for(room, 0, 0x01020304, false, {22, 2, 150000});
     const size_t site_bytes = 2 * 42 + 19 + size_t(tree_count() + 7) / 8;
     const size_t sites_at = 10 + 33 * 25;
