@@ -98,7 +98,6 @@ Crash ram(int barn, double back, double speed, double offset, double yaw_off, bo
             stage.draw_state(*state, FRAME, false, std::min(0.09, k * FRAME), -1);
             ++run.frames;
             const engine::Vec3 eye = stage.camera->transform.origin;
-            const sim::Vec2 ground{eye.x, eye.z};
             for (size_t i = 0; i < state->houses->size(); ++i) {
                 const sim::Site& s = (*state->houses)[i];
                 if (s.kind == "tree") continue;

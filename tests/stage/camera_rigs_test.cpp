@@ -234,7 +234,9 @@ TEST(ChaseRig, DegenerateFramesStayFinite) {
         EXPECT_TRUE(std::isfinite(r.rig.yaw) && std::isfinite(r.rig.behind) && std::isfinite(r.rig._compression) &&
                     std::isfinite(r.rig.garage_time) && std::isfinite(r.rig._flying))
             << c.name;
-        if (!(c.dt > 0) || !std::isfinite(c.dt)) EXPECT_LT((r.eye() - settled).length(), 1e-3f) << c.name;
+        if (!(c.dt > 0) || !std::isfinite(c.dt)) {
+            EXPECT_LT((r.eye() - settled).length(), 1e-3f) << c.name;
+        }
     }
 }
 
