@@ -57,7 +57,7 @@ Hud::~Hud() { listen_page_touches(false); }
 // -- View feed ----------------------------------------------------------------------------------
 
 void Hud::update_view(const HudView& data) {
-    if (_metrics) _record_frame();
+    if (_frame.on()) _frame.record(clock_us ? clock_us() : 0);
     if (_has_data && _data.walk && _mobile && (data.mode != _data.mode || !data.can_fire)) _stop_touch_fire();
     _data = data;
     _has_data = true;
@@ -117,7 +117,7 @@ bool Hud::_redraw_due(double now_ms) {
     mix(_data.mobile_rescue);
     mix_text(_data.toast);
     mix(_pending);
-    mix(now_ms < _until);
+    mix(_tip_line.showing(now_ms));
     mix(_shared_room());
     mix(_data.room);
     mix(_data.humans);
@@ -174,13 +174,13 @@ void Hud::_layout() {
     _clear_input();
     if (key != _layout_key) {
         _pending = -1;
-        _until = 0;
+        _tip_line.drop();
     }
     _layout_key = key;
     _last_size = size;
     _hit.clear();
     if (!_in_garage() && !_walking()) exit_prompt = false;
-    _circuit.clear();
+    _map.reset();
 
     _portrait = size.x < 1.15f * size.y;
     const Vec2 design = !_portrait ? Vec2{1280, 720} : _in_garage() ? Vec2{740, 1340} : Vec2{740, 1050};
@@ -378,9 +378,11 @@ void Hud::_note_install() {
 
 // -- Helpers ------------------------------------------------------------------------------------
 
-void Hud::_tip(std::string text) {
-    _note = std::move(text);
-    _until = now() + 1800;
+void Hud::_tip(std::string text) { _tip_line.show(std::move(text), now()); }
+
+void TipLine::show(std::string text, double now_ms) {
+    _text = std::move(text);
+    _until = now_ms + 1800;
 }
 
 std::string Hud::_silver(long long value) {
@@ -447,24 +449,59 @@ std::array<Rect, 2> Hud::_exit_choices() const {
     return {Rect{c.x - 254, c.y + 20, 246, 76}, Rect{c.x - 254 + 262, c.y + 20, 246, 76}};
 }
 
-void Hud::_exit_dialog() {
-    _box({0, 0, bounds.x, bounds.y}, engine::rgba_hex(0x080a13ae), 0);
-    const Vec2 c = bounds * 0.5f;
-    _box({c.x - 280, c.y - 122, 560, 244}, PANEL, 24, EDGE, 2);
-    _center("Выйти из игры?", {c.x, c.y - 73}, 34, PAPER);
-    _center("Соединение с заездом закроется.", {c.x, c.y - 27}, 22, LOW);
-    const auto choices = _exit_choices();
+// -- Exit dialog --------------------------------------------------------------------------------
+
+void ExitDialog::paint(Hud& h) {
+    if (!h.exit_prompt) return;
+    h._box({0, 0, h.bounds.x, h.bounds.y}, engine::rgba_hex(0x080a13ae), 0);
+    const Vec2 c = h.bounds * 0.5f;
+    h._box({c.x - 280, c.y - 122, 560, 244}, PANEL, 24, EDGE, 2);
+    h._center("Выйти из игры?", {c.x, c.y - 73}, 34, PAPER);
+    h._center("Соединение с заездом закроется.", {c.x, c.y - 27}, 22, LOW);
+    const auto choices = h._exit_choices();
     auto held = [&](const char* key) {
-        for (const auto& [f, role] : _touches) {
+        for (const auto& [f, role] : h._touches) {
             if (role == key) return true;
         }
         return false;
     };
     const float k0 = held("stay") ? 0.15f : 0.0f, k1 = held("exit_game") ? 0.15f : 0.0f;
-    _box(choices[0], SOFT.lightened(k0), 18, EDGE);
-    _center("Остаться", choices[0].centre(), 26, PAPER);
-    _box(choices[1], CORAL.lightened(k1), 18);
-    _center("Выйти", choices[1].centre(), 26, INK);
+    h._box(choices[0], SOFT.lightened(k0), 18, EDGE);
+    h._center("Остаться", choices[0].centre(), 26, PAPER);
+    h._box(choices[1], CORAL.lightened(k1), 18);
+    h._center("Выйти", choices[1].centre(), 26, INK);
+}
+
+std::string ExitDialog::hit(const Hud& h, Vec2 point) {
+    const auto choices = h._exit_choices();
+    if (choices[0].contains(point)) return "stay";
+    if (choices[1].contains(point)) return "exit_game";
+    return "shield";
+}
+
+std::optional<bool> ExitDialog::input(Hud& h, HudEvent& ev) {
+    if (!h.exit_prompt) return std::nullopt;
+    if (!ev.pointer) {
+        const engine::Key k = ev.e.code != engine::Key::None ? ev.e.code : ev.e.key;
+        if (ev.e.pressed && !ev.e.repeat && k == engine::Key::Escape) {
+            h.exit_prompt = false;
+            h._request_redraw();
+        }
+        return true;
+    }
+    if (ev.motion()) return true;
+    if (ev.press) {
+        h._touches[ev.finger] = ev.key;
+    } else {
+        const std::string role = h._role(ev.finger);
+        if (!ev.cancel && ev.key == role && (ev.key == "stay" || ev.key == "exit_game")) {
+            h.exit_prompt = false;
+            if (ev.key == "exit_game") h._action("quit", -1);
+        }
+        h._release(ev.finger, true);
+    }
+    h._request_redraw();
+    return true;
 }
 
 bool Hud::_compact_settings() const {
@@ -484,10 +521,15 @@ void Hud::paint(engine::Canvas& c) {
     c.set_oversampling(_oversampling);
     _reset_draw();
     if (_has_data) {
-        if (_in_garage()) _garage();
-        else _driving();
-        if (_compact_settings()) _vuda_settings();
-        if (exit_prompt) _exit_dialog();
+        // The draw order: the garage or the overlay, the settings popover over it, and the exit
+        // dialog over everything.
+        using Step = void (*)(Hud&);
+        static constexpr Step ORDER[] = {
+            [](Hud& h) { h._in_garage() ? h._garage() : h._driving(); },
+            [](Hud& h) { h._settings.paint(h); },
+            [](Hud& h) { h._exit.paint(h); },
+        };
+        for (Step step : ORDER) step(*this);
     }
     _canvas = nullptr;
     _last_draw = now();

@@ -145,16 +145,17 @@ std::string Hud::_status_line(Color& colour) const {
         colour = TEAL;
         line = _data.toast;
     }
-    if (now() < _until && !_note.empty()) {
+    if (_tip_line.showing(now()) && !_tip_line.text().empty()) {
         colour = GOLD;
-        line = _note;
+        line = _tip_line.text();
     }
     return line;
 }
 
 void Hud::_quality_button() {
     const auto r = area("quality");
-    if (!r) return;
+    // With the compact settings the popover's row stands in its place.
+    if (!r || _compact_settings()) return;
     _box(*r, _tone("quality", PANEL), 19, EDGE, 2);
     const int q = std::clamp(_data.quality, 0, 4);
     std::string first;

@@ -523,11 +523,11 @@ void HuntHud::_driving() {
         _box(*t, _tone("toggle", PANEL), 16, RIM, 2);
         _center(_portrait ? "Выйти" : "Выйти из демо   ·   Esc", t->centre(), 16, PAPER, t->w - 12);
     }
-    _minimap();
+    _map.paint(*this);
     _board(r, tags, *me);
     _hint(r, *me, tags);
     _crew_button();
-    _driving_pads();
+    _pads.paint(*this);
     _speedometer(_speed_box().centre());
     if (statement) _statement(r, *me);
 }

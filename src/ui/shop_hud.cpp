@@ -114,7 +114,7 @@ void ShopHud::_press(std::string_view key) {
     if (_shop_open()) {
         if (key.rfind("model", 0) == 0 && key.size() > 5) {
             _selected = std::clamp(std::atoi(std::string(key.substr(5)).c_str()), 0, int(S::MODELS.size()) - 1);
-            _until = 0;
+            _tip_line.drop();
             _request_redraw();
             return;
         }
