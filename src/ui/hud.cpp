@@ -62,16 +62,7 @@ void Hud::update_view(const HudView& data) {
     _data = data;
     _has_data = true;
 
-    const int capacity = std::clamp(_data.capacity, 1, 4);
-    const int occupancy = std::clamp(_data.crew + 1, 1, capacity);
-    if (_data.kind != _people_kind) {
-        _people_kind = _data.kind;
-        _person = 0;
-    } else if (_in_garage() && occupancy > _people_count) {
-        _person = occupancy - 1;
-    }
-    _people_count = occupancy;
-    _person = std::min(_person, occupancy - 1);
+    _seat_pick.follow(_data.kind, _occupancy(), _in_garage());
 
     const bool captured = _data.walk && _data.captured;
     if (_was_captured && !captured) {
@@ -83,7 +74,7 @@ void Hud::update_view(const HudView& data) {
     _layout();
     if (page && page->available()) _position_screen_button();
     _note_install();
-    if (_pending >= 0 && now() > _pending_until) _pending = -1;
+    _mission_choice.expire(now());
     if (_redraw_due(now())) _request_redraw();
 }
 
@@ -116,7 +107,7 @@ bool Hud::_redraw_due(double now_ms) {
     mix(_data.quality_level);
     mix(_data.mobile_rescue);
     mix_text(_data.toast);
-    mix(_pending);
+    mix(_mission_choice.pending());
     mix(_tip_line.showing(now_ms));
     mix(_shared_room());
     mix(_data.room);
@@ -173,7 +164,7 @@ void Hud::_layout() {
     _fit_text(_mobile, int(size.x));
     _clear_input();
     if (key != _layout_key) {
-        _pending = -1;
+        _mission_choice.drop();
         _tip_line.drop();
     }
     _layout_key = key;
@@ -355,25 +346,49 @@ void Hud::_position_screen_button() {
 // -- Upgrade tip --------------------------------------------------------------------------------
 
 void Hud::_note_install() {
-    if (!_in_garage() || _tab != 0) {
-        _last_upgrade_kind = -1;
-        return;
+    if (auto tip = _upgrade_tip.follow(_data.kind, _data.levels, _in_garage() && _tab == 0)) _tip(std::move(*tip));
+}
+
+std::optional<std::string> UpgradeTip::follow(int kind, const std::array<int, 4>& levels, bool shown) {
+    if (!shown) {
+        _kind = -1;
+        return std::nullopt;
     }
-    if (_data.kind == _last_upgrade_kind && _data.levels == _last_upgrades) return;
-    if (_data.kind == _last_upgrade_kind && sim::fleet::has(_data.kind)) {
+    if (kind == _kind && levels == _levels) return std::nullopt;
+    std::optional<std::string> tip;
+    if (kind == _kind && sim::fleet::has(kind)) {
         for (int i = 0; i < 3; ++i) {
-            if (_data.levels[size_t(i)] > _last_upgrades[size_t(i)]) {
-                const auto rows = sim::fleet::upgrades(_data.kind, _last_upgrades);
+            if (levels[size_t(i)] > _levels[size_t(i)]) {
+                const auto rows = sim::fleet::upgrades(kind, _levels);
                 char buf[256];
-                std::snprintf(buf, sizeof buf, "%s  %d/3   ·   %s", rows[size_t(i)][0].c_str(),
-                              _data.levels[size_t(i)], rows[size_t(i)][1].c_str());
-                _tip(buf);
+                std::snprintf(buf, sizeof buf, "%s  %d/3   ·   %s", rows[size_t(i)][0].c_str(), levels[size_t(i)],
+                              rows[size_t(i)][1].c_str());
+                tip = buf;
                 break;
             }
         }
     }
-    _last_upgrade_kind = _data.kind;
-    _last_upgrades = _data.levels;
+    _kind = kind;
+    _levels = levels;
+    return tip;
+}
+
+void SeatPick::follow(int kind, int occupancy, bool garage) {
+    if (kind != _kind) {
+        _kind = kind;
+        _seat = 0;
+    } else if (garage && occupancy > _count) {
+        _seat = occupancy - 1;
+    }
+    _count = occupancy;
+    _seat = std::min(_seat, occupancy - 1);
+}
+
+bool MissionChoice::confirm(int task, double now_ms) {
+    if (_task == task && now_ms <= _until) return true;
+    _task = task;
+    _until = now_ms + 3700;
+    return false;
 }
 
 // -- Helpers ------------------------------------------------------------------------------------

@@ -146,8 +146,8 @@ public:
     int layout_key() const { return _layout_key; }
     bool portrait() const { return _portrait; }
     int tab() const { return _tab; }
-    int person() const { return _person; }
-    int pending() const { return _pending; }
+    int person() const { return _seat_pick.seat(); }
+    int pending() const { return _mission_choice.pending(); }
     int selected() const { return _selected; }
     const std::string& note() const { return _tip_line.text(); }
     bool tip_showing() const { return _tip_line.showing(now()); }
@@ -319,19 +319,15 @@ protected:
     float _pane_x = 0, _pane_y = 0, _pane_width = 0, _preview_width = 0, _bottom = 0;
     int _tab = 0;
     int _selected = 0;
-    int _person = 0;
-    int _people_kind = -1;
-    int _people_count = 0;
-    int _pending = -1;
-    double _pending_until = 0;
-    int _last_upgrade_kind = -1;
-    std::array<int, 4> _last_upgrades{};
     double _last_draw = -1e18;
     uint64_t _garage_stamp = 0;
     bool _redraw_requested = false;
     // The parts with state of their own (hud_part.h).
     FrameMetrics _frame;
     TipLine _tip_line;
+    SeatPick _seat_pick;
+    MissionChoice _mission_choice;
+    UpgradeTip _upgrade_tip;
     ExitDialog _exit;
     SettingsPopover _settings;
     Minimap _map;

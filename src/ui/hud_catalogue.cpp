@@ -33,7 +33,7 @@ void Hud::_tasks() {
         if (!r) continue;
         const bool active = i == _data.mission;
         const bool locked = i == 2 && !_builder();
-        const bool pending = i == _pending;
+        const bool pending = i == _mission_choice.pending();
         const Color fill = locked ? hex(0x193251) : active ? hex(0x145264) : SOFT;
         _box(*r, fill, 14, pending ? GOLD : active ? TEAL : CLEAR, 0);
         const float cy = r->centre().y;

@@ -131,7 +131,7 @@ std::string Hud::_status_line(Color& colour) const {
         if (_data.mission == 1 || _data.mission == 4) line = "Бонус обновляется за 30 с езды по трассе";
         if (_test_drive()) line = "Серебро не начисляется и не тратится";
         if (_data.mission == 0 && !_test_drive()) line = "За 30 с  +30 → +45 → +60  ·  За рекорд +20";
-        if (_pending >= 0) {
+        if (_mission_choice.pending() >= 0) {
             colour = GOLD;
             line = "Уже начатое задание обнулится. Сменить?";
         } else if (_job_paid(_data.mission) && !_test_drive()) {
@@ -141,7 +141,7 @@ std::string Hud::_status_line(Color& colour) const {
             line = "Смена задания сбросит его прогресс";
         }
     }
-    if (!_data.toast.empty() && _pending < 0) {
+    if (!_data.toast.empty() && _mission_choice.pending() < 0) {
         colour = TEAL;
         line = _data.toast;
     }

@@ -486,7 +486,7 @@ void Hud::_press(std::string_view key) {
         return;
     if (_landing() && (key == "mode" || key == "fire")) return;
     if (!key.empty() && !starts_with(key, "mission")) {
-        _pending = -1;
+        _mission_choice.drop();
         _tip_line.drop();
     }
     auto number = [&](std::string_view prefix) { return std::atoi(std::string(key.substr(prefix.size())).c_str()); };
@@ -547,7 +547,7 @@ void Hud::_press(std::string_view key) {
         const int s = number("person");
         if (s >= 0 && s < capacity) {
             if (s < occupancy) {
-                _person = s;
+                _seat_pick.select(s);
             } else if (s > occupancy) {
                 _tip("Сначала займи место «" + std::string(SEATS[size_t(occupancy)]) + "»");
             } else if (_can_pay(sim::seats::hire_price(_data.kind, occupancy - 1))) {
@@ -556,16 +556,18 @@ void Hud::_press(std::string_view key) {
         }
     } else if (key == "train") {
         if (_in_garage() && _tab == 3) {
-            const int rank = _data.skills[size_t(std::clamp(_person, 0, 3))];
-            if (_can_pay(sim::seats::train_price(rank, _data.kind, _person))) _action("train", _person);
+            const int seat = _seat_pick.seat();
+            const int rank = _data.skills[size_t(std::clamp(seat, 0, 3))];
+            if (_can_pay(sim::seats::train_price(rank, _data.kind, seat))) _action("train", seat);
         }
     } else if (key == "outfit") {
-        if (_in_garage() && _tab == 3) _press(_person == 0 ? "buy3" : "gear" + std::to_string(_person));
+        const int seat = _seat_pick.seat();
+        if (_in_garage() && _tab == 3) _press(seat == 0 ? "buy3" : "gear" + std::to_string(seat));
         return;
     } else if (starts_with(key, "gear")) {
         const int s = number("gear");
         if (_in_garage() && (_tab == 0 || _tab == 3) && s >= 1 && s <= 3 && s < occupancy) {
-            _person = s;
+            _seat_pick.select(s);
             if (_can_pay(_gear_price(s))) _action("gear", s);
         }
     } else if (key == "hire") {
@@ -614,12 +616,8 @@ void Hud::_select_task(int i) {
         _tip("Это задание уже взято");
         return;
     }
-    if (_loses_progress() && !(_pending == i && now() <= _pending_until)) {
-        _pending = i;
-        _pending_until = now() + 3700;
-        return;
-    }
-    _pending = -1;
+    if (_loses_progress() && !_mission_choice.confirm(i, now())) return;
+    _mission_choice.drop();
     _tip_line.drop();
     _action("mission", i);
 }

@@ -80,6 +80,50 @@ private:
     double _until = 0;
 };
 
+// The crew tab's selected seat: it follows the vehicle (a new kind selects the driver, a hire in
+// the garage the new seat) and never points past the occupied seats.
+class SeatPick {
+public:
+    int seat() const { return _seat; }
+    void select(int seat) { _seat = seat; }
+    // A view record of vehicle `kind` with `occupancy` seats taken.
+    void follow(int kind, int occupancy, bool garage);
+
+private:
+    int _seat = 0;
+    int _kind = -1;
+    int _count = 0;
+};
+
+// The missions tab's confirmation: a switch that would lose progress waits for a second press
+// on the same row within 3.7 s.
+class MissionChoice {
+public:
+    int pending() const { return _task; }
+    // Whether this press confirms `task`; otherwise `task` now waits for its second press.
+    bool confirm(int task, double now_ms);
+    void drop() { _task = -1; }
+    void expire(double now_ms) {
+        if (_task >= 0 && now_ms > _until) _task = -1;
+    }
+
+private:
+    int _task = -1;
+    double _until = 0;
+};
+
+// The upgrades tab's tip on a level step: it remembers the vehicle and its levels so that one
+// step gives one tip, and a change of vehicle or tab only resets the memory.
+class UpgradeTip {
+public:
+    // The tip for this view record, or nothing; `shown` is whether the upgrades tab is open.
+    std::optional<std::string> follow(int kind, const std::array<int, 4>& levels, bool shown);
+
+private:
+    int _kind = -1;
+    std::array<int, 4> _levels{};
+};
+
 // "Выйти из игры?" over everything else while the HUD's `exit_prompt` is set: it takes every
 // pointer and key event until one of its choices or Escape closes it.
 class ExitDialog : public HudPart {
