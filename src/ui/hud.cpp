@@ -237,21 +237,9 @@ void Hud::_run_layout() {
 }
 
 void Hud::_garage_layout() {
-    const float W = bounds.x, H = bounds.y;
     const bool browser = page && page->available();
-    if (!_portrait) {
-        const float pw = std::clamp(0.39f * W, 492.0f, 580.0f);
-        _panel = {W - pw - 16, (H - 688) / 2, pw, 688};
-    } else {
-        const float width = std::min(880.0f, W - 56);
-        _panel = {(W - width) / 2, H - 698, width, 688};
-    }
-    _pane_x = _panel.x + 18;
-    _pane_y = _panel.y;
-    _pane_width = _panel.w - 36;
-    _preview_width = _portrait ? W : _panel.x;
-    _bottom = _portrait ? _panel.y - 14 : _panel.y + _panel.h - 12;
-    const float x = _pane_x, y = _pane_y, wid = _pane_width, pv = _preview_width, b = _bottom;
+    _pane.place(bounds, _portrait);
+    const float x = _pane.x, y = _pane.y, wid = _pane.width, pv = _pane.preview_width, b = _pane.bottom;
     const int occupancy = _occupancy(), capacity = _capacity();
     auto name = [](std::string_view base, int i) { return std::string(base) + std::to_string(i); };
 
@@ -308,7 +296,22 @@ void Hud::_garage_layout() {
         const float q = _portrait ? 151.0f : can_deploy ? 271.0f : 211.0f;
         _add("quit", {22, q, 206, 56});
     }
-    (void)H;
+}
+
+void GarageFrame::place(Vec2 bounds, bool portrait) {
+    const float W = bounds.x, H = bounds.y;
+    if (!portrait) {
+        const float pw = std::clamp(0.39f * W, 492.0f, 580.0f);
+        panel = {W - pw - 16, (H - 688) / 2, pw, 688};
+    } else {
+        const float w = std::min(880.0f, W - 56);
+        panel = {(W - w) / 2, H - 698, w, 688};
+    }
+    x = panel.x + 18;
+    y = panel.y;
+    width = panel.w - 36;
+    preview_width = portrait ? W : panel.x;
+    bottom = portrait ? panel.y - 14 : panel.y + panel.h - 12;
 }
 
 // -- Page buttons -------------------------------------------------------------------------------

@@ -254,8 +254,12 @@ public:
     Rect _foot_info() const;
     double shot_flash_until() const { return _foot.shot_flash_until(); }
 
-    // Garage.
+    // Garage, in its draw order.
     void _preview();
+    void _garage_heading();
+    void _garage_tab_row();
+    void _garage_status();
+    void _go_button();
     void _preview_card(int kind, int bay);
     static std::string _weapon_limit(int kind);
     void _quality_button();
@@ -315,8 +319,7 @@ protected:
     int _layout_key = -1;
     Vec2 _last_size{-1, -1};
     bool _portrait = false;
-    Rect _panel;
-    float _pane_x = 0, _pane_y = 0, _pane_width = 0, _preview_width = 0, _bottom = 0;
+    GarageFrame _pane;
     int _tab = 0;
     int _selected = 0;
     double _last_draw = -1e18;
@@ -339,11 +342,8 @@ protected:
     std::string _hover;
     bool _fire_once = false;
     bool _was_captured = false;
-    int _touch_generation = 0;
     std::set<engine::Key> _held;
-    // A window touch end waiting for the end of the frame: its touch generation and whether it
-    // was a cancel.
-    std::optional<std::pair<int, bool>> _touch_end;
+    PageTouchEnd _touch_end;
 
 private:
     friend class ExitDialog;

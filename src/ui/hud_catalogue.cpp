@@ -128,7 +128,7 @@ void Hud::_silhouette(Vec2 c, const sim::fleet::FleetSpec& spec) {
 }
 
 void Hud::_catalogue_stats(const sim::fleet::Tune& stats) {
-    const Rect bar{18, _bottom - 91, _preview_width - 36, 91};
+    const Rect bar{18, _pane.bottom - 91, _pane.preview_width - 36, 91};
     _box(bar, PANEL, 16, EDGE, 2);
     const std::array<std::pair<const char*, std::string>, 5> columns = {{
         {"Скорость", std::to_string(std::lround(stats.drive * 3.6)) + " км/ч"},

@@ -106,7 +106,7 @@ bool Hud::_pointer(const InputEvent& e) {
             release = e.type == T::TouchRelease || e.type == T::TouchCancel;
             cancel = e.type == T::TouchCancel;
             if (press) {
-                ++_touch_generation;
+                _touch_end.touched();
                 if (_touches.count(finger)) _release(finger, true);
             }
             break;
@@ -191,7 +191,7 @@ bool PadControls::_slide(Hud& h, HudEvent& ev) {
     if (role == "orbit") {
         if (h.rotated)
             h.rotated(double(ev.e.relative.x) * 2.0 * std::numbers::pi /
-                      std::max(double(h._preview_width * h.ratio), 1.0));
+                      std::max(double(h._pane.preview_width * h.ratio), 1.0));
     } else if (role == "stick") {
         move_stick(h, ev.point);
     } else if (!h._walking() && (role.empty() || h._is_pad(role))) {
@@ -207,8 +207,8 @@ bool PadControls::_slide(Hud& h, HudEvent& ev) {
 void PadControls::_press(Hud& h, HudEvent& ev) {
     std::string& key = ev.key;
     const Vec2 point = ev.point;
-    if (h._in_garage() && key.empty() && point.x < h._preview_width && point.y < h._bottom &&
-        !h._panel.contains(point))
+    if (h._in_garage() && key.empty() && point.x < h._pane.preview_width && point.y < h._pane.bottom &&
+        !h._pane.panel.contains(point))
         key = "orbit";
     if (key == "stick") {
         for (const auto& [f, role] : h._touches) {
@@ -374,18 +374,24 @@ void Hud::_clear_input() {
     _fire_once = false;
 }
 
-void Hud::window_touch_end(bool cancel) { _touch_end = std::pair{_touch_generation, cancel}; }
+void Hud::window_touch_end(bool cancel) { _touch_end.ended(cancel); }
+
+std::optional<bool> PageTouchEnd::take() {
+    if (!_end) return std::nullopt;
+    const auto [generation, cancel] = *_end;
+    _end.reset();
+    if (generation != _generation) return std::nullopt;
+    return cancel;
+}
 
 void Hud::end_frame() {
-    if (!_touch_end) return;
-    const auto [generation, cancel] = *_touch_end;
-    _touch_end.reset();
-    if (generation != _touch_generation) return;
+    const std::optional<bool> cancel = _touch_end.take();
+    if (!cancel) return;
     std::vector<int> fingers;
     for (const auto& [f, role] : _touches) {
         if (f >= 0) fingers.push_back(f);
     }
-    for (int f : fingers) _release(f, cancel);
+    for (int f : fingers) _release(f, *cancel);
     _request_redraw();
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/input.h"
@@ -78,6 +79,31 @@ public:
 private:
     std::string _text;
     double _until = 0;
+};
+
+// The garage's frame: the panel at the right (below in portrait), its column and the preview
+// room left of it (above it in portrait); placed on every layout rebuild.
+struct GarageFrame {
+    Rect panel;
+    float x = 0, y = 0, width = 0;  // the panel's column
+    float preview_width = 0;        // the preview's width: the panel's left edge, or the screen's
+    float bottom = 0;               // the preview's bottom
+
+    void place(Vec2 bounds, bool portrait);
+};
+
+// The page window's touch end or cancel with no touch left on the page (the browser's), kept
+// for the end of the frame and dropped when a new touch came down in between.
+class PageTouchEnd {
+public:
+    void touched() { ++_generation; }
+    void ended(bool cancel) { _end = std::pair{_generation, cancel}; }
+    // At the end of the frame: whether to release the fingers, and whether as cancelled.
+    std::optional<bool> take();
+
+private:
+    int _generation = 0;
+    std::optional<std::pair<int, bool>> _end;
 };
 
 // The crew tab's selected seat: it follows the vehicle (a new kind selects the driver, a hire in

@@ -161,7 +161,7 @@ void Hud::_people() {
         }
         _center(_seat_name(i), {c.x, r->y + r->h - 12}, 14, selected ? TEAL : occupied ? PAPER : LOW, r->w - 8);
     }
-    const float x = _pane_x, y = _pane_y, wid = _pane_width;
+    const float x = _pane.x, y = _pane.y, wid = _pane.width;
     // Training.
     const int seat = std::clamp(_seat_pick.seat(), 0, 3);
     const int r = _skill(seat);
@@ -200,7 +200,7 @@ void Hud::_hiring() {
     const int kind = _data.kind, occ = _occupancy(), cap = _capacity();
     const bool full = occ >= cap;
     const int current = _next_recovery();
-    const Rect row{_pane_x, _pane_y + 461, _pane_width, 76};
+    const Rect row{_pane.x, _pane.y + 461, _pane.width, 76};
     _box(row, PANEL, 14, EDGE, 0);
     const Vec2 c = row.centre();
     if (_tab == 3 && full && current < 0) {
