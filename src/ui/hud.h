@@ -6,6 +6,9 @@
 // It is the client's HUD (HudPort). Drawing: a redraw, when one is due, repaints the whole HUD into
 // a retained off-screen layer (`render`), and every frame the layer is composited over the stage
 // (`composite`); `draw` does both. Tests hand a recording canvas to `paint` instead.
+//
+// The pieces with state of their own are parts (ui/hud_part.h); the HUD walks them, and its
+// stateless drawing steps, in one draw order per screen and one input order.
 
 #include <array>
 #include <cstdint>
@@ -301,6 +304,8 @@ protected:
     void _release(int finger, bool cancel);
     void _stop_touch_fire();
     bool _pointer(const engine::InputEvent& e);
+    // The parts that take input, in the input order; also the ones told of dropped input.
+    std::array<HudPart*, 5> _input_order();
     // Hands an event to the parts in the input order.
     bool _walk_input(HudEvent& ev);
     bool _keys(const engine::InputEvent& e);

@@ -137,13 +137,16 @@ bool Hud::_pointer(const InputEvent& e) {
     return _walk_input(ev);
 }
 
-bool Hud::_walk_input(HudEvent& ev) {
-    // The input order: the settings popover closes on a press elsewhere, the exit dialog takes
-    // everything while shown, landing leaves only a few buttons, on foot the view path goes
-    // first, and the buttons, pads and stick take the rest.
+std::array<HudPart*, 5> Hud::_input_order() {
+    // The settings popover closes on a press elsewhere, the exit dialog takes everything while
+    // shown, landing leaves only a few buttons, on foot the view path goes first, and the
+    // buttons, pads and stick take the rest.
     static LandingGuard landing;
-    const std::array<HudPart*, 5> order = {&_settings, &_exit, &landing, &_foot, &_pads};
-    for (HudPart* part : order) {
+    return {&_settings, &_exit, &landing, &_foot, &_pads};
+}
+
+bool Hud::_walk_input(HudEvent& ev) {
+    for (HudPart* part : _input_order()) {
         if (const std::optional<bool> taken = part->input(*this, ev)) return *taken;
     }
     return false;
@@ -352,9 +355,8 @@ void PadControls::clear() {
 
 void Hud::_release(int finger, bool cancel) {
     const std::string role = _role(finger);
-    if (role == "stick") _pads.release_stick();
-    else if (role == "fire" && cancel && _walking()) _fire_once = false;
-    _foot.dropped(finger, role);
+    if (role == "fire" && cancel && _walking()) _fire_once = false;
+    for (HudPart* part : _input_order()) part->dropped(finger, role);
     _touches.erase(finger);
 }
 
@@ -368,7 +370,7 @@ void Hud::_stop_touch_fire() {
 }
 
 void Hud::_clear_input() {
-    for (HudPart* part : std::initializer_list<HudPart*>{&_settings, &_exit, &_foot, &_pads}) part->clear();
+    for (HudPart* part : _input_order()) part->clear();
     _touches.clear();
     _hover.clear();
     _fire_once = false;

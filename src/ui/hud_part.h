@@ -45,6 +45,8 @@ public:
     virtual std::optional<bool> input(Hud&, HudEvent&) { return std::nullopt; }
     // Drops held input: after a layout rebuild or a focus loss nothing held survives.
     virtual void clear() {}
+    // A finger (the mouse -1 or -2) let go of `role`.
+    virtual void dropped(int /*finger*/, const std::string& /*role*/) {}
 };
 
 // The frame metrics sampler behind the status box's FPS readout: one sample per second of
@@ -200,8 +202,7 @@ public:
     void paint(Hud& h) override;
     std::optional<bool> input(Hud& h, HudEvent& ev) override;
     void clear() override;
-    // A finger's role ended.
-    void dropped(int finger, const std::string& role);
+    void dropped(int finger, const std::string& role) override;
     void flash(double until_ms) { _shot_flash_until = until_ms; }
     double shot_flash_until() const { return _shot_flash_until; }
     bool zoom_locked() const { return _zoom_locked; }
@@ -236,9 +237,11 @@ public:
     void paint(Hud& h) override;
     std::optional<bool> input(Hud& h, HudEvent& ev) override;
     void clear() override;
+    void dropped(int /*finger*/, const std::string& role) override {
+        if (role == "stick") _stick = {};
+    }
     Vec2 stick() const { return _stick; }
     void move_stick(const Hud& h, Vec2 point);
-    void release_stick() { _stick = {}; }
     void jump(double now_ms) { _jump_until = now_ms + 110; }
     void replay(double now_ms) { _reset_until = now_ms + 150; }
     bool jumping(double now_ms) const { return now_ms < _jump_until; }

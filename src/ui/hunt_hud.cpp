@@ -505,7 +505,7 @@ void HuntHud::_driving() {
     const std::vector<sim::TargetTag>& tags = r.tags;
     _tags(r, tags);
     _vuda_clock();
-    if (!_compact_settings()) _voices_button();
+    _voices_button();
     if (const auto w = area("statement")) {
         _box(*w, PANEL, 24, statement ? LIME : RIM, 3);
         const Vec2 c = w->centre();
