@@ -83,7 +83,7 @@ bool Hud::_redraw_due(double now_ms) {
         double interval = 33;
         if (_data.minimal_render && !_walking()) interval = 180;
         else if (_data.mobile_rescue) interval = 66;
-        return now_ms - _last_draw >= interval;
+        return _pacer.elapsed(now_ms, interval);
     }
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](long long v) {
@@ -112,11 +112,7 @@ bool Hud::_redraw_due(double now_ms) {
     mix(_shared_room());
     mix(_data.room);
     mix(_data.humans);
-    if (h != _garage_stamp) {
-        _garage_stamp = h;
-        return true;
-    }
-    return now_ms - _last_draw >= 500;
+    return _pacer.changed(h) || _pacer.elapsed(now_ms, 500);
 }
 
 // -- Layout -------------------------------------------------------------------------------------
@@ -550,13 +546,12 @@ void Hud::paint(engine::Canvas& c) {
         for (Step step : ORDER) step(*this);
     }
     _canvas = nullptr;
-    _last_draw = now();
-    _redraw_requested = false;
+    _pacer.drawn(now());
 }
 
 
 bool Hud::render(engine::CanvasGl& painter) {
-    if (!_redraw_requested) return false;
+    if (!_pacer.requested()) return false;
     const int w = std::max(1, int(_window.x)), h = std::max(1, int(_window.y));
     if (!_layer) _layer = std::make_unique<engine::CanvasTile>();
     if ((_layer->width() != w || _layer->height() != h) && !_layer->resize(w, h)) return false;

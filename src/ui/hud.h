@@ -129,8 +129,8 @@ public:
 
     // -- Drawing -----------------------------------------------------------------------------
     // A redraw was requested and not yet carried out.
-    bool redraw_requested() const { return _redraw_requested; }
-    void _request_redraw() { _redraw_requested = true; }
+    bool redraw_requested() const { return _pacer.requested(); }
+    void _request_redraw() { _pacer.request(); }
     // Repaints the whole HUD onto `c` in design units (nothing before the first view record).
     void paint(engine::Canvas& c);
     // When a redraw is requested, repaints the retained layer (sized to the window) with `painter`;
@@ -327,9 +327,7 @@ protected:
     GarageFrame _pane;
     int _tab = 0;
     int _selected = 0;
-    double _last_draw = -1e18;
-    uint64_t _garage_stamp = 0;
-    bool _redraw_requested = false;
+    RedrawPacer _pacer;
     // The parts with state of their own (hud_part.h).
     FrameMetrics _frame;
     TipLine _tip_line;

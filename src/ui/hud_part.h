@@ -49,6 +49,30 @@ public:
     virtual void dropped(int /*finger*/, const std::string& /*role*/) {}
 };
 
+// The redraw pacing's memory: whether a redraw was requested, when the last one was carried
+// out, and the garage's stamp of what it showed then.
+class RedrawPacer {
+public:
+    bool requested() const { return _requested; }
+    void request() { _requested = true; }
+    void drawn(double now_ms) {
+        _last = now_ms;
+        _requested = false;
+    }
+    bool elapsed(double now_ms, double interval_ms) const { return now_ms - _last >= interval_ms; }
+    // Whether `stamp` differs from the last one, which it then replaces.
+    bool changed(uint64_t stamp) {
+        if (stamp == _stamp) return false;
+        _stamp = stamp;
+        return true;
+    }
+
+private:
+    bool _requested = false;
+    double _last = -1e18;
+    uint64_t _stamp = 0;
+};
+
 // The frame metrics sampler behind the status box's FPS readout: one sample per second of
 // frames, its rate and its 95th-percentile frame time.
 class FrameMetrics {
