@@ -74,7 +74,7 @@ void Hud::update_view(const HudView& data) {
     _layout();
     if (page && page->available()) _position_screen_button();
     _note_install();
-    _mission_choice.expire(now());
+    if (_mission_choice.pending() >= 0) _mission_choice.expire(now());
     if (_redraw_due(now())) _request_redraw();
 }
 

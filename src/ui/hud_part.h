@@ -156,7 +156,7 @@ public:
     bool confirm(int task, double now_ms);
     void drop() { _task = -1; }
     void expire(double now_ms) {
-        if (_task >= 0 && now_ms > _until) _task = -1;
+        if (now_ms > _until) _task = -1;
     }
 
 private:
