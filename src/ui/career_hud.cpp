@@ -46,8 +46,8 @@ void CareerHud::_layout() {
     _hit.erase(std::remove_if(_hit.begin(), _hit.end(),
                               [](const auto& h) { return h.first != "close" && h.first != "go"; }),
                _hit.end());
-    _add("fewer", {_pane_x, _pane_y + 489, 124, 48});
-    _add("more", {_pane_x + _pane_width - 124, _pane_y + 489, 124, 48});
+    _add("fewer", {_pane.x, _pane.y + 489, 124, 48});
+    _add("more", {_pane.x + _pane.width - 124, _pane.y + 489, 124, 48});
 }
 
 void CareerHud::_press(std::string_view key) {
@@ -74,9 +74,9 @@ void CareerHud::_garage() {
         return;
     }
     _box({0, 0, bounds.x, bounds.y}, engine::rgba_hex(0x08152d12), 0);
-    _box(_panel, engine::rgba_hex(0x191b27fc), 22, engine::rgba_hex(0x43495fff), 0);
-    _stripes({_panel.x + 14, _panel.y + 10}, 36, 6, LIME);
-    const float x = _pane_x, y = _pane_y, wid = _pane_width;
+    _box(_pane.panel, engine::rgba_hex(0x191b27fc), 22, engine::rgba_hex(0x43495fff), 0);
+    _stripes({_pane.panel.x + 14, _pane.panel.y + 10}, 36, 6, LIME);
+    const float x = _pane.x, y = _pane.y, wid = _pane.width;
     if (const auto r = area("close")) {
         _box(*r, _tone("close", SOFT), 14, EDGE, 0);
         _icon("close", r->centre(), 24, PAPER);
@@ -99,7 +99,7 @@ void CareerHud::_tasks() {
     const net::CareerFeed* f = feed();
     const std::vector<sim::RosterRow> none;
     const std::vector<sim::RosterRow>& roster = f ? f->roster : none;
-    const float x = _pane_x, top = _pane_y + 144, wid = _pane_width;
+    const float x = _pane.x, top = _pane.y + 144, wid = _pane.width;
     HudPort::page = std::clamp(HudPort::page, 0, _pages() - 1);
     if (roster.empty()) {
         _center("Все места заняли игроки", {x + wid / 2, top + 90}, 23, TEAL, wid);
@@ -149,7 +149,7 @@ void CareerHud::_tasks() {
     }
     char line[96];
     std::snprintf(line, sizeof line, "%d / %d   ·   %d покупок", HudPort::page + 1, _pages(), f ? f->purchases : 0);
-    _center(line, {x + wid / 2, _pane_y + 489 + 24}, 17, TEAL, wid - 270);
+    _center(line, {x + wid / 2, _pane.y + 489 + 24}, 17, TEAL, wid - 270);
 }
 
 }  // namespace ui

@@ -57,21 +57,12 @@ Hud::~Hud() { listen_page_touches(false); }
 // -- View feed ----------------------------------------------------------------------------------
 
 void Hud::update_view(const HudView& data) {
-    if (_metrics) _record_frame();
+    if (_frame.on()) _frame.record(clock_us ? clock_us() : 0);
     if (_has_data && _data.walk && _mobile && (data.mode != _data.mode || !data.can_fire)) _stop_touch_fire();
     _data = data;
     _has_data = true;
 
-    const int capacity = std::clamp(_data.capacity, 1, 4);
-    const int occupancy = std::clamp(_data.crew + 1, 1, capacity);
-    if (_data.kind != _people_kind) {
-        _people_kind = _data.kind;
-        _person = 0;
-    } else if (_in_garage() && occupancy > _people_count) {
-        _person = occupancy - 1;
-    }
-    _people_count = occupancy;
-    _person = std::min(_person, occupancy - 1);
+    _seat_pick.follow(_data.kind, _occupancy(), _in_garage());
 
     const bool captured = _data.walk && _data.captured;
     if (_was_captured && !captured) {
@@ -83,7 +74,7 @@ void Hud::update_view(const HudView& data) {
     _layout();
     if (page && page->available()) _position_screen_button();
     _note_install();
-    if (_pending >= 0 && now() > _pending_until) _pending = -1;
+    if (_mission_choice.pending() >= 0) _mission_choice.expire(now());
     if (_redraw_due(now())) _request_redraw();
 }
 
@@ -92,7 +83,7 @@ bool Hud::_redraw_due(double now_ms) {
         double interval = 33;
         if (_data.minimal_render && !_walking()) interval = 180;
         else if (_data.mobile_rescue) interval = 66;
-        return now_ms - _last_draw >= interval;
+        return _pacer.elapsed(now_ms, interval);
     }
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](long long v) {
@@ -116,16 +107,12 @@ bool Hud::_redraw_due(double now_ms) {
     mix(_data.quality_level);
     mix(_data.mobile_rescue);
     mix_text(_data.toast);
-    mix(_pending);
-    mix(now_ms < _until);
+    mix(_mission_choice.pending());
+    mix(_tip_line.showing(now_ms));
     mix(_shared_room());
     mix(_data.room);
     mix(_data.humans);
-    if (h != _garage_stamp) {
-        _garage_stamp = h;
-        return true;
-    }
-    return now_ms - _last_draw >= 500;
+    return _pacer.changed(h) || _pacer.elapsed(now_ms, 500);
 }
 
 // -- Layout -------------------------------------------------------------------------------------
@@ -173,14 +160,14 @@ void Hud::_layout() {
     _fit_text(_mobile, int(size.x));
     _clear_input();
     if (key != _layout_key) {
-        _pending = -1;
-        _until = 0;
+        _mission_choice.drop();
+        _tip_line.drop();
     }
     _layout_key = key;
     _last_size = size;
     _hit.clear();
     if (!_in_garage() && !_walking()) exit_prompt = false;
-    _circuit.clear();
+    _map.reset();
 
     _portrait = size.x < 1.15f * size.y;
     const Vec2 design = !_portrait ? Vec2{1280, 720} : _in_garage() ? Vec2{740, 1340} : Vec2{740, 1050};
@@ -246,21 +233,9 @@ void Hud::_run_layout() {
 }
 
 void Hud::_garage_layout() {
-    const float W = bounds.x, H = bounds.y;
     const bool browser = page && page->available();
-    if (!_portrait) {
-        const float pw = std::clamp(0.39f * W, 492.0f, 580.0f);
-        _panel = {W - pw - 16, (H - 688) / 2, pw, 688};
-    } else {
-        const float width = std::min(880.0f, W - 56);
-        _panel = {(W - width) / 2, H - 698, width, 688};
-    }
-    _pane_x = _panel.x + 18;
-    _pane_y = _panel.y;
-    _pane_width = _panel.w - 36;
-    _preview_width = _portrait ? W : _panel.x;
-    _bottom = _portrait ? _panel.y - 14 : _panel.y + _panel.h - 12;
-    const float x = _pane_x, y = _pane_y, wid = _pane_width, pv = _preview_width, b = _bottom;
+    _pane.place(bounds, _portrait);
+    const float x = _pane.x, y = _pane.y, wid = _pane.width, pv = _pane.preview_width, b = _pane.bottom;
     const int occupancy = _occupancy(), capacity = _capacity();
     auto name = [](std::string_view base, int i) { return std::string(base) + std::to_string(i); };
 
@@ -317,7 +292,22 @@ void Hud::_garage_layout() {
         const float q = _portrait ? 151.0f : can_deploy ? 271.0f : 211.0f;
         _add("quit", {22, q, 206, 56});
     }
-    (void)H;
+}
+
+void GarageFrame::place(Vec2 bounds, bool portrait) {
+    const float W = bounds.x, H = bounds.y;
+    if (!portrait) {
+        const float pw = std::clamp(0.39f * W, 492.0f, 580.0f);
+        panel = {W - pw - 16, (H - 688) / 2, pw, 688};
+    } else {
+        const float w = std::min(880.0f, W - 56);
+        panel = {(W - w) / 2, H - 698, w, 688};
+    }
+    x = panel.x + 18;
+    y = panel.y;
+    width = panel.w - 36;
+    preview_width = portrait ? W : panel.x;
+    bottom = portrait ? panel.y - 14 : panel.y + panel.h - 12;
 }
 
 // -- Page buttons -------------------------------------------------------------------------------
@@ -355,32 +345,58 @@ void Hud::_position_screen_button() {
 // -- Upgrade tip --------------------------------------------------------------------------------
 
 void Hud::_note_install() {
-    if (!_in_garage() || _tab != 0) {
-        _last_upgrade_kind = -1;
-        return;
+    if (auto tip = _upgrade_tip.follow(_data.kind, _data.levels, _in_garage() && _tab == 0)) _tip(std::move(*tip));
+}
+
+std::optional<std::string> UpgradeTip::follow(int kind, const std::array<int, 4>& levels, bool shown) {
+    if (!shown) {
+        _kind = -1;
+        return std::nullopt;
     }
-    if (_data.kind == _last_upgrade_kind && _data.levels == _last_upgrades) return;
-    if (_data.kind == _last_upgrade_kind && sim::fleet::has(_data.kind)) {
+    if (kind == _kind && levels == _levels) return std::nullopt;
+    std::optional<std::string> tip;
+    if (kind == _kind && sim::fleet::has(kind)) {
         for (int i = 0; i < 3; ++i) {
-            if (_data.levels[size_t(i)] > _last_upgrades[size_t(i)]) {
-                const auto rows = sim::fleet::upgrades(_data.kind, _last_upgrades);
+            if (levels[size_t(i)] > _levels[size_t(i)]) {
+                const auto rows = sim::fleet::upgrades(kind, _levels);
                 char buf[256];
-                std::snprintf(buf, sizeof buf, "%s  %d/3   ·   %s", rows[size_t(i)][0].c_str(),
-                              _data.levels[size_t(i)], rows[size_t(i)][1].c_str());
-                _tip(buf);
+                std::snprintf(buf, sizeof buf, "%s  %d/3   ·   %s", rows[size_t(i)][0].c_str(), levels[size_t(i)],
+                              rows[size_t(i)][1].c_str());
+                tip = buf;
                 break;
             }
         }
     }
-    _last_upgrade_kind = _data.kind;
-    _last_upgrades = _data.levels;
+    _kind = kind;
+    _levels = levels;
+    return tip;
+}
+
+void SeatPick::follow(int kind, int occupancy, bool garage) {
+    if (kind != _kind) {
+        _kind = kind;
+        _seat = 0;
+    } else if (garage && occupancy > _count) {
+        _seat = occupancy - 1;
+    }
+    _count = occupancy;
+    _seat = std::min(_seat, occupancy - 1);
+}
+
+bool MissionChoice::confirm(int task, double now_ms) {
+    if (_task == task && now_ms <= _until) return true;
+    _task = task;
+    _until = now_ms + 3700;
+    return false;
 }
 
 // -- Helpers ------------------------------------------------------------------------------------
 
-void Hud::_tip(std::string text) {
-    _note = std::move(text);
-    _until = now() + 1800;
+void Hud::_tip(std::string text) { _tip_line.show(std::move(text), now()); }
+
+void TipLine::show(std::string text, double now_ms) {
+    _text = std::move(text);
+    _until = now_ms + 1800;
 }
 
 std::string Hud::_silver(long long value) {
@@ -447,24 +463,59 @@ std::array<Rect, 2> Hud::_exit_choices() const {
     return {Rect{c.x - 254, c.y + 20, 246, 76}, Rect{c.x - 254 + 262, c.y + 20, 246, 76}};
 }
 
-void Hud::_exit_dialog() {
-    _box({0, 0, bounds.x, bounds.y}, engine::rgba_hex(0x080a13ae), 0);
-    const Vec2 c = bounds * 0.5f;
-    _box({c.x - 280, c.y - 122, 560, 244}, PANEL, 24, EDGE, 2);
-    _center("Выйти из игры?", {c.x, c.y - 73}, 34, PAPER);
-    _center("Соединение с заездом закроется.", {c.x, c.y - 27}, 22, LOW);
-    const auto choices = _exit_choices();
+// -- Exit dialog --------------------------------------------------------------------------------
+
+void ExitDialog::paint(Hud& h) {
+    if (!h.exit_prompt) return;
+    h._box({0, 0, h.bounds.x, h.bounds.y}, engine::rgba_hex(0x080a13ae), 0);
+    const Vec2 c = h.bounds * 0.5f;
+    h._box({c.x - 280, c.y - 122, 560, 244}, PANEL, 24, EDGE, 2);
+    h._center("Выйти из игры?", {c.x, c.y - 73}, 34, PAPER);
+    h._center("Соединение с заездом закроется.", {c.x, c.y - 27}, 22, LOW);
+    const auto choices = h._exit_choices();
     auto held = [&](const char* key) {
-        for (const auto& [f, role] : _touches) {
+        for (const auto& [f, role] : h._touches) {
             if (role == key) return true;
         }
         return false;
     };
     const float k0 = held("stay") ? 0.15f : 0.0f, k1 = held("exit_game") ? 0.15f : 0.0f;
-    _box(choices[0], SOFT.lightened(k0), 18, EDGE);
-    _center("Остаться", choices[0].centre(), 26, PAPER);
-    _box(choices[1], CORAL.lightened(k1), 18);
-    _center("Выйти", choices[1].centre(), 26, INK);
+    h._box(choices[0], SOFT.lightened(k0), 18, EDGE);
+    h._center("Остаться", choices[0].centre(), 26, PAPER);
+    h._box(choices[1], CORAL.lightened(k1), 18);
+    h._center("Выйти", choices[1].centre(), 26, INK);
+}
+
+std::string ExitDialog::hit(const Hud& h, Vec2 point) {
+    const auto choices = h._exit_choices();
+    if (choices[0].contains(point)) return "stay";
+    if (choices[1].contains(point)) return "exit_game";
+    return "shield";
+}
+
+std::optional<bool> ExitDialog::input(Hud& h, HudEvent& ev) {
+    if (!h.exit_prompt) return std::nullopt;
+    if (!ev.pointer) {
+        const engine::Key k = ev.e.code != engine::Key::None ? ev.e.code : ev.e.key;
+        if (ev.e.pressed && !ev.e.repeat && k == engine::Key::Escape) {
+            h.exit_prompt = false;
+            h._request_redraw();
+        }
+        return true;
+    }
+    if (ev.motion()) return true;
+    if (ev.press) {
+        h._touches[ev.finger] = ev.key;
+    } else {
+        const std::string role = h._role(ev.finger);
+        if (!ev.cancel && ev.key == role && (ev.key == "stay" || ev.key == "exit_game")) {
+            h.exit_prompt = false;
+            if (ev.key == "exit_game") h._action("quit", -1);
+        }
+        h._release(ev.finger, true);
+    }
+    h._request_redraw();
+    return true;
 }
 
 bool Hud::_compact_settings() const {
@@ -484,19 +535,23 @@ void Hud::paint(engine::Canvas& c) {
     c.set_oversampling(_oversampling);
     _reset_draw();
     if (_has_data) {
-        if (_in_garage()) _garage();
-        else _driving();
-        if (_compact_settings()) _vuda_settings();
-        if (exit_prompt) _exit_dialog();
+        // The draw order: the garage or the overlay, the settings popover over it, and the exit
+        // dialog over everything.
+        using Step = void (*)(Hud&);
+        static constexpr Step ORDER[] = {
+            [](Hud& h) { h._in_garage() ? h._garage() : h._driving(); },
+            [](Hud& h) { h._settings.paint(h); },
+            [](Hud& h) { h._exit.paint(h); },
+        };
+        for (Step step : ORDER) step(*this);
     }
     _canvas = nullptr;
-    _last_draw = now();
-    _redraw_requested = false;
+    _pacer.drawn(now());
 }
 
 
 bool Hud::render(engine::CanvasGl& painter) {
-    if (!_redraw_requested) return false;
+    if (!_pacer.requested()) return false;
     const int w = std::max(1, int(_window.x)), h = std::max(1, int(_window.y));
     if (!_layer) _layer = std::make_unique<engine::CanvasTile>();
     if ((_layer->width() != w || _layer->height() != h) && !_layer->resize(w, h)) return false;

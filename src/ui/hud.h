@@ -6,6 +6,9 @@
 // It is the client's HUD (HudPort). Drawing: a redraw, when one is due, repaints the whole HUD into
 // a retained off-screen layer (`render`), and every frame the layer is composited over the stage
 // (`composite`); `draw` does both. Tests hand a recording canvas to `paint` instead.
+//
+// The pieces with state of their own are parts (ui/hud_part.h); the HUD walks them, and its
+// stateless drawing steps, in one draw order per screen and one input order.
 
 #include <array>
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include "hud_port.h"
 #include "sim/fleet.h"
 #include "ui/chassis.h"
+#include "ui/hud_part.h"
 #include "ui/paint.h"
 #include "ui/view_record.h"
 
@@ -125,8 +129,8 @@ public:
 
     // -- Drawing -----------------------------------------------------------------------------
     // A redraw was requested and not yet carried out.
-    bool redraw_requested() const { return _redraw_requested; }
-    void _request_redraw() { _redraw_requested = true; }
+    bool redraw_requested() const { return _pacer.requested(); }
+    void _request_redraw() { _pacer.request(); }
     // Repaints the whole HUD onto `c` in design units (nothing before the first view record).
     void paint(engine::Canvas& c);
     // When a redraw is requested, repaints the retained layer (sized to the window) with `painter`;
@@ -145,19 +149,19 @@ public:
     int layout_key() const { return _layout_key; }
     bool portrait() const { return _portrait; }
     int tab() const { return _tab; }
-    int person() const { return _person; }
-    int pending() const { return _pending; }
+    int person() const { return _seat_pick.seat(); }
+    int pending() const { return _mission_choice.pending(); }
     int selected() const { return _selected; }
-    const std::string& note() const { return _note; }
-    bool tip_showing() const { return now() < _until; }
+    const std::string& note() const { return _tip_line.text(); }
+    bool tip_showing() const { return _tip_line.showing(now()); }
     const std::string& hover() const { return _hover; }
     const std::map<int, std::string>& roles() const { return _touches; }
-    Vec2 stick() const { return _stick; }
-    bool zoom_locked() const { return _zoom_locked; }
-    bool metrics() const { return _metrics; }
-    int fps() const { return _fps; }
-    int p95() const { return _p95; }
-    bool settings_open() const { return _settings_open; }
+    Vec2 stick() const { return _pads.stick(); }
+    bool zoom_locked() const { return _foot.zoom_locked(); }
+    bool metrics() const { return _frame.on(); }
+    int fps() const { return _frame.fps(); }
+    int p95() const { return _frame.p95(); }
+    bool settings_open() const { return _settings.open(); }
 
     virtual void _layout();
     virtual bool _redraw_due(double now_ms);
@@ -203,7 +207,6 @@ public:
     static std::string _armor_caption(int kind, int grade);
     static std::string _armor_change(int kind, int grade);
     std::array<Rect, 2> _exit_choices() const;
-    void _exit_dialog();
 
     // Overlay values.
     double _series() const;
@@ -223,7 +226,7 @@ public:
     Rect _speed_box() const;
     Rect _drop_hint() const;
     std::string _road_tip() const;
-    const std::vector<Vec2>& circuit() const { return _circuit; }
+    const std::vector<Vec2>& circuit() const { return _map.circuit(); }
 
     int _occupancy() const;
     int _capacity() const;
@@ -251,17 +254,15 @@ public:
     // On foot.
     void confirm_foot_shot() override;
     void _trooper();
-    void _person_controls();
     Rect _foot_info() const;
-    Vec2 _reticle_position() const;
-    void _reticle(bool zoomed);
-    void _camera_controls();
-    void _touch_trigger(bool ready, bool rocket);
-    void _aim_wheel();
-    double shot_flash_until() const { return _shot_flash_until; }
+    double shot_flash_until() const { return _foot.shot_flash_until(); }
 
-    // Garage.
+    // Garage, in its draw order.
     void _preview();
+    void _garage_heading();
+    void _garage_tab_row();
+    void _garage_status();
+    void _go_button();
     void _preview_card(int kind, int bay);
     static std::string _weapon_limit(int kind);
     void _quality_button();
@@ -286,21 +287,13 @@ public:
     void _shortcut(std::string_view label, Vec2 pos, bool dark = true);
     void _voices_button();
     void _coin(const Rect& r);
-    void _pad(std::string_view key, std::string_view label, std::string_view hotkey);
-    // The driving pads, the jump pad and the replay button, where laid out.
-    void _driving_pads();
     void _vuda_clock();
     void _objective();
     void _speedometer(Vec2 centre);
     void _toast(Vec2 anchor);
-    void _vuda_settings();
     void _status_box();
     void _garage_button();
-    void _minimap();
-    void _paint_map(Paint& canvas, Vec2 c, float radius, float scale_map, bool compact);
     void _route(const Rect& r);
-    void _record_frame();
-    void _switch_metrics();
 
 protected:
     double now() const { return clock_ms ? clock_ms() : 0.0; }
@@ -310,9 +303,11 @@ protected:
     virtual void _garage();
     void _release(int finger, bool cancel);
     void _stop_touch_fire();
-    void _move_stick(Vec2 point);
-    bool _view_input(const engine::InputEvent& e, int finger, const std::string& key, Vec2 point, Vec2 px);
     bool _pointer(const engine::InputEvent& e);
+    // The parts that take input, in the input order; also the ones told of dropped input.
+    std::array<HudPart*, 5> _input_order();
+    // Hands an event to the parts in the input order.
+    bool _walk_input(HudEvent& ev);
     bool _keys(const engine::InputEvent& e);
     void _note_install();
     void _action(const std::string& op, int index) {
@@ -322,7 +317,6 @@ protected:
     bool _key_held(engine::Key k) const { return _held.count(k) > 0; }
     std::string _role(int finger) const;
 
-    double _shot_flash_until = 0;
     HudView _data;
     bool _has_data = false;
     Vec2 _window{1280, 720};
@@ -330,51 +324,38 @@ protected:
     int _layout_key = -1;
     Vec2 _last_size{-1, -1};
     bool _portrait = false;
-    Rect _panel;
-    float _pane_x = 0, _pane_y = 0, _pane_width = 0, _preview_width = 0, _bottom = 0;
+    GarageFrame _pane;
     int _tab = 0;
     int _selected = 0;
-    int _person = 0;
-    int _people_kind = -1;
-    int _people_count = 0;
-    int _pending = -1;
-    double _pending_until = 0;
-    std::string _note;
-    double _until = 0;
-    int _last_upgrade_kind = -1;
-    std::array<int, 4> _last_upgrades{};
-    double _last_draw = -1e18;
-    uint64_t _garage_stamp = 0;
-    bool _redraw_requested = false;
-    // Frame metrics.
-    bool _metrics = false;
-    int64_t _prev_us = 0;
-    int64_t _sample_us = 0;
-    std::vector<float> _times;
-    int _fps = 0;
-    int _p95 = 0;
-    std::vector<Vec2> _circuit;
-    // Input state.
+    RedrawPacer _pacer;
+    // The parts with state of their own (hud_part.h).
+    FrameMetrics _frame;
+    TipLine _tip_line;
+    SeatPick _seat_pick;
+    MissionChoice _mission_choice;
+    UpgradeTip _upgrade_tip;
+    ExitDialog _exit;
+    SettingsPopover _settings;
+    Minimap _map;
+    FootControls _foot;
+    PadControls _pads;
+    // Input state every part reads: the role each finger holds (the mouse is -1, its right
+    // button -2), the mouse's hover, the held keys and the one-shot fire of the control record.
     std::map<int, std::string> _touches;
     std::string _hover;
-    Vec2 _stick{};
-    Vec2 _aim_thumb{};
-    bool _zoom_locked = false;
-    double _zoom_tap_until = 0;
-    Vec2 _zoom_touch_origin{};
     bool _fire_once = false;
-    double _jump_until = 0;
-    double _reset_until = 0;
-    std::map<int, Vec2> _last_drag;
     bool _was_captured = false;
-    int _touch_generation = 0;
-    bool _settings_open = false;
     std::set<engine::Key> _held;
-    // A window touch end waiting for the end of the frame: its touch generation and whether it
-    // was a cancel.
-    std::optional<std::pair<int, bool>> _touch_end;
+    PageTouchEnd _touch_end;
 
 private:
+    friend class ExitDialog;
+    friend class SettingsPopover;
+    friend class Minimap;
+    friend class FootControls;
+    friend class PadControls;
+    friend class LandingGuard;
+
     std::unique_ptr<engine::CanvasTile> _layer;
     engine::CanvasGl _painter;
 };

@@ -33,7 +33,7 @@ void Hud::_tasks() {
         if (!r) continue;
         const bool active = i == _data.mission;
         const bool locked = i == 2 && !_builder();
-        const bool pending = i == _pending;
+        const bool pending = i == _mission_choice.pending();
         const Color fill = locked ? hex(0x193251) : active ? hex(0x145264) : SOFT;
         _box(*r, fill, 14, pending ? GOLD : active ? TEAL : CLEAR, 0);
         const float cy = r->centre().y;
@@ -128,7 +128,7 @@ void Hud::_silhouette(Vec2 c, const sim::fleet::FleetSpec& spec) {
 }
 
 void Hud::_catalogue_stats(const sim::fleet::Tune& stats) {
-    const Rect bar{18, _bottom - 91, _preview_width - 36, 91};
+    const Rect bar{18, _pane.bottom - 91, _pane.preview_width - 36, 91};
     _box(bar, PANEL, 16, EDGE, 2);
     const std::array<std::pair<const char*, std::string>, 5> columns = {{
         {"Скорость", std::to_string(std::lround(stats.drive * 3.6)) + " км/ч"},

@@ -18,11 +18,30 @@ namespace ui {
 namespace M = sim::modules;
 
 void Hud::_garage() {
-    _box({0, 0, bounds.x, bounds.y}, engine::rgba_hex(0x08152d12), 0);
-    _preview();
-    _box(_panel, engine::rgba_hex(0x191b27fc), 22, engine::rgba_hex(0x43495fff), 0);
-    _stripes({_panel.x + 14, _panel.y + 10}, 36, 6, LIME);
-    const float x = _pane_x, y = _pane_y, wid = _pane_width;
+    // The garage's draw order: the veil over the stage, the preview's buttons and cards, the
+    // panel with its heading, the tab row, the open tab, the status line and the continue button.
+    using Step = void (*)(Hud&);
+    static constexpr Step ORDER[] = {
+        [](Hud& h) { h._box({0, 0, h.bounds.x, h.bounds.y}, engine::rgba_hex(0x08152d12), 0); },
+        [](Hud& h) { h._preview(); },
+        [](Hud& h) { h._garage_heading(); },
+        [](Hud& h) { h._garage_tab_row(); },
+        [](Hud& h) {
+            if (h._tab == 0) h._upgrades();
+            else if (h._tab == 3) h._people();
+            else if (h._tab == 2) h._catalogue();
+            else h._tasks();
+        },
+        [](Hud& h) { h._garage_status(); },
+        [](Hud& h) { h._go_button(); },
+    };
+    for (Step step : ORDER) step(*this);
+}
+
+void Hud::_garage_heading() {
+    _box(_pane.panel, engine::rgba_hex(0x191b27fc), 22, engine::rgba_hex(0x43495fff), 0);
+    _stripes({_pane.panel.x + 14, _pane.panel.y + 10}, 36, 6, LIME);
+    const float x = _pane.x, y = _pane.y, wid = _pane.width;
     std::string heading = "Гараж";
     if (_test_drive()) heading = "Задания";
     else if (_tab == 2) heading = _data.career ? "Магазин" : "20 стартовых";
@@ -33,50 +52,56 @@ void Hud::_garage() {
         _box(*r, _tone("close", SOFT), 14, EDGE, 0);
         _icon("close", r->centre(), 24, PAPER);
     }
+}
+
+void Hud::_garage_tab_row() {
     if (const auto r = area("back_to_fleet")) {
         _box(*r, _tone("back_to_fleet", LIME), 16, CLEAR, 2);
         _icon("tune", {r->x + 30, r->centre().y}, 26, INK);
         _center("Выбрать другую сборку", r->centre(), 20, INK, r->w - 70);
-    } else {
-        for (int t : _garage_tabs()) {
-            const auto r = area("tab" + std::to_string(t));
-            if (!r) continue;
-            const bool on = t == _tab;
-            std::string_view caption = TABS[size_t(t)];
-            if (_data.career)
-                for (const auto& [k, name] : CAREER_TABS)
-                    if (k == t) caption = name;
-            _box(*r, _tone("tab" + std::to_string(t), on ? LIME : SOFT), 14, CLEAR, on ? 2.0f : 0.0f);
-            _center(caption, r->centre(), 19, on ? INK : PAPER, r->w - 10);
-        }
+        return;
     }
-    if (_tab == 0) _upgrades();
-    else if (_tab == 3) _people();
-    else if (_tab == 2) _catalogue();
-    else _tasks();
+    for (int t : _garage_tabs()) {
+        const auto r = area("tab" + std::to_string(t));
+        if (!r) continue;
+        const bool on = t == _tab;
+        std::string_view caption = TABS[size_t(t)];
+        if (_data.career)
+            for (const auto& [k, name] : CAREER_TABS)
+                if (k == t) caption = name;
+        _box(*r, _tone("tab" + std::to_string(t), on ? LIME : SOFT), 14, CLEAR, on ? 2.0f : 0.0f);
+        _center(caption, r->centre(), 19, on ? INK : PAPER, r->w - 10);
+    }
+}
+
+void Hud::_garage_status() {
+    const float y = _pane.y, wid = _pane.width;
     Color colour = LOW;
     const std::string line = _status_line(colour);
     if (_shared_room()) {
-        _center("Паузы нет. Спрячь машину за домом.", {_panel.centre().x, y + 553}, 17, GOLD, wid);
-        _center(line, {_panel.centre().x, y + 578}, 15, colour, wid);
+        _center("Паузы нет. Спрячь машину за домом.", {_pane.panel.centre().x, y + 553}, 17, GOLD, wid);
+        _center(line, {_pane.panel.centre().x, y + 578}, 15, colour, wid);
     } else {
-        _center(line, {_panel.centre().x, y + 561}, 17, colour, wid);
+        _center(line, {_pane.panel.centre().x, y + 561}, 17, colour, wid);
     }
-    if (const auto r = area("go")) {
-        _box(*r, _tone("go", TEAL), 18, CLEAR, 3);
-        _checks({r->x + 20, r->centre().y - 6}, 6, 4, INK);
-        _icon("right", {r->x + r->w - 32, r->centre().y}, 26, INK);
-        std::string label = "Продолжить заезд";
-        if (!_test_drive()) {
-            std::string name = _data.title;
-            if (_tab == 2) {
-                const int kind = catalogue_id();
-                if (!_data.career || owned_cars.count(kind)) name = std::string(sim::showroom::title(kind));
-            }
-            label = "Продолжить  ·  " + name;
+}
+
+void Hud::_go_button() {
+    const auto r = area("go");
+    if (!r) return;
+    _box(*r, _tone("go", TEAL), 18, CLEAR, 3);
+    _checks({r->x + 20, r->centre().y - 6}, 6, 4, INK);
+    _icon("right", {r->x + r->w - 32, r->centre().y}, 26, INK);
+    std::string label = "Продолжить заезд";
+    if (!_test_drive()) {
+        std::string name = _data.title;
+        if (_tab == 2) {
+            const int kind = catalogue_id();
+            if (!_data.career || owned_cars.count(kind)) name = std::string(sim::showroom::title(kind));
         }
-        _center(label, r->centre(), 21, INK, r->w - 110);
+        label = "Продолжить  ·  " + name;
     }
+    _center(label, r->centre(), 21, INK, r->w - 110);
 }
 
 std::string Hud::_status_line(Color& colour) const {
@@ -131,7 +156,7 @@ std::string Hud::_status_line(Color& colour) const {
         if (_data.mission == 1 || _data.mission == 4) line = "Бонус обновляется за 30 с езды по трассе";
         if (_test_drive()) line = "Серебро не начисляется и не тратится";
         if (_data.mission == 0 && !_test_drive()) line = "За 30 с  +30 → +45 → +60  ·  За рекорд +20";
-        if (_pending >= 0) {
+        if (_mission_choice.pending() >= 0) {
             colour = GOLD;
             line = "Уже начатое задание обнулится. Сменить?";
         } else if (_job_paid(_data.mission) && !_test_drive()) {
@@ -141,20 +166,21 @@ std::string Hud::_status_line(Color& colour) const {
             line = "Смена задания сбросит его прогресс";
         }
     }
-    if (!_data.toast.empty() && _pending < 0) {
+    if (!_data.toast.empty() && _mission_choice.pending() < 0) {
         colour = TEAL;
         line = _data.toast;
     }
-    if (now() < _until && !_note.empty()) {
+    if (_tip_line.showing(now()) && !_tip_line.text().empty()) {
         colour = GOLD;
-        line = _note;
+        line = _tip_line.text();
     }
     return line;
 }
 
 void Hud::_quality_button() {
     const auto r = area("quality");
-    if (!r) return;
+    // With the compact settings the popover's row stands in its place.
+    if (!r || _compact_settings()) return;
     _box(*r, _tone("quality", PANEL), 19, EDGE, 2);
     const int q = std::clamp(_data.quality, 0, 4);
     std::string first;
@@ -222,7 +248,7 @@ std::string Hud::_weapon_limit(int kind) {
 
 void Hud::_preview_card(int kind, int bay) {
     const bool browser = page && page->available();
-    const float right = _preview_width - 22, x0 = browser ? 466.0f : 393.0f;
+    const float right = _pane.preview_width - 22, x0 = browser ? 466.0f : 393.0f;
     const float w = std::min(right - x0, 560.0f);
     const Rect top{right - w, 16, w, 62};
     _box(top, PANEL, 16, EDGE, 2);
@@ -339,7 +365,7 @@ void Hud::_preview() {
     }
     _preview_card(_tab == 2 ? catalogue_id() : _data.kind, _data.slot);
     if (_test_drive()) {
-        const Rect box{18, _bottom - 84, _preview_width - 36, 84};
+        const Rect box{18, _pane.bottom - 84, _pane.preview_width - 36, 84};
         _box(box, PANEL, 16, EDGE, 2);
         const int n = _occupancy();
         const float cw = box.w / float(n);

@@ -35,20 +35,10 @@ std::string Hud::_role(int finger) const {
 // -- Hit test -----------------------------------------------------------------------------------
 
 std::string Hud::_at(Vec2 point) const {
-    if (exit_prompt) {
-        const auto choices = _exit_choices();
-        if (choices[0].contains(point)) return "stay";
-        if (choices[1].contains(point)) return "exit_game";
-        return "shield";
-    }
+    if (exit_prompt) return ExitDialog::hit(*this, point);
     const bool compact = _compact_settings();
     if (compact) {
-        if (area("voices")->contains(point)) return "vuda_settings";
-        const Rect box = _settings_box();
-        if (_settings_open && box.contains(point)) {
-            static constexpr std::array<const char*, 3> ROWS = {"sound", "voices", "quality"};
-            return ROWS[size_t(std::clamp(int((point.y - box.y) / 56), 0, 2))];
-        }
+        if (auto row = _settings.hit(*this, point)) return *row;
     }
     for (const auto& [name, r] : _hit) {
         if (compact && (name == "sound" || name == "quality" || name == "voices")) continue;
@@ -116,7 +106,7 @@ bool Hud::_pointer(const InputEvent& e) {
             release = e.type == T::TouchRelease || e.type == T::TouchCancel;
             cancel = e.type == T::TouchCancel;
             if (press) {
-                ++_touch_generation;
+                _touch_end.touched();
                 if (_touches.count(finger)) _release(finger, true);
             }
             break;
@@ -134,205 +124,239 @@ bool Hud::_pointer(const InputEvent& e) {
         default:
             return false;
     }
-    const bool motion = !press && !release;
-
     _layout();
-    const Vec2 px = e.position;
-    const Vec2 point = px / ratio;
-    std::string key = _at(point);
-
-    if (press && !one_of(key, {"vuda_settings", "sound", "voices", "quality"})) _settings_open = false;
-
-    if (exit_prompt) {
-        if (motion) return true;
-        if (press) {
-            _touches[finger] = key;
-        } else {
-            const std::string role = _role(finger);
-            if (!cancel && key == role && (key == "stay" || key == "exit_game")) {
-                exit_prompt = false;
-                if (key == "exit_game") _action("quit", -1);
-            }
-            _release(finger, true);
-        }
-        _request_redraw();
-        return true;
-    }
-
-    if (_landing() && !one_of(key, {"online", "sound", "voices", "quality", "quit", "return_car"})) {
-        _release(finger, true);
-        return !key.empty();
-    }
-
-    if (_walking() && !_landing() && _view_input(e, finger, key, point, px)) return true;
-
-    if (finger == -1 && _hover != key) {
-        _hover = key;
-        _request_redraw();
-    }
-
-    bool changed = false;
-    if (motion) {
-        auto it = _touches.find(finger);
-        if (it != _touches.end()) {
-            const std::string role = it->second;
-            if (role == "orbit") {
-                if (rotated) rotated(double(e.relative.x) * 2.0 * std::numbers::pi / std::max(double(_preview_width * ratio), 1.0));
-            } else if (role == "stick") {
-                _move_stick(point);
-            } else if (!_walking() && (role.empty() || _is_pad(role))) {
-                const std::string now_role = _is_pad(key) ? key : "";
-                if (now_role != role) {
-                    it->second = now_role;
-                    changed = true;
-                }
-            }
-        }
-    } else if (press) {
-        if (_in_garage() && key.empty() && point.x < _preview_width && point.y < _bottom && !_panel.contains(point))
-            key = "orbit";
-        bool ignored = false;
-        if (key == "stick") {
-            for (const auto& [f, role] : _touches) {
-                if (f != finger && role == "stick") ignored = true;
-            }
-            if (!ignored) _move_stick(point);
-        }
-        if (!ignored) {
-            _touches[finger] = key;
-            if (_is_pad(key)) _press(key);
-        }
-    } else {
-        const std::string role = _role(finger);
-        _release(finger, cancel);
-        if (!cancel && key == role && !key.empty() && key != "stick" && !_is_pad(key)) _press(key);
-    }
-    if (press || release || changed) _request_redraw();
-    return !key.empty() || _in_garage();
+    HudEvent ev(e);
+    ev.pointer = true;
+    ev.finger = finger;
+    ev.press = press;
+    ev.release = release;
+    ev.cancel = cancel;
+    ev.px = e.position;
+    ev.point = ev.px / ratio;
+    ev.key = _at(ev.point);
+    return _walk_input(ev);
 }
 
-bool Hud::_view_input(const InputEvent& e, int finger, const std::string& key, Vec2 point, Vec2 px) {
-    using T = InputEvent::Type;
-    const bool motion = e.type == T::MouseMotion || e.type == T::TouchDrag;
-    const bool release = (e.type == T::MouseButton && !e.pressed) || e.type == T::TouchRelease || e.type == T::TouchCancel;
-    const bool cancel = e.type == T::TouchCancel;
-    const bool captured = _was_captured;
+std::array<HudPart*, 5> Hud::_input_order() {
+    // The settings popover closes on a press elsewhere, the exit dialog takes everything while
+    // shown, landing leaves only a few buttons, on foot the view path goes first, and the
+    // buttons, pads and stick take the rest.
+    static LandingGuard landing;
+    return {&_settings, &_exit, &landing, &_foot, &_pads};
+}
+
+bool Hud::_walk_input(HudEvent& ev) {
+    for (HudPart* part : _input_order()) {
+        if (const std::optional<bool> taken = part->input(*this, ev)) return *taken;
+    }
+    return false;
+}
+
+std::optional<bool> LandingGuard::input(Hud& h, HudEvent& ev) {
+    if (!ev.pointer || !h._landing() || one_of(ev.key, {"online", "sound", "voices", "quality", "quit", "return_car"}))
+        return std::nullopt;
+    h._release(ev.finger, true);
+    return !ev.key.empty();
+}
+
+std::optional<bool> PadControls::input(Hud& h, HudEvent& ev) {
+    if (!ev.pointer) {
+        const std::string name = h._keyboard(ev.e);
+        if (name.empty()) return false;
+        h._press(name);
+        return true;
+    }
+    if (ev.finger == -1 && h._hover != ev.key) {
+        h._hover = ev.key;
+        h._request_redraw();
+    }
+    bool changed = false;
+    if (ev.motion()) {
+        changed = _slide(h, ev);
+    } else if (ev.press) {
+        _press(h, ev);
+    } else {
+        const std::string role = h._role(ev.finger);
+        h._release(ev.finger, ev.cancel);
+        const std::string& key = ev.key;
+        if (!ev.cancel && key == role && !key.empty() && key != "stick" && !h._is_pad(key)) h._press(key);
+    }
+    if (ev.press || ev.release || changed) h._request_redraw();
+    return !ev.key.empty() || h._in_garage();
+}
+
+// Motion of a finger that holds a role: the garage's orbit turns the floor, the stick follows,
+// and while driving a finger slides between the pads. True when the finger's pad changed.
+bool PadControls::_slide(Hud& h, HudEvent& ev) {
+    auto it = h._touches.find(ev.finger);
+    if (it == h._touches.end()) return false;
+    const std::string role = it->second;
+    if (role == "orbit") {
+        if (h.rotated)
+            h.rotated(double(ev.e.relative.x) * 2.0 * std::numbers::pi /
+                      std::max(double(h._pane.preview_width * h.ratio), 1.0));
+    } else if (role == "stick") {
+        move_stick(h, ev.point);
+    } else if (!h._walking() && (role.empty() || h._is_pad(role))) {
+        const std::string now_role = h._is_pad(ev.key) ? ev.key : "";
+        if (now_role != role) {
+            it->second = now_role;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PadControls::_press(Hud& h, HudEvent& ev) {
+    std::string& key = ev.key;
+    const Vec2 point = ev.point;
+    if (h._in_garage() && key.empty() && point.x < h._pane.preview_width && point.y < h._pane.bottom &&
+        !h._pane.panel.contains(point))
+        key = "orbit";
+    if (key == "stick") {
+        for (const auto& [f, role] : h._touches) {
+            if (f != ev.finger && role == "stick") return;
+        }
+        move_stick(h, point);
+    }
+    h._touches[ev.finger] = key;
+    if (h._is_pad(key)) h._press(key);
+}
+
+std::optional<bool> FootControls::input(Hud& h, HudEvent& ev) {
+    if (!ev.pointer || !h._walking() || h._landing()) return std::nullopt;
+    return ev.finger < 0 ? _mouse(h, ev) : _finger(h, ev);
+}
+
+void FootControls::_aim_at(Hud& h, Vec2 point) {
+    if (auto a = h.area("aim")) {
+        Vec2 t = (point - a->centre()) / (a->w * 0.5f);
+        if (t.length() > 1) t = t / t.length();
+        _aim_thumb = t;
+    }
+}
+
+std::optional<bool> FootControls::_mouse(Hud& h, HudEvent& ev) {
+    const int finger = ev.finger;
+    const bool captured = h._was_captured;
+    if (ev.motion()) {
+        if (h._mobile && !captured && !h._touches.count(-1) && !h._touches.count(-2)) return std::nullopt;
+        if (captured || h._role(-1) == "fire" || h._touches.count(-2) || h._free_view(ev.point)) {
+            h._hover.clear();
+            if (h.looked) h.looked(sim::Vec2{ev.e.relative.x, ev.e.relative.y});
+            return true;
+        }
+        return std::nullopt;
+    }
+    const std::string role = h._role(finger);
+    if (ev.release) {
+        if (role == "fire" || role == "zoom" || captured || finger == -2) {
+            h._release(finger, ev.cancel);
+            return true;
+        }
+        return std::nullopt;
+    }
+    const bool field = captured || h._free_view(ev.point);
+    if (field || ev.key == "fire" || ev.key == "zoom") {
+        if (finger == -2 || (ev.key == "zoom" && !field)) {
+            h._touches[finger] = "zoom";
+        } else {
+            h._touches[finger] = "fire";
+            h._fire_once = h._can_fire();
+            if (field && !captured) h._action("capture", -1);
+        }
+        h._request_redraw();
+        return true;
+    }
+    if (finger == -2) return true;
+    return std::nullopt;
+}
+
+std::optional<bool> FootControls::_finger(Hud& h, HudEvent& ev) {
+    const int finger = ev.finger;
+    const std::string& key = ev.key;
+    const Vec2 point = ev.point, px = ev.px;
     auto held_by_other = [&](const char* role) {
-        for (const auto& [f, r] : _touches) {
+        for (const auto& [f, r] : h._touches) {
             if (f != finger && r == role) return true;
         }
         return false;
     };
-    if (finger < 0) {
-        if (motion) {
-            if (_mobile && !captured && !_touches.count(-1) && !_touches.count(-2)) return false;
-            if (captured || _role(-1) == "fire" || _touches.count(-2) || _free_view(point)) {
-                _hover.clear();
-                if (looked) looked(sim::Vec2{e.relative.x, e.relative.y});
-                return true;
-            }
-            return false;
-        }
-        const std::string role = _role(finger);
-        if (release) {
-            if (role == "fire" || role == "zoom" || captured) {
-                _release(finger, cancel);
-                return true;
-            }
-            if (finger == -2) {
-                _release(finger, cancel);
-                return true;
-            }
-            return false;
-        }
-        const bool field = captured || _free_view(point);
-        if (field || key == "fire" || key == "zoom") {
-            if (finger == -2 || (key == "zoom" && !field)) {
-                _touches[finger] = "zoom";
-            } else {
-                _touches[finger] = "fire";
-                _fire_once = _can_fire();
-                if (field && !captured) _action("capture", -1);
-            }
-            _request_redraw();
-            return true;
-        }
-        return finger == -2;
-    }
-    // Fingers.
-    if (motion) {
-        if (_role(finger) == "fire" && _data.mode != 1) return true;
+    if (ev.motion()) {
+        if (h._role(finger) == "fire" && h._data.mode != 1) return true;
         auto drag = _last_drag.find(finger);
-        if (drag == _last_drag.end()) return false;
+        if (drag == _last_drag.end()) return std::nullopt;
         const Vec2 diff = px - drag->second;
         drag->second = px;
-        const std::string role = _role(finger);
-        if (role == "aim") {
-            if (auto a = area("aim")) {
-                Vec2 t = (point - a->centre()) / (a->w * 0.5f);
-                if (t.length() > 1) t = t / t.length();
-                _aim_thumb = t;
-            }
-        } else if (role == "zoom" && (px - _zoom_touch_origin).length() > 10 * ratio) {
-            _zoom_tap_until = 0;
-        }
-        if ((diff.x != 0 || diff.y != 0) && looked) looked(sim::Vec2{diff.x, diff.y});
+        const std::string role = h._role(finger);
+        if (role == "aim") _aim_at(h, point);
+        else if (role == "zoom" && (px - _zoom_touch_origin).length() > 10 * h.ratio) _zoom_tap_until = 0;
+        if ((diff.x != 0 || diff.y != 0) && h.looked) h.looked(sim::Vec2{diff.x, diff.y});
         return true;
     }
-    if (release) {
-        if (!_last_drag.count(finger)) return false;
-        if (_role(finger) == "zoom" && key == "zoom" && !cancel && now() < _zoom_tap_until) _zoom_locked = !_zoom_locked;
-        _release(finger, cancel);
-        _request_redraw();
+    if (ev.release) {
+        if (!_last_drag.count(finger)) return std::nullopt;
+        if (h._role(finger) == "zoom" && key == "zoom" && !ev.cancel && h.now() < _zoom_tap_until)
+            _zoom_locked = !_zoom_locked;
+        h._release(finger, ev.cancel);
+        h._request_redraw();
         return true;
     }
-    bool got = false;
     if (key == "fire") {
-        if (!_can_fire()) return true;
-        _touches[finger] = "fire";
-        _fire_once = true;
-        got = true;
+        if (!h._can_fire()) return true;
+        h._touches[finger] = "fire";
+        h._fire_once = true;
     } else if (key == "aim") {
         if (held_by_other("aim")) return true;
-        _touches[finger] = "aim";
-        if (auto a = area("aim")) {
-            Vec2 t = (point - a->centre()) / (a->w * 0.5f);
-            if (t.length() > 1) t = t / t.length();
-            _aim_thumb = t;
-        }
-        got = true;
+        h._touches[finger] = "aim";
+        _aim_at(h, point);
     } else if (key == "zoom") {
         if (held_by_other("zoom")) return true;
-        _touches[finger] = "zoom";
+        h._touches[finger] = "zoom";
         _zoom_touch_origin = px;
-        _zoom_tap_until = now() + 260;
-        got = true;
-    } else if (key.empty() && _free_view(point)) {
+        _zoom_tap_until = h.now() + 260;
+    } else if (key.empty() && h._free_view(point)) {
         if (held_by_other("world")) return true;
-        _touches[finger] = "world";
-        got = true;
+        h._touches[finger] = "world";
+    } else {
+        return std::nullopt;
     }
-    if (!got) return false;
     _last_drag[finger] = px;
-    _request_redraw();
+    h._request_redraw();
     return true;
 }
 
-void Hud::_move_stick(Vec2 point) {
-    const auto s = area("stick");
+void FootControls::dropped(int finger, const std::string& role) {
+    if (role == "aim") _aim_thumb = {};
+    else if (role == "zoom" && finger >= 0) _zoom_tap_until = 0;
+    _last_drag.erase(finger);
+}
+
+void FootControls::clear() {
+    _aim_thumb = {};
+    _zoom_locked = false;
+    _zoom_tap_until = 0;
+    _last_drag.clear();
+}
+
+void PadControls::move_stick(const Hud& h, Vec2 point) {
+    const auto s = h.area("stick");
     if (!s || s->w <= 0) return;
     Vec2 d = (point - s->centre()) / (0.4f * s->w);
     if (d.length() > 1) d = d / d.length();
     _stick = d;
 }
 
+void PadControls::clear() {
+    _stick = {};
+    _jump_until = 0;
+    _reset_until = 0;
+}
+
 void Hud::_release(int finger, bool cancel) {
     const std::string role = _role(finger);
-    if (role == "stick") _stick = {};
-    else if (role == "aim") _aim_thumb = {};
-    else if (role == "zoom" && finger >= 0) _zoom_tap_until = 0;
-    else if (role == "fire" && cancel && _walking()) _fire_once = false;
-    _last_drag.erase(finger);
+    if (role == "fire" && cancel && _walking()) _fire_once = false;
+    for (HudPart* part : _input_order()) part->dropped(finger, role);
     _touches.erase(finger);
 }
 
@@ -346,31 +370,30 @@ void Hud::_stop_touch_fire() {
 }
 
 void Hud::_clear_input() {
-    _settings_open = false;
+    for (HudPart* part : _input_order()) part->clear();
     _touches.clear();
     _hover.clear();
-    _jump_until = 0;
-    _reset_until = 0;
-    _stick = {};
-    _aim_thumb = {};
-    _zoom_locked = false;
-    _zoom_tap_until = 0;
     _fire_once = false;
-    _last_drag.clear();
 }
 
-void Hud::window_touch_end(bool cancel) { _touch_end = std::pair{_touch_generation, cancel}; }
+void Hud::window_touch_end(bool cancel) { _touch_end.ended(cancel); }
+
+std::optional<bool> PageTouchEnd::take() {
+    if (!_end) return std::nullopt;
+    const auto [generation, cancel] = *_end;
+    _end.reset();
+    if (generation != _generation) return std::nullopt;
+    return cancel;
+}
 
 void Hud::end_frame() {
-    if (!_touch_end) return;
-    const auto [generation, cancel] = *_touch_end;
-    _touch_end.reset();
-    if (generation != _touch_generation) return;
+    const std::optional<bool> cancel = _touch_end.take();
+    if (!cancel) return;
     std::vector<int> fingers;
     for (const auto& [f, role] : _touches) {
         if (f >= 0) fingers.push_back(f);
     }
-    for (int f : fingers) _release(f, cancel);
+    for (int f : fingers) _release(f, *cancel);
     _request_redraw();
 }
 
@@ -381,17 +404,8 @@ bool Hud::_keys(const InputEvent& e) {
     if (e.pressed) _held.insert(k);
     else _held.erase(k);
     if (!_has_data) return false;
-    if (exit_prompt) {
-        if (e.pressed && !e.repeat && k == Key::Escape) {
-            exit_prompt = false;
-            _request_redraw();
-        }
-        return true;
-    }
-    const std::string name = _keyboard(e);
-    if (name.empty()) return false;
-    _press(name);
-    return true;
+    HudEvent ev(e);
+    return _walk_input(ev);
 }
 
 std::string Hud::_keyboard(const InputEvent& e) const {
@@ -460,7 +474,7 @@ std::string Hud::_keyboard(const InputEvent& e) const {
 
 void Hud::_press(std::string_view key) {
     if (key == "vuda_settings" && _compact_settings()) {
-        _settings_open = !_settings_open;
+        _settings.toggle();
         _request_redraw();
         return;
     }
@@ -480,8 +494,8 @@ void Hud::_press(std::string_view key) {
         return;
     if (_landing() && (key == "mode" || key == "fire")) return;
     if (!key.empty() && !starts_with(key, "mission")) {
-        _pending = -1;
-        _until = 0;
+        _mission_choice.drop();
+        _tip_line.drop();
     }
     auto number = [&](std::string_view prefix) { return std::atoi(std::string(key.substr(prefix.size())).c_str()); };
     if (_tab == 2 && _in_garage() && starts_with(key, "model")) {
@@ -506,7 +520,7 @@ void Hud::_press(std::string_view key) {
         if (!_in_garage()) _action("toggle", -1);
     } else if (key == "online") {
         if (!_data.online && !_test_drive()) _action("online", -1);
-        else _switch_metrics();
+        else _frame.toggle();
     } else if (key == "release") {
         _release(-1, true);
         _release(-2, true);
@@ -541,7 +555,7 @@ void Hud::_press(std::string_view key) {
         const int s = number("person");
         if (s >= 0 && s < capacity) {
             if (s < occupancy) {
-                _person = s;
+                _seat_pick.select(s);
             } else if (s > occupancy) {
                 _tip("Сначала займи место «" + std::string(SEATS[size_t(occupancy)]) + "»");
             } else if (_can_pay(sim::seats::hire_price(_data.kind, occupancy - 1))) {
@@ -550,16 +564,18 @@ void Hud::_press(std::string_view key) {
         }
     } else if (key == "train") {
         if (_in_garage() && _tab == 3) {
-            const int rank = _data.skills[size_t(std::clamp(_person, 0, 3))];
-            if (_can_pay(sim::seats::train_price(rank, _data.kind, _person))) _action("train", _person);
+            const int seat = _seat_pick.seat();
+            const int rank = _data.skills[size_t(std::clamp(seat, 0, 3))];
+            if (_can_pay(sim::seats::train_price(rank, _data.kind, seat))) _action("train", seat);
         }
     } else if (key == "outfit") {
-        if (_in_garage() && _tab == 3) _press(_person == 0 ? "buy3" : "gear" + std::to_string(_person));
+        const int seat = _seat_pick.seat();
+        if (_in_garage() && _tab == 3) _press(seat == 0 ? "buy3" : "gear" + std::to_string(seat));
         return;
     } else if (starts_with(key, "gear")) {
         const int s = number("gear");
         if (_in_garage() && (_tab == 0 || _tab == 3) && s >= 1 && s <= 3 && s < occupancy) {
-            _person = s;
+            _seat_pick.select(s);
             if (_can_pay(_gear_price(s))) _action("gear", s);
         }
     } else if (key == "hire") {
@@ -579,9 +595,9 @@ void Hud::_press(std::string_view key) {
     } else if (key == "fire") {
         if (_walking()) _fire_once = _can_fire();
     } else if (key == "jump") {
-        if (_can_jump()) _jump_until = now() + 110;
+        if (_can_jump()) _pads.jump(now());
     } else if (key == "reset") {
-        _reset_until = now() + 150;
+        _pads.replay(now());
     }
     _layout();
     _request_redraw();
@@ -608,13 +624,9 @@ void Hud::_select_task(int i) {
         _tip("Это задание уже взято");
         return;
     }
-    if (_loses_progress() && !(_pending == i && now() <= _pending_until)) {
-        _pending = i;
-        _pending_until = now() + 3700;
-        return;
-    }
-    _pending = -1;
-    _until = 0;
+    if (_loses_progress() && !_mission_choice.confirm(i, now())) return;
+    _mission_choice.drop();
+    _tip_line.drop();
     _action("mission", i);
 }
 
@@ -628,8 +640,8 @@ bool Hud::_down(std::string_view key) const {
     if (key == "right") return _key_held(Key::D) || _key_held(Key::Right);
     if (key == "brake") return _key_held(Key::S) || _key_held(Key::Down);
     if (key == "gas") return _key_held(Key::W) || _key_held(Key::Up);
-    if (key == "jump") return _key_held(Key::LeftShift) || _key_held(Key::RightShift) || now() < _jump_until;
-    if (key == "reset") return _key_held(Key::R) || now() < _reset_until;
+    if (key == "jump") return _key_held(Key::LeftShift) || _key_held(Key::RightShift) || _pads.jumping(now());
+    if (key == "reset") return _key_held(Key::R) || _pads.replaying(now());
     if (key == "fire") return _walking() && _key_held(Key::Space);
     return false;
 }
@@ -645,14 +657,15 @@ HudControls Hud::controls() {
     }
     _fire_once = false;
     Vec2 stick{};
-    if (_walking() && _stick.dot(_stick) > 0.026f) stick = _stick / _stick.length();
+    const Vec2 held = _pads.stick();
+    if (_walking() && held.dot(held) > 0.026f) stick = held / held.length();
     c.steer = ((_down("right") || stick.x > 0.38f) ? 1 : 0) - ((_down("left") || stick.x < -0.38f) ? 1 : 0);
     c.gas = _down("gas") || stick.y < -0.38f;
     c.brake = _down("brake") || stick.y > 0.38f;
     c.jump = _can_jump() && _down("jump");
     c.fire = fired && _walking() && _can_fire();
     c.reset = !_walking() && _can_replay() && _down("reset");
-    c.aiming = _walking() && (_zoom_locked || _down("zoom"));
+    c.aiming = _walking() && (_foot.zoom_locked() || _down("zoom"));
     return c;
 }
 

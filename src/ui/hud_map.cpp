@@ -33,10 +33,10 @@ Rect Hud::_map_area() const {
 }
 
 void Hud::_map_background(Vec2 c, float radius, float scale_map, bool compact) {
-    _paint_map(*this, c, radius, scale_map, compact);
+    _map.background(*this, c, radius, scale_map, compact);
 }
 
-void Hud::_paint_map(Paint& canvas, Vec2 c, float radius, float scale_map, bool compact) {
+void Minimap::background(Paint& canvas, Vec2 c, float radius, float scale_map, bool compact) {
     const auto& path = sim::Map::path;
     if (path.empty()) return;
     if (_circuit.empty() || !(_circuit.front() == c + ground(path[0]) * scale_map)) {
@@ -72,60 +72,62 @@ void Hud::_paint_map(Paint& canvas, Vec2 c, float radius, float scale_map, bool 
     canvas._disk(turn, 3, engine::rgba_hex(0x8bb5dfff));
 }
 
-void Hud::_minimap() {
-    if (!_data.world_xz || sim::Map::path.empty()) return;
-    const Rect sq = _map_area();
+void Minimap::paint(Hud& h) {
+    const HudView& d = h.data();
+    if (!d.world_xz || sim::Map::path.empty()) return;
+    const Rect sq = h._map_area();
     const Vec2 c = sq.centre();
     const float radius = sq.w / 2;
     const float scale_map = (radius - 10) / float(sim::Map::LIMIT);
-    _map_background(c, radius, scale_map, _data.mobile_rescue);
+    h._map_background(c, radius, scale_map, d.mobile_rescue);
+    engine::Canvas* k = h.canvas();
     auto at = [&](sim::Vec2 p) { return c + ground(p) * scale_map; };
 
-    const int task = _data.mission;
-    if (!_walking() && (task == 2 || task == 3) && _data.lots) {
-        const auto& lots = *_data.lots;
+    const int task = d.mission;
+    if (!h._walking() && (task == 2 || task == 3) && d.lots) {
+        const auto& lots = *d.lots;
         const size_t n = std::min(size_t(std::max(0, sim::Map::buildings)), lots.size());
         for (size_t i = 0; i < n; ++i) {
             const sim::Site& s = lots[i];
-            if (task == 3 && s.built) _disk(at(s.pos), 2.4f, CORAL);
-            if (task == 2 && !sim::section::intact(s)) _disk(at(s.pos), 2.4f, TEAL);
+            if (task == 3 && s.built) h._disk(at(s.pos), 2.4f, CORAL);
+            if (task == 2 && !sim::section::intact(s)) h._disk(at(s.pos), 2.4f, TEAL);
         }
     }
-    const sim::Vec2 me = *_data.world_xz;
-    for (const OtherCar& o : _data.others) {
+    const sim::Vec2 me = *d.world_xz;
+    for (const OtherCar& o : d.others) {
         if (o.park || sim::kinds::aircraft(o.kind) || o.out > 0) continue;
         const sim::Vec2 p = o.walk ? o.foot : o.pos;
         if (p.x == me.x && p.y == me.y) continue;
         if (o.walk) {
-            _disk(at(p), 3.2f, INK);
-            _disk(at(p), 2.5f, o.bot ? CORAL : LIME);
+            h._disk(at(p), 3.2f, INK);
+            h._disk(at(p), 2.5f, o.bot ? CORAL : LIME);
         } else if (o.bot) {
-            _disk(at(p), 1.9f, engine::rgba_hex(0xe0e8f0b9));
+            h._disk(at(p), 1.9f, engine::rgba_hex(0xe0e8f0b9));
         } else {
-            _disk(at(p), 3.1f, TEAL);
+            h._disk(at(p), 3.1f, TEAL);
         }
     }
     const Vec2 mark = at(me);
-    if (_data.target_xz && (task != 0 || _walking() || _data.stunt)) {
-        sim::Vec2 t = *_data.target_xz;
-        const double d = std::hypot(t.x, t.y);
-        if (d > sim::Map::LIMIT) t = t * (sim::Map::LIMIT / d);
+    if (d.target_xz && (task != 0 || h._walking() || d.stunt)) {
+        sim::Vec2 t = *d.target_xz;
+        const double dist = std::hypot(t.x, t.y);
+        if (dist > sim::Map::LIMIT) t = t * (sim::Map::LIMIT / dist);
         const Vec2 pin = at(t);
-        const float pulse = 1.5f * std::sin(0.005f * float(std::fmod(now(), 2.0 * PI / 0.005)));
-        if ((pin - mark).length() > 22 && _canvas) {
+        const float pulse = 1.5f * std::sin(0.005f * float(std::fmod(h.now(), 2.0 * PI / 0.005)));
+        if ((pin - mark).length() > 22 && k) {
             const Vec2 line[2] = {mark, pin};
-            _canvas->dashed(line, GOLD, 2.25f, 4, 4);
+            k->dashed(line, GOLD, 2.25f, 4, 4);
         }
-        if (_canvas) _canvas->arc(pin, 9 + pulse, 0, 2 * PI, GOLD, 1.8f);
-        _disk(pin, 5.5f, INK);
-        _disk(pin, 4, GOLD);
+        if (k) k->arc(pin, 9 + pulse, 0, 2 * PI, GOLD, 1.8f);
+        h._disk(pin, 5.5f, INK);
+        h._disk(pin, 4, GOLD);
     }
-    const float h = std::isfinite(_data.heading) ? float(-_data.heading) : 0.0f;
+    const float turn = std::isfinite(d.heading) ? float(-d.heading) : 0.0f;
     // Heading 0 faces -z (up on the map); a positive heading turns toward -x, to the left.
-    const Vec2 arrow[4] = {mark + turned({0, -10}, h), mark + turned({8, 8}, h), mark + turned({0, 5}, h),
-                           mark + turned({-8, 8}, h)};
-    _polygon(arrow, LIME);
-    if (_canvas) _canvas->polyline(arrow, INK, engine::Stroke{1.6f}, true);
+    const Vec2 arrow[4] = {mark + turned({0, -10}, turn), mark + turned({8, 8}, turn), mark + turned({0, 5}, turn),
+                           mark + turned({-8, 8}, turn)};
+    h._polygon(arrow, LIME);
+    if (k) k->polyline(arrow, INK, engine::Stroke{1.6f}, true);
 }
 
 Rect Hud::_drop_hint() const { return {bounds.x / 2 - 185, _portrait ? 156.0f : 18.0f, 370, 60}; }

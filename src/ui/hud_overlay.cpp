@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <span>
 
 #include "sim/road_run.h"
 #include "ui/hud.h"
@@ -74,7 +75,8 @@ void Hud::_shortcut(std::string_view label, Vec2 pos, bool dark) {
 
 void Hud::_voices_button() {
     const auto r = area("voices");
-    if (!r) return;
+    // With the compact settings the popover's button stands in its place.
+    if (!r || _compact_settings()) return;
     const bool on = _data.voices;
     _box(*r, _tone("voices", PANEL), 19, on ? SKY : EDGE, 2);
     const Vec2 c = r->centre();
@@ -108,29 +110,29 @@ void Hud::_coin(const Rect& r) {
     _center(_silver(_data.coins), {tx, c.y + 11}, 20, SILVER, r.w - 50);
 }
 
-void Hud::_pad(std::string_view key, std::string_view label, std::string_view hotkey) {
-    const auto a = area(key);
+void PadControls::_pad(Hud& h, std::string_view key, std::string_view label, std::string_view hotkey) {
+    const auto a = h.area(key);
     if (!a) return;
-    const bool on = _down(key);
+    const bool on = h._down(key);
     const float down = on ? 3.0f : 0.0f;
     const Vec2 c = a->centre() + Vec2{0, down};
-    const std::string_view caption = _mobile ? label : hotkey;
+    const std::string_view caption = h._mobile ? label : hotkey;
     if (key == "jump") {
-        _box({c.x - 102, c.y - 28, 204, 56}, _tone(key, on ? TEAL : PANEL), 27, on ? PAPER : SKY, on ? 0.0f : 4.0f);
-        _icon("lift", c + Vec2{-72, 0}, 30, on ? INK : SKY);
-        _center(caption, c + Vec2{12, 0}, 18, on ? INK : PAPER, 140);
+        h._box({c.x - 102, c.y - 28, 204, 56}, h._tone(key, on ? TEAL : PANEL), 27, on ? PAPER : SKY, on ? 0.0f : 4.0f);
+        h._icon("lift", c + Vec2{-72, 0}, 30, on ? INK : SKY);
+        h._center(caption, c + Vec2{12, 0}, 18, on ? INK : PAPER, 140);
         return;
     }
     const Color accent = key == "gas" ? LIME : key == "brake" ? CORAL : BLUE;
     const float radius = 0.46f * a->h;
     const Vec2 bc = c + Vec2{0, -9};
-    _badge(bc, radius, _tone(key, on ? TEAL : accent), on ? LIME : PAPER);
+    h._badge(bc, radius, h._tone(key, on ? TEAL : accent), on ? LIME : PAPER);
     const bool pedal = key == "gas" || key == "brake";
-    _icon(key, bc, 0.91f * radius, on ? INK : pedal ? INK : PAPER);
-    const float tw = std::clamp(_measure_text(caption, 18) + 22, 38.0f, a->w);
+    h._icon(key, bc, 0.91f * radius, on ? INK : pedal ? INK : PAPER);
+    const float tw = std::clamp(h._measure_text(caption, 18) + 22, 38.0f, a->w);
     const float top = a->y + a->h - 27 + down;
-    _box({c.x - tw / 2, top, tw, 28}, INK, 14, on ? TEAL : RIM);
-    _center(caption, {c.x, top + 14}, 18, PAPER, tw - 8);
+    h._box({c.x - tw / 2, top, tw, 28}, INK, 14, on ? TEAL : RIM);
+    h._center(caption, {c.x, top + 14}, 18, PAPER, tw - 8);
 }
 
 // -- Series clock -------------------------------------------------------------------------------
@@ -245,23 +247,25 @@ void Hud::_garage_button() {
 
 void Hud::_status_box() {
     const auto a = area("online");
-    if (!a) return;
+    // The simple career HUD has no status box on foot.
+    if (!a || (_walking() && _simple_hud())) return;
     const Rect r = *a;
     _box(r, _tone("online", PANEL), 21, CLEAR, 2);
     const float cy = r.y + r.h / 2;
     _icon(_test_drive() ? "speed" : "signal", {r.x + 20, cy}, 22, _data.online ? TEAL : GOLD);
     const float tx = r.x + 38, right = r.x + r.w - 14;
     char buf[96];
-    if (_test_drive() && !_metrics) {
+    if (_test_drive() && !_frame.on()) {
         _text("Без наград и трат серебра", {tx, cy}, 16, PAPER, r.w - 52);
     } else if (!_data.online && !_test_drive()) {
         _text("Тренировка", {tx, cy}, 17, LIME);
         _text("В сеть", {right - 26, cy}, 17, LIME, 0, 1.0f);
         _icon("right", {right - 10, cy}, 18, LIME);
-    } else if (_metrics) {
-        _text(_fps > 0 ? std::to_string(_fps) + " FPS" : "Замер…", {tx, cy}, 17, PAPER);
-        if (_fps > 0) {
-            std::snprintf(buf, sizeof buf, "p95 %d мс", _p95);
+    } else if (_frame.on()) {
+        const int fps = _frame.fps();
+        _text(fps > 0 ? std::to_string(fps) + " FPS" : "Замер…", {tx, cy}, 17, PAPER);
+        if (fps > 0) {
+            std::snprintf(buf, sizeof buf, "p95 %d мс", _frame.p95());
             _text(buf, {tx + 96, cy}, 17, TEAL);
         }
         if (startup_ms > 0) _text("Вход " + tenths(startup_ms / 1000.0) + " с", {right, cy}, 17, GOLD, 0, 1.0f);
@@ -278,8 +282,7 @@ void Hud::_status_box() {
 
 // -- Frame metrics ------------------------------------------------------------------------------
 
-void Hud::_record_frame() {
-    const int64_t t = clock_us ? clock_us() : 0;
+void FrameMetrics::record(int64_t t) {
     const int64_t span = t - _prev_us;
     const bool first = _prev_us == 0;
     _prev_us = t;
@@ -296,8 +299,8 @@ void Hud::_record_frame() {
     }
 }
 
-void Hud::_switch_metrics() {
-    _metrics = !_metrics;
+void FrameMetrics::toggle() {
+    _on = !_on;
     _prev_us = 0;
     _sample_us = 0;
     _times.clear();
@@ -381,75 +384,97 @@ void Hud::_toast(Vec2 anchor) {
 
 // -- Settings popover ---------------------------------------------------------------------------
 
-void Hud::_vuda_settings() {
-    const auto a = area("voices");
+void SettingsPopover::paint(Hud& h) {
+    if (!h._compact_settings()) return;
+    const auto a = h.area("voices");
     if (!a) return;
-    _box(*a, _settings_open ? SOFT : PANEL, 15, EDGE);
-    _icon("tune", a->centre(), 28, _settings_open ? TEAL : PAPER);
-    if (!_settings_open) return;
-    const Rect box = _settings_box();
-    _box(box, PANEL, 16, EDGE, 4);
-    const bool sound = _data.sound, voices = _data.voices;
+    h._box(*a, _open ? SOFT : PANEL, 15, EDGE);
+    h._icon("tune", a->centre(), 28, _open ? TEAL : PAPER);
+    if (!_open) return;
+    const Rect box = h._settings_box();
+    h._box(box, PANEL, 16, EDGE, 4);
+    const HudView& d = h.data();
+    const bool sound = d.sound, voices = d.voices;
     const std::array<std::string, 3> icons = {sound ? "sound" : "mute", voices ? "voices" : "silent", "tune"};
     const std::array<std::string, 3> labels = {"Звук", "Голоса", "Графика"};
     const std::array<std::string, 3> values = {sound ? "Вкл" : "Выкл", voices ? "Вкл" : "Выкл",
-                                               std::string(QUALITY[size_t(std::clamp(_data.quality, 0, 4))])};
+                                               std::string(Hud::QUALITY[size_t(std::clamp(d.quality, 0, 4))])};
     for (int i = 0; i < 3; ++i) {
         const float y = box.y + 28 + 56 * float(i);
-        _icon(icons[size_t(i)], {box.x + 28, y}, 24, TEAL);
-        _text(labels[size_t(i)], {box.x + 52, y}, 18, PAPER);
-        _text(values[size_t(i)], {box.x + 219, y}, 16, LOW, 0, 1.0f);
+        h._icon(icons[size_t(i)], {box.x + 28, y}, 24, TEAL);
+        h._text(labels[size_t(i)], {box.x + 52, y}, 18, PAPER);
+        h._text(values[size_t(i)], {box.x + 219, y}, 16, LOW, 0, 1.0f);
         if (i > 0) {
             const Vec2 line[2] = {{box.x + 12, y - 28}, {box.x + box.w - 12, y - 28}};
-            _path(line, EDGE, 1);
+            h._path(line, EDGE, 1);
         }
     }
+}
+
+std::optional<std::string> SettingsPopover::hit(const Hud& h, Vec2 point) const {
+    if (h.area("voices")->contains(point)) return "vuda_settings";
+    const Rect box = h._settings_box();
+    if (_open && box.contains(point)) {
+        static constexpr std::array<const char*, 3> ROWS = {"sound", "voices", "quality"};
+        return ROWS[size_t(std::clamp(int((point.y - box.y) / 56), 0, 2))];
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> SettingsPopover::input(Hud&, HudEvent& ev) {
+    // A press on anything but the popover and the buttons it stands for closes it.
+    static constexpr std::array<std::string_view, 4> KEEP = {"vuda_settings", "sound", "voices", "quality"};
+    if (ev.press && std::find(KEEP.begin(), KEEP.end(), ev.key) == KEEP.end()) _open = false;
+    return std::nullopt;
 }
 
 // -- The overlay --------------------------------------------------------------------------------
 
 void Hud::_driving() {
-    const bool compact = _compact_settings();
-    if (!compact) _voices_button();
-    if (_walking()) {
-        _trooper();
-        if (!compact) _quality_button();
-    } else {
-        _vuda_clock();
-        _objective();
-        _garage_button();
-    }
-    _coin(_wallet_box());
-    _minimap();
-    // The simple career HUD has no status box; on foot the controls still stand.
-    if (_walking() && _simple_hud()) {
-        _person_controls();
-        return;
-    }
-    _status_box();
-    if (_walking()) {
-        _person_controls();
-        return;
-    }
-    _crew_button();
-    _driving_pads();
-    const Vec2 centre = _speed_box().centre();
-    _speedometer(centre);
-    _toast(centre);
+    // The overlay's draw order, driving and on foot. Each piece draws only where it is laid out
+    // and shown: the voices and quality buttons give way to the compact settings, the simple
+    // career HUD has no status box.
+    using Step = void (*)(Hud&);
+    static constexpr Step DRIVING[] = {
+        [](Hud& h) { h._voices_button(); },
+        [](Hud& h) { h._vuda_clock(); },
+        [](Hud& h) { h._objective(); },
+        [](Hud& h) { h._garage_button(); },
+        [](Hud& h) { h._coin(h._wallet_box()); },
+        [](Hud& h) { h._map.paint(h); },
+        [](Hud& h) { h._status_box(); },
+        [](Hud& h) { h._crew_button(); },
+        [](Hud& h) { h._pads.paint(h); },
+        [](Hud& h) {
+            const Vec2 centre = h._speed_box().centre();
+            h._speedometer(centre);
+            h._toast(centre);
+        },
+    };
+    static constexpr Step ON_FOOT[] = {
+        [](Hud& h) { h._voices_button(); },
+        [](Hud& h) { h._trooper(); },
+        [](Hud& h) { h._quality_button(); },
+        [](Hud& h) { h._coin(h._wallet_box()); },
+        [](Hud& h) { h._map.paint(h); },
+        [](Hud& h) { h._status_box(); },
+        [](Hud& h) { h._foot.paint(h); },
+    };
+    for (Step step : _walking() ? std::span<const Step>(ON_FOOT) : std::span<const Step>(DRIVING)) step(*this);
 }
 
-void Hud::_driving_pads() {
-    _pad("left", "Влево", "A");
-    _pad("right", "Вправо", "D");
-    _pad("brake", "Тормоз", "S  Тормоз");
-    _pad("gas", "Газ", "W  Газ");
-    if (area("jump")) _pad("jump", "Прыжок", "Shift  Прыжок");
-    if (const auto r = area("reset")) {
-        _box(*r, _tone("reset", PANEL), 27, RIM, 3);
+void PadControls::paint(Hud& h) {
+    _pad(h, "left", "Влево", "A");
+    _pad(h, "right", "Вправо", "D");
+    _pad(h, "brake", "Тормоз", "S  Тормоз");
+    _pad(h, "gas", "Газ", "W  Газ");
+    if (h.area("jump")) _pad(h, "jump", "Прыжок", "Shift  Прыжок");
+    if (const auto r = h.area("reset")) {
+        h._box(*r, h._tone("reset", PANEL), 27, RIM, 3);
         const Vec2 c = r->centre();
-        _icon("reset", {r->x + 28, c.y}, 26, SKY);
-        _center("Повтор", c, 20, PAPER);
-        if (!_mobile) _shortcut("R", {r->x + r->w - 24, c.y}, false);
+        h._icon("reset", {r->x + 28, c.y}, 26, SKY);
+        h._center("Повтор", c, 20, PAPER);
+        if (!h._mobile) h._shortcut("R", {r->x + r->w - 24, c.y}, false);
     }
 }
 

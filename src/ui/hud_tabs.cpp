@@ -54,7 +54,7 @@ int Hud::_hire_remaining() const {
 
 std::string Hud::_hire_hint() const {
     const int left = _hire_remaining();
-    if (left <= 0) return "Предел  ·  " + _module_caption(_data.kind, _person);
+    if (left <= 0) return "Предел  ·  " + _module_caption(_data.kind, _seat_pick.seat());
     if (_data.coins >= left) return "Серебра хватит на полный салон";
     return "До полного салона ещё " + _silver(left - _data.coins) + " серебра";
 }
@@ -143,7 +143,7 @@ void Hud::_people() {
     for (int i = 0; i < cap; ++i) {
         const auto r = area("person" + std::to_string(i));
         if (!r) continue;
-        const bool selected = i == _person, occupied = i < occ;
+        const bool selected = i == _seat_pick.seat(), occupied = i < occ;
         _box(*r, occupied ? PANEL : INK, 14, selected ? TEAL : CLEAR, 0);
         const Vec2 c = r->centre();
         if (occupied) {
@@ -161,9 +161,9 @@ void Hud::_people() {
         }
         _center(_seat_name(i), {c.x, r->y + r->h - 12}, 14, selected ? TEAL : occupied ? PAPER : LOW, r->w - 8);
     }
-    const float x = _pane_x, y = _pane_y, wid = _pane_width;
+    const float x = _pane.x, y = _pane.y, wid = _pane.width;
     // Training.
-    const int seat = std::clamp(_person, 0, 3);
+    const int seat = std::clamp(_seat_pick.seat(), 0, 3);
     const int r = _skill(seat);
     const int price = sim::seats::train_price(r, kind, seat);
     const Rect train{x, y + 247, wid, 110};
@@ -200,11 +200,11 @@ void Hud::_hiring() {
     const int kind = _data.kind, occ = _occupancy(), cap = _capacity();
     const bool full = occ >= cap;
     const int current = _next_recovery();
-    const Rect row{_pane_x, _pane_y + 461, _pane_width, 76};
+    const Rect row{_pane.x, _pane.y + 461, _pane.width, 76};
     _box(row, PANEL, 14, EDGE, 0);
     const Vec2 c = row.centre();
     if (_tab == 3 && full && current < 0) {
-        const int seat = std::clamp(_person, 0, 3);
+        const int seat = std::clamp(_seat_pick.seat(), 0, 3);
         const int t = std::clamp(_data.loadout[size_t(seat)], 0, 3);
         const int m = M::type_for(kind, seat, t);
         const int s = m == M::TURRET ? 2 : m == M::ROCKET ? 1 : t;

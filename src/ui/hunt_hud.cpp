@@ -505,7 +505,7 @@ void HuntHud::_driving() {
     const std::vector<sim::TargetTag>& tags = r.tags;
     _tags(r, tags);
     _vuda_clock();
-    if (!_compact_settings()) _voices_button();
+    _voices_button();
     if (const auto w = area("statement")) {
         _box(*w, PANEL, 24, statement ? LIME : RIM, 3);
         const Vec2 c = w->centre();
@@ -523,11 +523,11 @@ void HuntHud::_driving() {
         _box(*t, _tone("toggle", PANEL), 16, RIM, 2);
         _center(_portrait ? "Выйти" : "Выйти из демо   ·   Esc", t->centre(), 16, PAPER, t->w - 12);
     }
-    _minimap();
+    _map.paint(*this);
     _board(r, tags, *me);
     _hint(r, *me, tags);
     _crew_button();
-    _driving_pads();
+    _pads.paint(*this);
     _speedometer(_speed_box().centre());
     if (statement) _statement(r, *me);
 }

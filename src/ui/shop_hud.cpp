@@ -77,7 +77,7 @@ void ShopHud::_layout() {
     if (!catalogue_open() || area("purchase")) return;
     _hit.erase(std::remove_if(_hit.begin(), _hit.end(), [](const auto& h) { return h.first.rfind("model", 0) == 0; }),
                _hit.end());
-    const float x = _pane_x, y = _pane_y, wid = _pane_width, cw = (wid - 21) / 4;
+    const float x = _pane.x, y = _pane.y, wid = _pane.width, cw = (wid - 21) / 4;
     for (int i = 0; i < int(S::MODELS.size()); ++i)
         _add("model" + std::to_string(i), {x + (cw + 7) * float(i % 4), y + 146 + 54 * float(i / 4), cw, 49});
     _add("tuned", {x, y + 476, 135, 61});
@@ -114,7 +114,7 @@ void ShopHud::_press(std::string_view key) {
     if (_shop_open()) {
         if (key.rfind("model", 0) == 0 && key.size() > 5) {
             _selected = std::clamp(std::atoi(std::string(key.substr(5)).c_str()), 0, int(S::MODELS.size()) - 1);
-            _until = 0;
+            _tip_line.drop();
             _request_redraw();
             return;
         }

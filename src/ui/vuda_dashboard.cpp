@@ -277,7 +277,7 @@ void VudaDashboard::_driving() {
     if (!me) return;
     const std::vector<sim::TargetTag>& tags = r.tags;
     _tags(r, tags);
-    _minimap();
+    _map.paint(*this);
     _clock_panel();
     _leaders(tags, *me);
     _feedback(*me);

@@ -68,7 +68,7 @@ void VudaDashboard::_refresh_tiles() {
     make(_silhouette);
     if (!_plate->painter) {
         _plate->attach([this](DashTile& t) {
-            _paint_map(t, {80, 80}, 72, 62.0f / float(sim::Map::LIMIT), _data.mobile_rescue);
+            _map.background(t, {80, 80}, 72, 62.0f / float(sim::Map::LIMIT), _data.mobile_rescue);
             for (int i = 0; i < 4; ++i)
                 for (int state = 0; state < 2; ++state) _touch_button(t, i, grown(_button_region(i, state), -3), state);
         });
