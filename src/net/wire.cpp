@@ -216,7 +216,9 @@ bool entry_laser(const uint8_t* e) {
     return !entry_on_foot(e) && e[F::KIND.at] == LASER_KIND && (e[F::LEVELS.at] >> 6) == 3;
 }
 int entry_wounds(const uint8_t* e) {
-    return entry_on_foot(e) ? 0 : std::popcount(unsigned(e[F::CREW.at] >> 4));
+    // The set bits of the wound nibble: the build's baseline has no popcount instruction.
+    constexpr std::array<uint8_t, 16> SET{0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return entry_on_foot(e) ? 0 : SET[e[F::CREW.at] >> 4];
 }
 
 // -- Pulses ---------------------------------------------------------------------------------
@@ -567,6 +569,9 @@ Vec2 pulse_direction(uint8_t code) {
     return table[code];
 }
 
+bool pulse_ended(const uint8_t* e) { return (e[11] & 0x20) != 0; }
+int pulse_module(const uint8_t* e) { return std::min((e[11] >> 2) & 7, LAST_MODULE); }
+
 void decode_pulse(Pulse& s, const uint8_t* e) {
     s.pos = {get_s16(e + 0) / PER_CENTI, get_s16(e + 2) / PER_CENTI};
     s.z = get_s16(e + 4) / PER_METRE;
@@ -578,7 +583,7 @@ void decode_pulse(Pulse& s, const uint8_t* e) {
     s.dir = pulse_direction(e[9]);
     s.pitch = int8_t(e[10]) * (1 / PER_CENTI);
     s.seat = e[11] & 3;
-    s.module = std::min((e[11] >> 2) & 7, LAST_MODULE);
+    s.module = pulse_module(e);
     s.second = (e[11] & 0x40) != 0;
     s.auxiliary = (e[11] & 0x80) != 0;
 }
@@ -770,20 +775,44 @@ const uint8_t* decode_wounds_and_beams(std::vector<CarView>& cars, const Section
     return p;
 }
 
-// Pulses, sorted into the three lists.
+// The list a pulse entry belongs to: a shot, or once ended an impact (rockets) or a bullet contact.
+std::vector<Pulse>& list_of(FrameState& fs, const uint8_t* e) {
+    if (!pulse_ended(e)) return fs.shots;
+    return pulse_module(e) == ROCKET ? fs.impacts : fs.bullet_contacts;
+}
+
+// Pulses, sorted into the three lists, each sized once and decoded in place.
 void decode_pulses(FrameState& fs, const uint8_t* p, int count) {
-    fs.shots.reserve(count);
+    std::array<size_t, 3> sizes{};
+    for (int j = 0; j < count; ++j) {
+        const std::vector<Pulse>& list = list_of(fs, p + j * STREAK);
+        ++sizes[&list == &fs.shots ? 0 : &list == &fs.impacts ? 1 : 2];
+    }
+    fs.shots.reserve(sizes[0]);
+    fs.impacts.reserve(sizes[1]);
+    fs.bullet_contacts.reserve(sizes[2]);
     for (int j = 0; j < count; ++j, p += STREAK) {
-        Pulse s;
+        Pulse& s = list_of(fs, p).emplace_back();
         decode_pulse(s, p);
         if (s.module == ROCKET && !s.foot && s.owner >= 0) s.rack_kind = fs.cars[s.owner].kind;
-        if (!(p[11] & 0x20))
-            fs.shots.push_back(s);
-        else if (s.module == ROCKET)
-            fs.impacts.push_back(s);
-        else
-            fs.bullet_contacts.push_back(s);
     }
+}
+
+// The road position of a vehicle. Between two snapshots a car that stands still keeps the exact
+// bits of its position, so the last answer per slot serves it without the search.
+Vec2 road_position(int slot, Vec2 pos) {
+    struct Last {
+        uint64_t x = 0, y = 0;
+        bool known = false;
+        Vec2 road;
+    };
+    SIM_SCRATCH std::array<Last, COUNT> last{};
+    uint64_t bx, by;
+    std::memcpy(&bx, &pos.x, sizeof bx);
+    std::memcpy(&by, &pos.y, sizeof by);
+    Last& l = last[size_t(slot)];
+    if (!l.known || l.x != bx || l.y != by) l = {bx, by, true, sim::Map::project(pos)};
+    return l.road;
 }
 
 // Road lanes: skipped for people, aircraft and, in the compact view of a shared room, for every
@@ -796,7 +825,7 @@ void project_lanes(std::vector<CarView>& cars, const Sections& s, bool compact_v
             c.pending_lane = true;
             continue;
         }
-        const Vec2 t = sim::Map::project(c.pos);
+        const Vec2 t = road_position(slot, c.pos);
         c.d = t.x;
         c.x = t.y;
     }
