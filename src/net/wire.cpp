@@ -775,24 +775,17 @@ const uint8_t* decode_wounds_and_beams(std::vector<CarView>& cars, const Section
     return p;
 }
 
-// The list a pulse entry belongs to: a shot, or once ended an impact (rockets) or a bullet contact.
-std::vector<Pulse>& list_of(FrameState& fs, const uint8_t* e) {
-    if (!pulse_ended(e)) return fs.shots;
-    return pulse_module(e) == ROCKET ? fs.impacts : fs.bullet_contacts;
-}
+// The list a pulse entry belongs to: 0 shots, 1 impacts (ended rockets), 2 bullet contacts.
+int list_index(const uint8_t* e) { return !pulse_ended(e) ? 0 : pulse_module(e) == ROCKET ? 1 : 2; }
 
 // Pulses, sorted into the three lists, each sized once and decoded in place.
 void decode_pulses(FrameState& fs, const uint8_t* p, int count) {
+    const std::array lists{&fs.shots, &fs.impacts, &fs.bullet_contacts};
     std::array<size_t, 3> sizes{};
-    for (int j = 0; j < count; ++j) {
-        const std::vector<Pulse>& list = list_of(fs, p + j * STREAK);
-        ++sizes[&list == &fs.shots ? 0 : &list == &fs.impacts ? 1 : 2];
-    }
-    fs.shots.reserve(sizes[0]);
-    fs.impacts.reserve(sizes[1]);
-    fs.bullet_contacts.reserve(sizes[2]);
+    for (int j = 0; j < count; ++j) ++sizes[size_t(list_index(p + j * STREAK))];
+    for (size_t i = 0; i < lists.size(); ++i) lists[i]->reserve(sizes[i]);
     for (int j = 0; j < count; ++j, p += STREAK) {
-        Pulse& s = list_of(fs, p).emplace_back();
+        Pulse& s = lists[size_t(list_index(p))]->emplace_back();
         decode_pulse(s, p);
         if (s.module == ROCKET && !s.foot && s.owner >= 0) s.rack_kind = fs.cars[s.owner].kind;
     }
