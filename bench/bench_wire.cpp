@@ -29,12 +29,8 @@ namespace {
 
 namespace wire = net::wire;
 
-// Twelve players, every pulse slot in use, a few wounded seats.
-sim::Room& full_room() {
-    static sim::Room room;
-    static bool ready = false;
-    if (ready) return room;
-    ready = true;
+// Twelve players, every pulse slot in use, a few wounded seats; every car `moved` metres along x.
+void fill_room(sim::Room& room, double moved) {
     for (int s = 0; s < 12; ++s) {
         sim::Car& c = room.cars[size_t(s)];
         c.bot = false;
@@ -59,6 +55,14 @@ sim::Room& full_room() {
         room.impacts.push_back(p);
     }
     room._clock = 12.0;
+    for (sim::Car& c : room.cars) c.pos.x += moved;
+}
+
+sim::Room& full_room() {
+    static sim::Room room;
+    static bool ready = false;
+    if (!ready) fill_room(room, 0.0);
+    ready = true;
     return room;
 }
 
@@ -110,6 +114,7 @@ void BM_Decode(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Decode);
+
 
 // Every site byte decoded into the reused list.
 void BM_DecodeSites(benchmark::State& state) {
@@ -174,5 +179,24 @@ void BM_CompactKept(benchmark::State& state) {
         benchmark::Counter(double(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CompactKept);
+
+// BM_Decode with every car moved since the last snapshot: two snapshots in turn. It runs last:
+// the heap it leaves behind would make the cold decode cheaper.
+void BM_DecodeMoving(benchmark::State& state) {
+    const sim::Room& room = full_room();
+    sim::Room moved;
+    fill_room(moved, 0.5);
+    const std::array snaps{wire::personal(wire::world(room, 1), room.cars[0], {3, 0, 1000}),
+                           wire::personal(wire::world(moved, 2), moved.cars[0], {3, 0, 1000})};
+    wire::SiteCache cache{true, {}, {}};
+    auto sites = wire::decode(snaps[0], {}, true, &cache)->houses;
+    size_t turn = 0;
+    for (auto _ : state) {
+        auto fs = wire::decode(snaps[turn], sites, true, &cache);
+        benchmark::DoNotOptimize(fs);
+        turn ^= 1;
+    }
+}
+BENCHMARK(BM_DecodeMoving);
 
 }  // namespace

@@ -216,7 +216,9 @@ bool entry_laser(const uint8_t* e) {
     return !entry_on_foot(e) && e[F::KIND.at] == LASER_KIND && (e[F::LEVELS.at] >> 6) == 3;
 }
 int entry_wounds(const uint8_t* e) {
-    return entry_on_foot(e) ? 0 : std::popcount(unsigned(e[F::CREW.at] >> 4));
+    // The set bits of the wound nibble: the build's baseline has no popcount instruction.
+    constexpr std::array<uint8_t, 16> SET{0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return entry_on_foot(e) ? 0 : SET[e[F::CREW.at] >> 4];
 }
 
 // -- Pulses ---------------------------------------------------------------------------------
@@ -567,6 +569,9 @@ Vec2 pulse_direction(uint8_t code) {
     return table[code];
 }
 
+bool pulse_ended(const uint8_t* e) { return (e[11] & 0x20) != 0; }
+int pulse_module(const uint8_t* e) { return std::min((e[11] >> 2) & 7, LAST_MODULE); }
+
 void decode_pulse(Pulse& s, const uint8_t* e) {
     s.pos = {get_s16(e + 0) / PER_CENTI, get_s16(e + 2) / PER_CENTI};
     s.z = get_s16(e + 4) / PER_METRE;
@@ -578,7 +583,7 @@ void decode_pulse(Pulse& s, const uint8_t* e) {
     s.dir = pulse_direction(e[9]);
     s.pitch = int8_t(e[10]) * (1 / PER_CENTI);
     s.seat = e[11] & 3;
-    s.module = std::min((e[11] >> 2) & 7, LAST_MODULE);
+    s.module = pulse_module(e);
     s.second = (e[11] & 0x40) != 0;
     s.auxiliary = (e[11] & 0x80) != 0;
 }
@@ -623,70 +628,86 @@ void set_spins(std::vector<Site>& list, uint8_t phase) {
     }
 }
 
-}  // namespace
+// The plain bytes of a snapshot in either form; the gzip form is bounded before anything is
+// inflated. Nothing when the gzip form is bad.
+std::optional<std::span<const uint8_t>> plain_bytes(std::span<const uint8_t> b, Bytes& inflated) {
+    if (b.size() < size_t(MIN_GZIP) || b[0] != 31 || b[1] != 139) return b;
+    const uint32_t claimed = get32(b.data() + b.size() - 4);
+    if (claimed < uint32_t(HEADER + END) || claimed > uint32_t(MAX_SNAPSHOT)) return std::nullopt;
+    auto raw = gunzip(b, claimed);
+    if (!raw || raw->size() != claimed) return std::nullopt;
+    inflated = std::move(*raw);
+    return std::span<const uint8_t>(inflated);
+}
 
-std::optional<FrameState> decode(std::span<const uint8_t> input, std::shared_ptr<std::vector<Site>> site_buffer,
-                                 bool compact_view, SiteCache* site_cache) {
-    const Shape& sh = layout_shape();
-    // 1. The gzip form, bounded before anything is inflated.
-    Bytes inflated;
-    std::span<const uint8_t> b = input;
-    if (b.size() >= size_t(MIN_GZIP) && b[0] == 31 && b[1] == 139) {
-        const uint32_t claimed = get32(b.data() + b.size() - 4);
-        if (claimed < uint32_t(HEADER + END) || claimed > uint32_t(MAX_SNAPSHOT)) return std::nullopt;
-        auto raw = gunzip(b, claimed);
-        if (!raw || raw->size() != claimed) return std::nullopt;
-        inflated = std::move(*raw);
-        b = inflated;
-    }
-    // 2. Header.
+// Where the sections of a snapshot lie, found by the checks before anything is decoded.
+struct Sections {
+    int form = VERSION;
+    int width = WIDTH;
+    int n = 0;       // car entries
+    int pulses = 0;
+    int id = 0;      // the recipient's slot
+    std::array<int, COUNT> entry_of{};  // entry index per slot, -1 for a slot without one
+    const uint8_t* entries = nullptr;
+    const uint8_t* sites = nullptr;
+    const uint8_t* wounds = nullptr;  // wound bytes, then beam entries, then pulses
+    const uint8_t* tail = nullptr;
+
+    const uint8_t* entry(int slot) const { return entries + entry_of[slot] * width; }
+};
+
+// The sections of a whole, exactly sized snapshot whose recipient holds a human seat with an
+// entry; nothing otherwise.
+std::optional<Sections> sections_of(std::span<const uint8_t> b, const Shape& sh) {
+    // Header.
     if (b.size() < size_t(HEADER)) return std::nullopt;
-    const int form = b[0];
-    if (form != VERSION && form != ATTITUDE && form != CASCADE) return std::nullopt;
+    Sections s;
+    s.form = b[0];
+    if (s.form != VERSION && s.form != ATTITUDE && s.form != CASCADE) return std::nullopt;
     if (b[1] != COUNT || b[2] != sh.sites) return std::nullopt;
-    // 3. Presence and pulse count.
-    const int optional = form == CASCADE ? 0 : PEOPLE;
+    // Presence and pulse count.
+    const int optional = s.form == CASCADE ? 0 : PEOPLE;
     const uint16_t presence = get16(b.data() + 8);
     if (presence >> optional) return std::nullopt;
-    const int P = b[3];
-    if (P > MAX_PULSES) return std::nullopt;
-    // 4. Fixed size.
-    const int n = COUNT - optional + std::popcount(unsigned(presence));
-    const int width = form == VERSION ? WIDTH : WIDTH + 2;
-    const size_t fixed = size_t(HEADER) + size_t(n) * width + 2 * sh.buildings + sh.tree_bytes +
-                         size_t(STREAK) * P + END;
+    s.pulses = b[3];
+    if (s.pulses > MAX_PULSES) return std::nullopt;
+    // Fixed size.
+    s.n = COUNT - optional + std::popcount(unsigned(presence));
+    s.width = s.form == VERSION ? WIDTH : WIDTH + 2;
+    const size_t fixed = size_t(HEADER) + size_t(s.n) * s.width + 2 * sh.buildings + sh.tree_bytes +
+                         size_t(STREAK) * s.pulses + END;
     if (b.size() < fixed) return std::nullopt;
-    // 5. Exact size with the wound bytes and beam entries the entries announce.
-    const uint8_t* entries = b.data() + HEADER;
+    // Exact size with the wound bytes and beam entries the entries announce.
+    s.entries = b.data() + HEADER;
     size_t wounds = 0, beams = 0;
-    for (int j = 0; j < n; ++j) {
-        const uint8_t* e = entries + j * width;
+    for (int j = 0; j < s.n; ++j) {
+        const uint8_t* e = s.entries + j * s.width;
         wounds += entry_wounds(e);
         beams += entry_laser(e) ? 1 : 0;
     }
     if (b.size() != fixed + sh.extra + wounds + 8 * beams) return std::nullopt;
-    // 6. The recipient must hold a human seat with an entry.
-    const uint8_t* tail = b.data() + b.size() - END;
-    const int id = tail[T_SLOT];
-    std::array<int, COUNT> entry_of{};
-    entry_of.fill(-1);
-    for (int s = 0, j = 0; s < COUNT; ++s)
-        if (s >= optional || (presence >> s & 1)) entry_of[s] = j++;
-    if (form == CASCADE) {
-        if (id >= SHARED_PEOPLE || (entries[entry_of[id] * width + F::FLAGS.at] & 1)) return std::nullopt;
+    // The recipient must hold a human seat with an entry.
+    s.tail = b.data() + b.size() - END;
+    s.id = s.tail[T_SLOT];
+    s.entry_of.fill(-1);
+    for (int slot = 0, j = 0; slot < COUNT; ++slot)
+        if (slot >= optional || (presence >> slot & 1)) s.entry_of[slot] = j++;
+    if (s.form == CASCADE) {
+        if (s.id >= SHARED_PEOPLE || (s.entry(s.id)[F::FLAGS.at] & 1)) return std::nullopt;
     } else {
-        if (id >= PEOPLE || !(presence >> id & 1)) return std::nullopt;
+        if (s.id >= PEOPLE || !(presence >> s.id & 1)) return std::nullopt;
     }
+    s.sites = s.entries + size_t(s.n) * s.width;
+    s.wounds = s.sites + sh.site_bytes;
+    return s;
+}
 
-    // 7. Everything checks out: decode.
-    FrameState fs;
-    fs.tick = get32(b.data() + 4);
-    fs.id = id;
-    fs.cars.resize(COUNT);
-    for (int s = 0; s < COUNT; ++s) {
-        CarView& c = fs.cars[s];
-        c.slot = s;
-        if (entry_of[s] < 0) {
+void decode_cars(std::vector<CarView>& cars, const Sections& s) {
+    cars.resize(COUNT);
+    for (int slot = 0; slot < COUNT; ++slot) {
+        CarView& c = cars[slot];
+        c.slot = slot;
+        if (s.entry_of[slot] < 0) {
             c.bot = true;
             c.park = true;
             c.walk = false;
@@ -694,17 +715,23 @@ std::optional<FrameState> decode(std::span<const uint8_t> input, std::shared_ptr
             c.out = 0.0;
             continue;
         }
-        decode_entry(c, entries + entry_of[s] * width, width);
+        decode_entry(c, s.entry(slot), s.width);
     }
+}
 
-    const uint8_t* site_bytes = entries + size_t(n) * width;
+// The site list of the snapshot: `site_buffer` filled in place when it has the layout's size,
+// else a fresh copy of the layout. With the cache in use, unchanged site bytes only turn the mills.
+std::shared_ptr<std::vector<Site>> decode_site_list(const uint8_t* site_bytes, const Shape& sh,
+                                                    std::shared_ptr<std::vector<Site>> site_buffer,
+                                                    SiteCache* site_cache) {
     const int phase_at = 2 * sh.buildings + sh.storeys;
     const bool reuse = site_buffer && int(site_buffer->size()) == sh.sites;
     std::shared_ptr<std::vector<Site>> list =
-        reuse ? site_buffer : std::make_shared<std::vector<Site>>(layout().sites);
-    bool decode_all = true;
+        reuse ? std::move(site_buffer) : std::make_shared<std::vector<Site>>(layout().sites);
     if (site_cache && site_cache->changed) {
-        if (reuse) {
+        if (!reuse) {
+            site_cache->changed = true;
+        } else {
             const bool same_list = site_cache->buffer.lock() == list;
             bool same = same_list && int(site_cache->bytes.size()) == sh.site_bytes;
             if (same) {
@@ -713,32 +740,31 @@ std::optional<FrameState> decode(std::span<const uint8_t> input, std::shared_ptr
             }
             site_cache->changed = !same;
             if (same) {
-                decode_all = false;
                 set_spins(*list, site_bytes[phase_at]);
-            } else {
-                site_cache->buffer = list;
-                site_cache->bytes.assign(site_bytes, site_bytes + sh.site_bytes);
-                site_cache->bytes[phase_at] = 0;
+                return list;
             }
-        } else {
-            site_cache->changed = true;
+            site_cache->buffer = list;
+            site_cache->bytes.assign(site_bytes, site_bytes + sh.site_bytes);
+            site_cache->bytes[phase_at] = 0;
         }
     }
-    if (decode_all) decode_sites(*list, site_bytes, sh);
-    fs.houses = std::move(list);
+    decode_sites(*list, site_bytes, sh);
+    return list;
+}
 
-    // Wound bytes over the vehicle entries, then beam entries.
-    const uint8_t* p = site_bytes + sh.site_bytes;
-    for (int s = 0; s < COUNT; ++s) {
-        if (entry_of[s] < 0) continue;
-        const uint8_t* e = entries + entry_of[s] * width;
+// Wound bytes over the vehicle entries, then beam entries; returns where the pulses begin.
+const uint8_t* decode_wounds_and_beams(std::vector<CarView>& cars, const Sections& s) {
+    const uint8_t* p = s.wounds;
+    for (int slot = 0; slot < COUNT; ++slot) {
+        if (s.entry_of[slot] < 0) continue;
+        const uint8_t* e = s.entry(slot);
         if (entry_on_foot(e)) continue;
         for (int j = 0; j < 4; ++j)
-            if (e[16] & (1 << (4 + j))) fs.cars[s].wounds[j] = *p++ / PER_WOUND;
+            if (e[F::CREW.at] & (1 << (4 + j))) cars[slot].wounds[j] = *p++ / PER_WOUND;
     }
-    for (int s = 0; s < COUNT; ++s) {
-        if (entry_of[s] < 0 || !entry_laser(entries + entry_of[s] * width)) continue;
-        CarView& c = fs.cars[s];
+    for (int slot = 0; slot < COUNT; ++slot) {
+        if (s.entry_of[slot] < 0 || !entry_laser(s.entry(slot))) continue;
+        CarView& c = cars[slot];
         c.beam_yaw = get_s16(p) / PER_RADIAN;
         if (get_s16(p + 4) == NO_BEAM_END)
             c.beam_end.reset();
@@ -746,37 +772,60 @@ std::optional<FrameState> decode(std::span<const uint8_t> input, std::shared_ptr
             c.beam_end = Vec3{get_s16(p + 2) / PER_CENTI, get_s16(p + 4) / PER_CENTI, get_s16(p + 6) / PER_CENTI};
         p += 8;
     }
+    return p;
+}
 
-    // Pulses, sorted into the three lists.
-    fs.shots.reserve(P);
-    for (int j = 0; j < P; ++j, p += STREAK) {
-        Pulse s;
+// The list a pulse entry belongs to: 0 shots, 1 impacts (ended rockets), 2 bullet contacts.
+int list_index(const uint8_t* e) { return !pulse_ended(e) ? 0 : pulse_module(e) == ROCKET ? 1 : 2; }
+
+// Pulses, sorted into the three lists, each sized once and decoded in place.
+void decode_pulses(FrameState& fs, const uint8_t* p, int count) {
+    const std::array lists{&fs.shots, &fs.impacts, &fs.bullet_contacts};
+    std::array<size_t, 3> sizes{};
+    for (int j = 0; j < count; ++j) ++sizes[size_t(list_index(p + j * STREAK))];
+    for (size_t i = 0; i < lists.size(); ++i) lists[i]->reserve(sizes[i]);
+    for (int j = 0; j < count; ++j, p += STREAK) {
+        Pulse& s = lists[size_t(list_index(p))]->emplace_back();
         decode_pulse(s, p);
         if (s.module == ROCKET && !s.foot && s.owner >= 0) s.rack_kind = fs.cars[s.owner].kind;
-        if (!(p[11] & 0x20))
-            fs.shots.push_back(s);
-        else if (s.module == ROCKET)
-            fs.impacts.push_back(s);
-        else
-            fs.bullet_contacts.push_back(s);
     }
+}
 
-    // Road lanes: skipped for people, aircraft and, in the compact view of a shared room, for
-    // every other player's vehicle (the reader projects those when it needs them).
-    for (int s = 0; s < COUNT; ++s) {
-        CarView& c = fs.cars[s];
-        if (entry_of[s] < 0 || c.walk || c.kind >= AIR_KIND) continue;
-        if (compact_view && form == CASCADE && s != id) {
+// The road position of a vehicle. Between two snapshots a car that stands still keeps the exact
+// bits of its position, so the last answer per slot serves it without the search.
+Vec2 road_position(int slot, Vec2 pos) {
+    struct Last {
+        uint64_t x = 0, y = 0;
+        bool known = false;
+        Vec2 road;
+    };
+    SIM_SCRATCH std::array<Last, COUNT> last{};
+    uint64_t bx, by;
+    std::memcpy(&bx, &pos.x, sizeof bx);
+    std::memcpy(&by, &pos.y, sizeof by);
+    Last& l = last[size_t(slot)];
+    if (!l.known || l.x != bx || l.y != by) l = {bx, by, true, sim::Map::project(pos)};
+    return l.road;
+}
+
+// Road lanes: skipped for people, aircraft and, in the compact view of a shared room, for every
+// other player's vehicle (the reader projects those when it needs them).
+void project_lanes(std::vector<CarView>& cars, const Sections& s, bool compact_view) {
+    for (int slot = 0; slot < COUNT; ++slot) {
+        CarView& c = cars[slot];
+        if (s.entry_of[slot] < 0 || c.walk || c.kind >= AIR_KIND) continue;
+        if (compact_view && s.form == CASCADE && slot != s.id) {
             c.pending_lane = true;
             continue;
         }
-        const Vec2 t = sim::Map::project(c.pos);
+        const Vec2 t = road_position(slot, c.pos);
         c.d = t.x;
         c.x = t.y;
     }
+}
 
-    // The recipient's personal tail.
-    CarView& me = fs.cars[id];
+// The recipient's personal tail.
+void decode_tail(CarView& me, FrameProfile& profile, const uint8_t* tail, const Shape& sh) {
     for (int j = 0; j < 4; ++j) me.wounds[j] = tail[T_WOUNDS + j] / PER_WOUND;
     me.records = tail[T_RECORDS];
     me.off_ticks = tail[T_OFF_TICKS];
@@ -805,10 +854,32 @@ std::optional<FrameState> decode(std::span<const uint8_t> input, std::shared_ptr
     me.damage_silver = clamp_int(get32(tail + T_SILVER));
     me.repair_total = get16(tail + T_REPAIR_TOTAL) / PER_TICK;
 
-    fs.profile.starter = tail[T_STARTER];
-    fs.profile.slot = std::min<int>(tail[T_BAY], LAST_BAY);
-    fs.profile.coins = get32(tail + T_COINS);
-    fs.profile.road_best = me.road_best;
+    profile.starter = tail[T_STARTER];
+    profile.slot = std::min<int>(tail[T_BAY], LAST_BAY);
+    profile.coins = get32(tail + T_COINS);
+    profile.road_best = me.road_best;
+}
+
+}  // namespace
+
+std::optional<FrameState> decode(std::span<const uint8_t> input, std::shared_ptr<std::vector<Site>> site_buffer,
+                                 bool compact_view, SiteCache* site_cache) {
+    const Shape& sh = layout_shape();
+    Bytes inflated;
+    const std::optional<std::span<const uint8_t>> b = plain_bytes(input, inflated);
+    if (!b) return std::nullopt;
+    const std::optional<Sections> s = sections_of(*b, sh);
+    if (!s) return std::nullopt;
+
+    // Everything checks out: decode.
+    FrameState fs;
+    fs.tick = get32(b->data() + 4);
+    fs.id = s->id;
+    decode_cars(fs.cars, *s);
+    fs.houses = decode_site_list(s->sites, sh, std::move(site_buffer), site_cache);
+    decode_pulses(fs, decode_wounds_and_beams(fs.cars, *s), s->pulses);
+    project_lanes(fs.cars, *s, compact_view);
+    decode_tail(fs.cars[s->id], fs.profile, s->tail, sh);
     return fs;
 }
 

@@ -718,6 +718,27 @@ TEST(WireSnapshot, CompactViewDefersOtherPlayersLanes) {
     EXPECT_NEAR(lazy->cars[0].x, 1.0, 0.01);
 }
 
+// Snapshot after snapshot, every lane is the projection of the position just decoded: a car that
+// moves, stands, returns to an earlier spot or swaps places with another.
+TEST(WireSnapshot, LanesFollowEveryMoveAcrossSnapshots) {
+    sim::Room room;
+    make_human(room, 0);
+    const std::vector<std::pair<double, double>> path = {
+        {100.0, 2.0}, {100.0, 2.0}, {100.5, 2.0}, {100.0, 2.0}, {101.0, -3.0}, {101.0, -3.0}, {5.0, 0.0}};
+    for (size_t step = 0; step < path.size(); ++step) {
+        SCOPED_TRACE(step);
+        room.cars[0].pos = sim::Map::at(path[step].first, path[step].second);
+        room.cars[20].pos = sim::Map::at(path[path.size() - 1 - step].first, 1.0);
+        const FrameState fs = decoded(room, 0);
+        for (int slot : {0, 20}) {
+            const CarView& c = fs.cars[size_t(slot)];
+            const Vec2 lane = sim::Map::project(c.pos);
+            EXPECT_EQ(c.x, lane.y);
+            if (slot != 0) EXPECT_EQ(c.d, lane.x);  // the recipient's own d comes from its tail
+        }
+    }
+}
+
 // -- Pulses -----------------------------------------------------------------------------------
 
 std::vector<int> ids(const std::vector<Pulse>& list) {
