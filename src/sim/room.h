@@ -610,6 +610,8 @@ public:
     // -- Buildings and trees -------------------------------------------------------------------
     void _sites(double dt);
     virtual bool _shell(Car& c, Site& h, int id, double dt);
+    void _above_walls(Car& c, Site& h, Vec2 f, Vec2 local, Vec2 dir, Vec2 extent, double dt);
+    bool _ram(Car& c, Site& h, int id, int section, Vec2 n, double into, double side, bool front);
     virtual void _obstacle(Car& c, Vec2 center, double radius, int id);
     bool _dig(Car& c, Site& h, int id, double dt);
     void _roof_contact(Car& c, Site& h, Vec2 local, Vec2 dir, Vec2 extent, double dt);
