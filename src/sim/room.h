@@ -634,6 +634,7 @@ public:
     void _shot_muzzle(Car& c, double aim, int seat, Shot& shot);
     const Car* _shot_target(const Car& c, int seat, const Shot& shot);
     bool _shot_aim(Car& c, int seat, bool auxiliary, const Car& p, Shot& shot);
+    bool _shot_wobble(Car& c, int seat, bool auxiliary, Shot& shot);
     void _shot_pulse(Car& c, int seat, bool auxiliary, const Shot& shot);
     void _shot_cadence(Car& c, int seat, bool auxiliary, const Shot& shot);
     static bool _arc(const Car& c, int seat, double ahead, double side);

@@ -121,6 +121,7 @@ void Room::_shoot(Car& c, double aim, int seat, bool auxiliary) {
     _shot_cadence(c, seat, auxiliary, shot);
 }
 
+// The shot's gates and its weapon; false when nothing may fire (a trooper's shield still ends).
 bool Room::_shot_weapon(Car& c, int seat, bool auxiliary, Shot& shot) {
     // 1. Gates.
     if (c.core == 3) return false;
@@ -184,6 +185,7 @@ bool Room::_shot_weapon(Car& c, int seat, bool auxiliary, Shot& shot) {
     return true;
 }
 
+// Where the shot leaves from, and the direction it starts with.
 void Room::_shot_muzzle(Car& c, double aim, int seat, Shot& shot) {
     const size_t s = size_t(seat);
 
@@ -229,6 +231,7 @@ void Room::_shot_muzzle(Car& c, double aim, int seat, Shot& shot) {
     }
 }
 
+// The best target the seat can take, or none.
 const Car* Room::_shot_target(const Car& c, int seat, const Shot& shot) {
     const size_t s = size_t(seat);
     const Vec2 muzzle = shot.muzzle, dir = shot.dir;
@@ -318,9 +321,8 @@ const Car* Room::_shot_target(const Car& c, int seat, const Shot& shot) {
     return target;
 }
 
+// The line of fire at `p`; false when a shaken gunner holds the shot back.
 bool Room::_shot_aim(Car& c, int seat, bool auxiliary, const Car& p, Shot& shot) {
-    const size_t s = size_t(seat);
-
     // 20. Aim point.
     shot.target_slot = p.slot;
     Vec2 delta = p.pos - shot.muzzle;
@@ -381,31 +383,7 @@ bool Room::_shot_aim(Car& c, int seat, bool auxiliary, const Car& p, Shot& shot)
     pitch = math::atan2(aim_height - shot.muzzle_height, std::max(1.0, delta.length()));
 
     // 27. Hand weapons of cars: shaken gunners, drift and wobble.
-    if (!shot.remote_shot && !c.walk) {
-        if (c.sway > 0.6 && !shot.burst) {
-            const int phase = floor_mod(c.attempts[s], 3);
-            c.attempts[s] = (phase + 1) % 3;
-            if (phase == 0) {
-                (auxiliary ? c.side_cd : c.ready[s]) = 0.36;
-                return false;
-            }
-            if (phase == 1) {
-                const double sign = _jitter(c, seat) < 0 ? -1.0 : 1.0;
-                dir = turned(dir, sign * (0.057 + 0.058 * c.sway));
-                shot.target_slot = -1;
-            }
-        }
-        if (shot.by_height && !controlled) {
-            dir = turned(dir, std::clamp(0.003 * c.u, -0.06, 0.06));
-        } else {
-            const double spread =
-                (0.011 + 0.0008 * std::fabs(c.v) + 0.08 * c.sway + 0.012 * c.wounds[s]) *
-                (c.cabin == "tight" ? 0.68 : 1.0);
-            const double yaw_draw = _jitter(c, seat);
-            dir = turned(dir, yaw_draw * spread + std::clamp(0.005 * c.u, -0.1, 0.1));
-            pitch += _jitter(c, seat) * spread * 0.46;
-        }
-    }
+    if (!shot.remote_shot && !c.walk && !_shot_wobble(c, seat, auxiliary, shot)) return false;
 
     // 28. The truck's raised rear gun does not fire down into its own bed.
     if (c.kind == kinds::DUMP_TRUCK && seat == 2 && !controlled &&
@@ -425,6 +403,39 @@ bool Room::_shot_aim(Car& c, int seat, bool auxiliary, const Car& p, Shot& shot)
     return true;
 }
 
+// A hand weapon of a car: a shaken gunner holds back or fires wide; every shot drifts with
+// the car's slide or wobbles. False when the shot is held back.
+bool Room::_shot_wobble(Car& c, int seat, bool auxiliary, Shot& shot) {
+    const size_t s = size_t(seat);
+    Vec2& dir = shot.dir;
+    double& pitch = shot.pitch;
+    if (c.sway > 0.6 && !shot.burst) {
+        const int phase = floor_mod(c.attempts[s], 3);
+        c.attempts[s] = (phase + 1) % 3;
+        if (phase == 0) {
+            (auxiliary ? c.side_cd : c.ready[s]) = 0.36;
+            return false;
+        }
+        if (phase == 1) {
+            const double sign = _jitter(c, seat) < 0 ? -1.0 : 1.0;
+            dir = turned(dir, sign * (0.057 + 0.058 * c.sway));
+            shot.target_slot = -1;
+        }
+    }
+    if (shot.by_height && !controlled) {
+        dir = turned(dir, std::clamp(0.003 * c.u, -0.06, 0.06));
+    } else {
+        const double spread =
+            (0.011 + 0.0008 * std::fabs(c.v) + 0.08 * c.sway + 0.012 * c.wounds[s]) *
+            (c.cabin == "tight" ? 0.68 : 1.0);
+        const double yaw_draw = _jitter(c, seat);
+        dir = turned(dir, yaw_draw * spread + std::clamp(0.005 * c.u, -0.1, 0.1));
+        pitch += _jitter(c, seat) * spread * 0.46;
+    }
+    return true;
+}
+
+// The shot's power and its pulse, sent on its way.
 void Room::_shot_pulse(Car& c, int seat, bool auxiliary, const Shot& shot) {
     // 31. Power.
     double power;
@@ -476,6 +487,7 @@ void Room::_shot_pulse(Car& c, int seat, bool auxiliary, const Shot& shot) {
     c.firing_mask |= 1 << seat;
 }
 
+// How long the seat waits before its next shot.
 void Room::_shot_cadence(Car& c, int seat, bool auxiliary, const Shot& shot) {
     const size_t s = size_t(seat);
     const int rank = c.walk || (c.bot && !earning_bots) ? 0 : c.skills[s];
