@@ -101,6 +101,11 @@ struct Room::Shot {
 };
 
 void Room::_shoot(Car& c, double aim, int seat, bool auxiliary) {
+    // 1. Gates, before any work: most calls find the seat still waiting.
+    if (c.core == 3) return;
+    if (seat < 0 || seat > std::min(c.crew, 3)) return;
+    if (seat_timer(c, seat, auxiliary) > 0) return;
+
     Shot shot;
     if (!_shot_weapon(c, seat, auxiliary, shot)) return;
     _shot_muzzle(c, aim, seat, shot);
@@ -121,13 +126,9 @@ void Room::_shoot(Car& c, double aim, int seat, bool auxiliary) {
     _shot_cadence(c, seat, auxiliary, shot);
 }
 
-// The shot's gates and its weapon; false when nothing may fire (a trooper's shield still ends).
+// The seat's weapon for this shot; false when it may not fire (a trooper's shield still ends).
 bool Room::_shot_weapon(Car& c, int seat, bool auxiliary, Shot& shot) {
-    // 1. Gates.
-    if (c.core == 3) return false;
-    if (seat < 0 || seat > std::min(c.crew, 3)) return false;
     const size_t s = size_t(seat);
-    if (seat_timer(c, seat, auxiliary) > 0) return false;
 
     // 2. The seat's weapon.
     shot.tier = c.loadout[s];
@@ -235,6 +236,8 @@ void Room::_shot_muzzle(Car& c, double aim, int seat, Shot& shot) {
 const Car* Room::_shot_target(const Car& c, int seat, const Shot& shot) {
     const size_t s = size_t(seat);
     const Vec2 muzzle = shot.muzzle, dir = shot.dir;
+    const double muzzle_height = shot.muzzle_height;
+    const bool window = shot.window, rocket_shot = shot.rocket_shot, remote_shot = shot.remote_shot;
 
     // 13. Reach. A pursuit room lets cars take planes on the way; a career room lets its
     // bots intercept as players do (the hunt and career rooms set the flags).
@@ -269,19 +272,19 @@ const Car* Room::_shot_target(const Car& c, int seat, const Shot& shot) {
         if (dist > (p.air ? 96.0 : range) || dist < 1.0) continue;
 
         // 15. Bearing from the reference direction (from the car's centre on window seats).
-        const Vec2 bearing = unit_or(shot.window ? p.pos - c.pos : gap, dir);
+        const Vec2 bearing = unit_or(window ? p.pos - c.pos : gap, dir);
         const double alignment = bearing.dot(dir), side = bearing.dot(right(dir));
         if (p.air && (truck || bus) && !_arc(c, seat, alignment, side)) continue;
         if (truck && seat == 2 && !p.air && dist < 5.6 && std::fabs(side) < 0.48) continue;
 
         // 16. Arcs.
-        if (shot.rocket_shot) {
+        if (rocket_shot) {
             if (p.walk || p.air || dist < 3.0 || alignment < -0.54) continue;
         } else if (c.walk) {
             if (alignment < -0.05) continue;
         } else if (p.air) {
             if (alignment < 0.12) continue;
-        } else if (!shot.remote_shot) {
+        } else if (!remote_shot) {
             const bool backwards = seat == 1 && c.cabin == "tight" && c.seats == 2 &&
                                    c.loadout[1] == 3 && alignment < 0;
             if (!backwards && !_arc(c, seat, alignment, side)) continue;
@@ -295,7 +298,7 @@ const Car* Room::_shot_target(const Car& c, int seat, const Shot& shot) {
         else if (seat == 0) preferred = alignment;
         else preferred = seat % 2 ? side : -side;
         double score = dist * (1.24 - 0.39 * preferred);
-        if (!c.walk && !shot.remote_shot && p.slot == c.focus[s] && c.focus_until[s] > _clock) score *= 0.57;
+        if (!c.walk && !remote_shot && p.slot == c.focus[s] && c.focus_until[s] > _clock) score *= 0.57;
         if (c.bot) score *= 1.0 + (p.bot ? 0.38 : 0.85) * std::popcount(unsigned(p.mask & mask::ALL));
         if (p.air) score += opportunistic ? 65.0 : -180.0;
         // The hunt's chasers go for a wanted car first.
@@ -308,7 +311,7 @@ const Car* Room::_shot_target(const Car& c, int seat, const Shot& shot) {
             bool hidden = false;
             for (int id : around) {
                 if (id < 0 || id >= buildings) continue;
-                if (section::trace(houses[size_t(id)], muzzle, p.pos, shot.muzzle_height, 0.0, to_height) >= 0) {
+                if (section::trace(houses[size_t(id)], muzzle, p.pos, muzzle_height, 0.0, to_height) >= 0) {
                     hidden = true;
                     break;
                 }
