@@ -610,6 +610,8 @@ public:
     // -- Buildings and trees -------------------------------------------------------------------
     void _sites(double dt);
     virtual bool _shell(Car& c, Site& h, int id, double dt);
+    void _above_walls(Car& c, Site& h, Vec2 f, Vec2 local, Vec2 dir, Vec2 extent, double dt);
+    bool _ram(Car& c, Site& h, int id, int section, Vec2 n, double into, double side, bool front);
     virtual void _obstacle(Car& c, Vec2 center, double radius, int id);
     bool _dig(Car& c, Site& h, int id, double dt);
     void _roof_contact(Car& c, Site& h, Vec2 local, Vec2 dir, Vec2 extent, double dt);
@@ -627,6 +629,14 @@ public:
     // -- Crew fire and aiming ------------------------------------------------------------------
     void _assist(Car& c);
     void _shoot(Car& c, double aim = NO_AIM, int seat = 0, bool auxiliary = false);
+    struct Shot;  // one shot as its steps work it out
+    bool _shot_weapon(Car& c, int seat, bool auxiliary, Shot& shot);
+    void _shot_muzzle(Car& c, double aim, int seat, Shot& shot);
+    const Car* _shot_target(const Car& c, int seat, const Shot& shot);
+    bool _shot_aim(Car& c, int seat, bool auxiliary, const Car& p, Shot& shot);
+    bool _shot_wobble(Car& c, int seat, bool auxiliary, Shot& shot);
+    void _shot_pulse(Car& c, int seat, bool auxiliary, const Shot& shot);
+    void _shot_cadence(Car& c, int seat, bool auxiliary, const Shot& shot);
     static bool _arc(const Car& c, int seat, double ahead, double side);
     static Vec2 _window_direction(Vec2 axis, int seat, Vec2 dir, double pitch);
     static double _jitter(Car& c, int seat);

@@ -49,6 +49,11 @@ bool automatic(int module) {
     return module == M::BURST || module == M::RAPID || module == M::COMPACT;
 }
 
+// The wait of the seat's weapon: the side pistol's, seat 0's own, or the seat's.
+double& seat_timer(Car& c, int seat, bool auxiliary) {
+    return auxiliary ? c.side_cd : seat == 0 ? c.reload : c.ready[size_t(seat)];
+}
+
 }  // namespace
 
 void Room::_assist(Car& c) {
@@ -70,92 +75,143 @@ void Room::_assist(Car& c) {
     }
 }
 
+// One shot as its steps work it out: the seat's weapon, where it leaves and where it goes.
+struct Room::Shot {
+    int tier = 0;
+    int module = 0;
+    bool trooper = false;
+    bool rocket_shot = false;  // a trooper's rocket
+    bool rotary = false;       // a trooper's rotary gun
+    bool remote_shot = false;  // a weapon of the roof pod, or a trooper's rocket
+    bool rocket = false;
+    bool rack_shot = false;
+    bool right_rail = false;
+    bool burst = false;
+    bool window = false;
+    bool turret_car = false;
+    bool sight = false;  // a player on foot, firing where it looks
+    bool by_height = false;
+    Vec2 heading;
+    Vec2 muzzle;
+    double muzzle_height = 0.0;
+    Vec2 dir;
+    double pitch = 0.0;
+    double span = 0.0;
+    int target_slot = -1;
+};
+
 void Room::_shoot(Car& c, double aim, int seat, bool auxiliary) {
-    // 1. Gates.
+    // 1. Gates, before any work: most calls find the seat still waiting.
     if (c.core == 3) return;
     if (seat < 0 || seat > std::min(c.crew, 3)) return;
+    if (seat_timer(c, seat, auxiliary) > 0) return;
+
+    Shot shot;
+    if (!_shot_weapon(c, seat, auxiliary, shot)) return;
+    _shot_muzzle(c, aim, seat, shot);
+    if (!shot.sight) {
+        const Car* target = _shot_target(c, seat, shot);
+
+        // 19. Nobody to fire at: look again shortly.
+        if (!target) {
+            const double again = 0.14 + 0.018 * seat;
+            if (shot.rocket_shot) c.reload = 0.18;
+            else if (auxiliary) c.side_cd = again;
+            else if (!c.walk) c.ready[size_t(seat)] = again;
+            return;
+        }
+        if (!_shot_aim(c, seat, auxiliary, *target, shot)) return;
+    }
+    _shot_pulse(c, seat, auxiliary, shot);
+    _shot_cadence(c, seat, auxiliary, shot);
+}
+
+// The seat's weapon for this shot; false when it may not fire (a trooper's shield still ends).
+bool Room::_shot_weapon(Car& c, int seat, bool auxiliary, Shot& shot) {
     const size_t s = size_t(seat);
-    double& timer = auxiliary ? c.side_cd : seat == 0 ? c.reload : c.ready[s];
-    if (timer > 0) return;
 
     // 2. The seat's weapon.
-    int tier = c.loadout[s];
-    int module = c.walk ? std::clamp(c.mode, 0, 1) : M::type_for(c.kind, seat, tier);
+    shot.tier = c.loadout[s];
+    shot.module = c.walk ? std::clamp(c.mode, 0, 1) : M::type_for(c.kind, seat, shot.tier);
 
     // 3. A trooper's rocket. A player's trooper fires rockets in mode 0 and its rotary gun in
     // mode 1; any shot of it ends its spawn shield.
-    const bool trooper = c.walk && c.trooper;
-    bool rocket_shot = trooper && c.rocket_wait <= 0 && c.shield <= 0 && c.tubes > 0;
-    if (trooper && !c.bot) {
-        if (c.mode == 0 && (c.rocket_wait > 0 || c.tubes <= 0)) return;
-        rocket_shot = c.mode == 0;
+    shot.trooper = c.walk && c.trooper;
+    shot.rocket_shot = shot.trooper && c.rocket_wait <= 0 && c.shield <= 0 && c.tubes > 0;
+    if (shot.trooper && !c.bot) {
+        if (c.mode == 0 && (c.rocket_wait > 0 || c.tubes <= 0)) return false;
+        shot.rocket_shot = c.mode == 0;
         c.shield = 0;
         c.launch = 0;
     }
-    const bool rotary = trooper && c.mode == 1 && !rocket_shot;
+    shot.rotary = shot.trooper && c.mode == 1 && !shot.rocket_shot;
 
     // 4. Shots in flight are capped.
     if (shots.size() >= 36) {
-        if (shots.size() >= 84) return;
+        if (shots.size() >= 84) return false;
         int spinning = 0;
         for (const Pulse& p : shots)
             if (p.foot && p.module == M::RAPID) ++spinning;
         const int ordinary = int(shots.size()) - spinning;
-        if (rotary ? spinning >= 48 : ordinary >= 36) return;
+        if (shot.rotary ? spinning >= 48 : ordinary >= 36) return false;
     }
 
     // 5.
-    if (rocket_shot) {
-        module = M::ROCKET;
-    } else if (rotary) {
-        module = M::RAPID;
+    if (shot.rocket_shot) {
+        shot.module = M::ROCKET;
+    } else if (shot.rotary) {
+        shot.module = M::RAPID;
     } else if (auxiliary) {
-        module = M::BASIC;
-        tier = 1;
-    } else if (module == M::TURRET) {
-        module = M::BASIC;  // the beam itself is the turret's own step
-        tier = 2;
+        shot.module = M::BASIC;
+        shot.tier = 1;
+    } else if (shot.module == M::TURRET) {
+        shot.module = M::BASIC;  // the beam itself is the turret's own step
+        shot.tier = 2;
     }
 
     // 6. The pod's weapons need a working side; a hand weapon a rider fit to hold it.
-    const bool remote_shot = M::remote(module) || rocket_shot;
-    if (remote_shot) {
-        if (!c.walk && c.pod_damage != 0 && pods::available(c) == 0) return;
+    shot.remote_shot = M::remote(shot.module) || shot.rocket_shot;
+    if (shot.remote_shot) {
+        if (!c.walk && c.pod_damage != 0 && pods::available(c) == 0) return false;
     } else if (c.wounds[s] > SEAT_RESUME) {
-        return;
+        return false;
     }
 
     // 7., 8.
-    const bool rocket = module == M::ROCKET;
-    const bool rack_shot = rocket && !rocket_shot;
-    const bool right_rail = rocket && (c.single || (c.pod_damage & pods::LEFT));
-    if (rack_shot && c.rack < 1.0) return;
-    const bool burst = automatic(module);
+    shot.rocket = shot.module == M::ROCKET;
+    shot.rack_shot = shot.rocket && !shot.rocket_shot;
+    shot.right_rail = shot.rocket && (c.single || (c.pod_damage & pods::LEFT));
+    if (shot.rack_shot && c.rack < 1.0) return false;
+    shot.burst = automatic(shot.module);
+    return true;
+}
+
+// Where the shot leaves from, and the direction it starts with.
+void Room::_shot_muzzle(Car& c, double aim, int seat, Shot& shot) {
+    const size_t s = size_t(seat);
 
     // 9., 10. The muzzle.
-    Vec3 mount = remote_shot ? M::mount(c.kind) : c.mounts[s];
-    const bool window = !c.walk && !remote_shot &&
-                        (c.cabin == "window" || (c.kind == kinds::DUMP_TRUCK && seat <= 1));
-    if (window && c.kind != kinds::MINIBUS && c.kind != kinds::DUMP_TRUCK)
+    Vec3 mount = shot.remote_shot ? M::mount(c.kind) : c.mounts[s];
+    shot.window = !c.walk && !shot.remote_shot &&
+                  (c.cabin == "window" || (c.kind == kinds::DUMP_TRUCK && seat <= 1));
+    if (shot.window && c.kind != kinds::MINIBUS && c.kind != kinds::DUMP_TRUCK)
         mount.x = (c.half_width + 0.15) * (seat % 2 == 0 ? -1.0 : 1.0);
-    const Vec2 heading = forward(c.yaw);
-    Vec2 muzzle = c.walk ? c.foot : in_world(c, mount.x, mount.z);
-    double muzzle_height = c.walk ? section::person_y(c) + 1.4 : c.z + mount.y;
-    const bool turret_car = !c.walk && c.kind == kinds::TINY && c.pod_code == M::TURRET;
-    if (turret_car) {
-        muzzle += right(heading) * 0.49;
-        muzzle_height += 0.14;
+    shot.heading = forward(c.yaw);
+    shot.muzzle = c.walk ? c.foot : in_world(c, mount.x, mount.z);
+    shot.muzzle_height = c.walk ? section::person_y(c) + 1.4 : c.z + mount.y;
+    shot.turret_car = !c.walk && c.kind == kinds::TINY && c.pod_code == M::TURRET;
+    if (shot.turret_car) {
+        shot.muzzle += right(shot.heading) * 0.49;
+        shot.muzzle_height += 0.14;
     }
 
     // 11., 12. A player on foot fires by sight.
-    const bool sight = c.walk && !c.bot;
-    double pitch = 0.0;
-    Vec2 dir;
-    if (sight) {
+    shot.sight = c.walk && !c.bot;
+    if (shot.sight) {
         const double angle = std::isfinite(aim) && std::fabs(aim) <= math::PI + 0.001 ? aim : c.look;
-        pitch = std::isfinite(c.pitch) ? c.pitch : 0.0;
-        dir = forward(angle);
-        if (trooper && burst) {
+        shot.pitch = std::isfinite(c.pitch) ? c.pitch : 0.0;
+        shot.dir = forward(angle);
+        if (shot.trooper && shot.burst) {
             const Vec3 rifle = troop::rifle_base(c.foot, section::person_y(c), angle);
             const Vec2 at{rifle.x, rifle.z};
             bool walled = false;
@@ -167,287 +223,304 @@ void Room::_shoot(Car& c, double aim, int seat, bool auxiliary) {
                 }
             }
             if (!walled) {
-                muzzle = at;
-                muzzle_height = rifle.y;
+                shot.muzzle = at;
+                shot.muzzle_height = rifle.y;
             }
         }
     } else {
-        dir = forward(c.walk ? c.look : c.yaw);
+        shot.dir = forward(c.walk ? c.look : c.yaw);
     }
+}
 
-    int target_slot = -1;
-    bool by_height = false;
-    double span = 0.0;
-    if (!sight) {
-        // 13. Reach. A pursuit room lets cars take planes on the way; a career room lets its
-        // bots intercept as players do (the hunt and career rooms set the flags).
-        const double range = c.bot ? 44.0 : seat == 0 ? 58.0 : 44.0;
-        const bool opportunistic = pursuit && !c.walk && c.air_ids != 3;
-        const bool intercept = (!c.bot || earning_bots) && (c.mission == 1 || opportunistic) &&
-                               std::fabs(c.v) > 3.0;
-        const double search = intercept ? 96.0 : range;
-        const bool truck = c.kind == kinds::DUMP_TRUCK, bus = c.kind == kinds::MINIBUS;
-        const bool looks = !c.bot || c.walk;  // bots in cars fire through buildings
-        const int buildings = std::min(Map::buildings, int(houses.size()));
-        const std::vector<int>& around = _grid.near(muzzle);
+// The best target the seat can take, or none.
+const Car* Room::_shot_target(const Car& c, int seat, const Shot& shot) {
+    const size_t s = size_t(seat);
+    const Vec2 muzzle = shot.muzzle, dir = shot.dir;
+    const double muzzle_height = shot.muzzle_height;
+    const bool window = shot.window, rocket_shot = shot.rocket_shot, remote_shot = shot.remote_shot;
 
-        // 14.-18. The candidate with the lowest score.
-        const Car* target = nullptr;
-        double best = std::numeric_limits<double>::infinity();
-        for (const Car& p : cars) {
-            if (p.park) continue;
-            const Vec2 gap = p.pos - muzzle;
-            const double dist_sq = gap.length_sq();
-            if (!(dist_sq <= search * search)) continue;
-            if (p.core == 3 || p.rebuilding || &p == &c) continue;
-            if (p.shield > 0 || p.out > 0 || (p.walk && p.z > 0) || !p.started) continue;
-            if (p.air && (!intercept || p.mask != 0)) continue;
-            if (p.air && opportunistic) {
-                const int plane = p.slot - FIRST_PLANE;
-                if (plane >= 0 && plane < 2 && (c.air_ids >> plane & 1)) continue;
-            }
-            if (c.bot && p.bot && p.walk) continue;
-            if (c.bot && !p.bot && (p.launch > 0 || p.build != -1 || p.push != -1)) continue;
-            const double dist = std::sqrt(dist_sq);
-            if (dist > (p.air ? 96.0 : range) || dist < 1.0) continue;
+    // 13. Reach. A pursuit room lets cars take planes on the way; a career room lets its
+    // bots intercept as players do (the hunt and career rooms set the flags).
+    const double range = c.bot ? 44.0 : seat == 0 ? 58.0 : 44.0;
+    const bool opportunistic = pursuit && !c.walk && c.air_ids != 3;
+    const bool intercept = (!c.bot || earning_bots) && (c.mission == 1 || opportunistic) &&
+                           std::fabs(c.v) > 3.0;
+    const double search = intercept ? 96.0 : range;
+    const bool truck = c.kind == kinds::DUMP_TRUCK, bus = c.kind == kinds::MINIBUS;
+    const bool looks = !c.bot || c.walk;  // bots in cars fire through buildings
+    const int buildings = std::min(Map::buildings, int(houses.size()));
+    const std::vector<int>& around = _grid.near(muzzle);
 
-            // 15. Bearing from the reference direction (from the car's centre on window seats).
-            const Vec2 bearing = unit_or(window ? p.pos - c.pos : gap, dir);
-            const double alignment = bearing.dot(dir), side = bearing.dot(right(dir));
-            if (p.air && (truck || bus) && !_arc(c, seat, alignment, side)) continue;
-            if (truck && seat == 2 && !p.air && dist < 5.6 && std::fabs(side) < 0.48) continue;
-
-            // 16. Arcs.
-            if (rocket_shot) {
-                if (p.walk || p.air || dist < 3.0 || alignment < -0.54) continue;
-            } else if (c.walk) {
-                if (alignment < -0.05) continue;
-            } else if (p.air) {
-                if (alignment < 0.12) continue;
-            } else if (!remote_shot) {
-                const bool backwards = seat == 1 && c.cabin == "tight" && c.seats == 2 &&
-                                       c.loadout[1] == 3 && alignment < 0;
-                if (!backwards && !_arc(c, seat, alignment, side)) continue;
-            }
-
-            // 17. Score.
-            double preferred;
-            if (bus) preferred = 0.68 * (seat <= 1 ? alignment : -alignment) + 0.32 * (seat % 2 ? side : -side);
-            else if (truck && seat == 2) preferred = alignment;
-            else if (truck && seat == 3) preferred = -alignment;
-            else if (seat == 0) preferred = alignment;
-            else preferred = seat % 2 ? side : -side;
-            double score = dist * (1.24 - 0.39 * preferred);
-            if (!c.walk && !remote_shot && p.slot == c.focus[s] && c.focus_until[s] > _clock) score *= 0.57;
-            if (c.bot) score *= 1.0 + (p.bot ? 0.38 : 0.85) * std::popcount(unsigned(p.mask & mask::ALL));
-            if (p.air) score += opportunistic ? 65.0 : -180.0;
-            // The hunt's chasers go for a wanted car first.
-            if (c.bot && c.role == "chase" && pursuit && p.wanted) score *= 0.42;
-
-            // 18. Lowest wins; players and people on foot must see it.
-            if (!(score < best)) continue;
-            if (looks) {
-                const double to_height = p.z + (p.walk ? section::person_y(p) : 0.0) + 0.58 * p.height;
-                bool hidden = false;
-                for (int id : around) {
-                    if (id < 0 || id >= buildings) continue;
-                    if (section::trace(houses[size_t(id)], muzzle, p.pos, muzzle_height, 0.0, to_height) >= 0) {
-                        hidden = true;
-                        break;
-                    }
-                }
-                if (hidden) continue;
-            }
-            best = score;
-            target = &p;
+    // 14.-18. The candidate with the lowest score.
+    const Car* target = nullptr;
+    double best = std::numeric_limits<double>::infinity();
+    for (const Car& p : cars) {
+        if (p.park) continue;
+        const Vec2 gap = p.pos - muzzle;
+        const double dist_sq = gap.length_sq();
+        if (!(dist_sq <= search * search)) continue;
+        if (p.core == 3 || p.rebuilding || &p == &c) continue;
+        if (p.shield > 0 || p.out > 0 || (p.walk && p.z > 0) || !p.started) continue;
+        if (p.air && (!intercept || p.mask != 0)) continue;
+        if (p.air && opportunistic) {
+            const int plane = p.slot - FIRST_PLANE;
+            if (plane >= 0 && plane < 2 && (c.air_ids >> plane & 1)) continue;
         }
+        if (c.bot && p.bot && p.walk) continue;
+        if (c.bot && !p.bot && (p.launch > 0 || p.build != -1 || p.push != -1)) continue;
+        const double dist = std::sqrt(dist_sq);
+        if (dist > (p.air ? 96.0 : range) || dist < 1.0) continue;
 
-        // 19. Nobody to fire at: look again shortly.
-        if (!target) {
-            const double again = 0.14 + 0.018 * seat;
-            if (rocket_shot) c.reload = 0.18;
-            else if (auxiliary) c.side_cd = again;
-            else if (!c.walk) c.ready[s] = again;
-            return;
-        }
+        // 15. Bearing from the reference direction (from the car's centre on window seats).
+        const Vec2 bearing = unit_or(window ? p.pos - c.pos : gap, dir);
+        const double alignment = bearing.dot(dir), side = bearing.dot(right(dir));
+        if (p.air && (truck || bus) && !_arc(c, seat, alignment, side)) continue;
+        if (truck && seat == 2 && !p.air && dist < 5.6 && std::fabs(side) < 0.48) continue;
 
-        // 20. Aim point.
-        const Car& p = *target;
-        target_slot = p.slot;
-        Vec2 delta = p.pos - muzzle;
-        double aim_height = p.z + (p.walk ? section::person_y(p) : 0.0) + 0.58 * p.height;
-
-        // 21. Every third hand shot at a pod goes for one of its working sides.
-        bool pod_aim = false;
-        const int64_t turn = int64_t(c.fired) + seat;
-        if (!remote_shot && !c.walk && p.pod_code != 0 && floor_mod(turn, 3) == 0) {
-            const int sides = pods::available(p);
-            if (sides != 0) {
-                const bool left = (sides & pods::LEFT) && (sides == pods::LEFT || floor_mod(turn, 2) == 0);
-                const Vec3 local = pods::offset(p, left ? pods::LEFT : pods::RIGHT);
-                delta = in_world(p, local.x, local.z) - muzzle;
-                aim_height = p.z + local.y;
-                pod_aim = true;
-            }
-        }
-
-        // 22. Scatter.
-        by_height = !c.walk && !(rocket && controlled) && !p.walk && !p.air;
-        if ((by_height || (rocket && !controlled)) && !pod_aim) {
-            if (controlled) {
-                aim_height = p.z + (burst ? 0.16 : 0.58) * p.height;
-            } else {
-                const Vec2 off = _scatter(c, seat, p, delta, module, tier);
-                delta += right(unit_or(delta, dir)) * off.x;
-                aim_height = p.z + 0.42 * p.height + off.y;
-            }
-        }
-
-        // 23. Lead.
-        double lead = 0.012;
+        // 16. Arcs.
         if (rocket_shot) {
-            lead = 1.0 / troop::FLIGHT;
-        } else if (rack_shot) {
-            if (const M::Rack* r = M::rack(c.kind); r && r->speed > 0) lead = 1.0 / r->speed;
-        }
-        delta += p.vel * std::min(0.65, delta.length() * lead);
-
-        // 24.
-        if (rocket_shot && !controlled)
-            delta += right(unit_or(delta, dir)) * (_jitter(c, seat) * delta.length() * 0.039);
-
-        // 25. A rack rocket leaves from its rail.
-        if (rack_shot) {
-            const Vec2 rail = right(unit_or(delta, dir)) * (right_rail ? pods::TRACK : -pods::TRACK);
-            muzzle += rail;
-            delta -= rail;
-            const double length = delta.length();
-            span = c.kind == kinds::EXCAVATOR ? std::max(3.0, length) : std::clamp(length, 3.0, 38.0);
+            if (p.walk || p.air || dist < 3.0 || alignment < -0.54) continue;
+        } else if (c.walk) {
+            if (alignment < -0.05) continue;
+        } else if (p.air) {
+            if (alignment < 0.12) continue;
+        } else if (!remote_shot) {
+            const bool backwards = seat == 1 && c.cabin == "tight" && c.seats == 2 &&
+                                   c.loadout[1] == 3 && alignment < 0;
+            if (!backwards && !_arc(c, seat, alignment, side)) continue;
         }
 
-        // 26.
-        dir = unit_or(delta, dir);
-        pitch = math::atan2(aim_height - muzzle_height, std::max(1.0, delta.length()));
+        // 17. Score.
+        double preferred;
+        if (bus) preferred = 0.68 * (seat <= 1 ? alignment : -alignment) + 0.32 * (seat % 2 ? side : -side);
+        else if (truck && seat == 2) preferred = alignment;
+        else if (truck && seat == 3) preferred = -alignment;
+        else if (seat == 0) preferred = alignment;
+        else preferred = seat % 2 ? side : -side;
+        double score = dist * (1.24 - 0.39 * preferred);
+        if (!c.walk && !remote_shot && p.slot == c.focus[s] && c.focus_until[s] > _clock) score *= 0.57;
+        if (c.bot) score *= 1.0 + (p.bot ? 0.38 : 0.85) * std::popcount(unsigned(p.mask & mask::ALL));
+        if (p.air) score += opportunistic ? 65.0 : -180.0;
+        // The hunt's chasers go for a wanted car first.
+        if (c.bot && c.role == "chase" && pursuit && p.wanted) score *= 0.42;
 
-        // 27. Hand weapons of cars: shaken gunners, drift and wobble.
-        if (!remote_shot && !c.walk) {
-            if (c.sway > 0.6 && !burst) {
-                const int phase = floor_mod(c.attempts[s], 3);
-                c.attempts[s] = (phase + 1) % 3;
-                if (phase == 0) {
-                    (auxiliary ? c.side_cd : c.ready[s]) = 0.36;
-                    return;
-                }
-                if (phase == 1) {
-                    const double sign = _jitter(c, seat) < 0 ? -1.0 : 1.0;
-                    dir = turned(dir, sign * (0.057 + 0.058 * c.sway));
-                    target_slot = -1;
+        // 18. Lowest wins; players and people on foot must see it.
+        if (!(score < best)) continue;
+        if (looks) {
+            const double to_height = p.z + (p.walk ? section::person_y(p) : 0.0) + 0.58 * p.height;
+            bool hidden = false;
+            for (int id : around) {
+                if (id < 0 || id >= buildings) continue;
+                if (section::trace(houses[size_t(id)], muzzle, p.pos, muzzle_height, 0.0, to_height) >= 0) {
+                    hidden = true;
+                    break;
                 }
             }
-            if (by_height && !controlled) {
-                dir = turned(dir, std::clamp(0.003 * c.u, -0.06, 0.06));
-            } else {
-                const double spread =
-                    (0.011 + 0.0008 * std::fabs(c.v) + 0.08 * c.sway + 0.012 * c.wounds[s]) *
-                    (c.cabin == "tight" ? 0.68 : 1.0);
-                const double yaw_draw = _jitter(c, seat);
-                dir = turned(dir, yaw_draw * spread + std::clamp(0.005 * c.u, -0.1, 0.1));
-                pitch += _jitter(c, seat) * spread * 0.46;
-            }
+            if (hidden) continue;
         }
+        best = score;
+        target = &p;
+    }
+    return target;
+}
 
-        // 28. The truck's raised rear gun does not fire down into its own bed.
-        if (c.kind == kinds::DUMP_TRUCK && seat == 2 && !controlled &&
-            std::fabs(dir.dot(right(heading))) < 0.48)
-            pitch = std::max(pitch, -0.33);
+// The line of fire at `p`; false when a shaken gunner holds the shot back.
+bool Room::_shot_aim(Car& c, int seat, bool auxiliary, const Car& p, Shot& shot) {
+    // 20. Aim point.
+    shot.target_slot = p.slot;
+    Vec2 delta = p.pos - shot.muzzle;
+    double aim_height = p.z + (p.walk ? section::person_y(p) : 0.0) + 0.58 * p.height;
 
-        // 29. Window seats do not fire through their own car.
-        if (window) {
-            const bool axial = (bus || truck) && std::fabs(dir.dot(heading)) >= 0.97 &&
-                               std::fabs(dir.dot(right(heading))) <= 0.13;
-            if (!axial) dir = _window_direction(heading, seat, dir, pitch);
+    // 21. Every third hand shot at a pod goes for one of its working sides.
+    bool pod_aim = false;
+    const int64_t turn = int64_t(c.fired) + seat;
+    if (!shot.remote_shot && !c.walk && p.pod_code != 0 && floor_mod(turn, 3) == 0) {
+        const int sides = pods::available(p);
+        if (sides != 0) {
+            const bool left = (sides & pods::LEFT) && (sides == pods::LEFT || floor_mod(turn, 2) == 0);
+            const Vec3 local = pods::offset(p, left ? pods::LEFT : pods::RIGHT);
+            delta = in_world(p, local.x, local.z) - shot.muzzle;
+            aim_height = p.z + local.y;
+            pod_aim = true;
         }
-
-        // 30.
-        if (c.walk) c.look = math::atan2(-dir.x, -dir.y);
     }
 
+    // 22. Scatter.
+    shot.by_height = !c.walk && !(shot.rocket && controlled) && !p.walk && !p.air;
+    if ((shot.by_height || (shot.rocket && !controlled)) && !pod_aim) {
+        if (controlled) {
+            aim_height = p.z + (shot.burst ? 0.16 : 0.58) * p.height;
+        } else {
+            const Vec2 off = _scatter(c, seat, p, delta, shot.module, shot.tier);
+            delta += right(unit_or(delta, shot.dir)) * off.x;
+            aim_height = p.z + 0.42 * p.height + off.y;
+        }
+    }
+
+    // 23. Lead.
+    double lead = 0.012;
+    if (shot.rocket_shot) {
+        lead = 1.0 / troop::FLIGHT;
+    } else if (shot.rack_shot) {
+        if (const M::Rack* r = M::rack(c.kind); r && r->speed > 0) lead = 1.0 / r->speed;
+    }
+    delta += p.vel * std::min(0.65, delta.length() * lead);
+
+    // 24.
+    if (shot.rocket_shot && !controlled)
+        delta += right(unit_or(delta, shot.dir)) * (_jitter(c, seat) * delta.length() * 0.039);
+
+    // 25. A rack rocket leaves from its rail.
+    if (shot.rack_shot) {
+        const Vec2 rail = right(unit_or(delta, shot.dir)) * (shot.right_rail ? pods::TRACK : -pods::TRACK);
+        shot.muzzle += rail;
+        delta -= rail;
+        const double length = delta.length();
+        shot.span = c.kind == kinds::EXCAVATOR ? std::max(3.0, length) : std::clamp(length, 3.0, 38.0);
+    }
+
+    // 26.
+    Vec2& dir = shot.dir;
+    double& pitch = shot.pitch;
+    dir = unit_or(delta, dir);
+    pitch = math::atan2(aim_height - shot.muzzle_height, std::max(1.0, delta.length()));
+
+    // 27. Hand weapons of cars: shaken gunners, drift and wobble.
+    if (!shot.remote_shot && !c.walk && !_shot_wobble(c, seat, auxiliary, shot)) return false;
+
+    // 28. The truck's raised rear gun does not fire down into its own bed.
+    if (c.kind == kinds::DUMP_TRUCK && seat == 2 && !controlled &&
+        std::fabs(dir.dot(right(shot.heading))) < 0.48)
+        pitch = std::max(pitch, -0.33);
+
+    // 29. Window seats do not fire through their own car.
+    if (shot.window) {
+        const bool truck = c.kind == kinds::DUMP_TRUCK, bus = c.kind == kinds::MINIBUS;
+        const bool axial = (bus || truck) && std::fabs(dir.dot(shot.heading)) >= 0.97 &&
+                           std::fabs(dir.dot(right(shot.heading))) <= 0.13;
+        if (!axial) dir = _window_direction(shot.heading, seat, dir, pitch);
+    }
+
+    // 30.
+    if (c.walk) c.look = math::atan2(-dir.x, -dir.y);
+    return true;
+}
+
+// A hand weapon of a car: a shaken gunner holds back or fires wide; every shot drifts with
+// the car's slide or wobbles. False when the shot is held back.
+bool Room::_shot_wobble(Car& c, int seat, bool auxiliary, Shot& shot) {
+    const size_t s = size_t(seat);
+    Vec2& dir = shot.dir;
+    double& pitch = shot.pitch;
+    if (c.sway > 0.6 && !shot.burst) {
+        const int phase = floor_mod(c.attempts[s], 3);
+        c.attempts[s] = (phase + 1) % 3;
+        if (phase == 0) {
+            (auxiliary ? c.side_cd : c.ready[s]) = 0.36;
+            return false;
+        }
+        if (phase == 1) {
+            const double sign = _jitter(c, seat) < 0 ? -1.0 : 1.0;
+            dir = turned(dir, sign * (0.057 + 0.058 * c.sway));
+            shot.target_slot = -1;
+        }
+    }
+    if (shot.by_height && !controlled) {
+        dir = turned(dir, std::clamp(0.003 * c.u, -0.06, 0.06));
+    } else {
+        const double spread =
+            (0.011 + 0.0008 * std::fabs(c.v) + 0.08 * c.sway + 0.012 * c.wounds[s]) *
+            (c.cabin == "tight" ? 0.68 : 1.0);
+        const double yaw_draw = _jitter(c, seat);
+        dir = turned(dir, yaw_draw * spread + std::clamp(0.005 * c.u, -0.1, 0.1));
+        pitch += _jitter(c, seat) * spread * 0.46;
+    }
+    return true;
+}
+
+// The shot's power and its pulse, sent on its way.
+void Room::_shot_pulse(Car& c, int seat, bool auxiliary, const Shot& shot) {
     // 31. Power.
-    const int rank = c.walk || (c.bot && !earning_bots) ? 0 : c.skills[s];
     double power;
-    if (rocket_shot) power = troop::POWER[size_t(std::clamp(c.skills[0], 0, 3))];
-    else if (rotary) power = troop::ROTARY_POWER;
-    else if (c.walk) power = burst ? 4.2 : M::strength(module, tier);
-    else power = M::impact(c.kind, seat, tier);
-    if (c.bot && !rocket_shot) power *= 0.56;
+    if (shot.rocket_shot) power = troop::POWER[size_t(std::clamp(c.skills[0], 0, 3))];
+    else if (shot.rotary) power = troop::ROTARY_POWER;
+    else if (c.walk) power = shot.burst ? 4.2 : M::strength(shot.module, shot.tier);
+    else power = M::impact(c.kind, seat, shot.tier);
+    if (c.bot && !shot.rocket_shot) power *= 0.56;
 
     // 32. The pulse.
-    Pulse shot;
-    shot.id = _next_shot;
-    shot.power = power;
-    shot.owner = c.slot;
-    shot.seat = seat;
-    shot.serial = c.serial;
-    shot.target = target_slot;
-    shot.pos = muzzle;
-    shot.dir = dir;
-    shot.z = muzzle_height;
-    shot.life = rack_shot ? (c.kind == kinds::EXCAVATOR ? 5.0 : 2.65)
-                : rocket_shot ? 0.96
-                : sight || c.mission == 1 ? 2.25
-                : 1.15;
-    shot.pitch = std::clamp(std::isfinite(pitch) ? pitch : 0.0, -1.15, 1.15);
-    shot.mode = burst ? 1 : 0;
-    shot.module = module;
-    shot.foot = c.walk;
-    shot.by_height = by_height || rotary;
-    shot.auxiliary = auxiliary;
-    if (rack_shot) {
-        shot.rack_kind = c.kind;
-        shot.distance = 0.0;
-        shot.span = span;
-        shot.travel_pitch = shot.pitch;
-        shot.second = right_rail;
-        c.single = !right_rail && c.pod_damage == 0;
+    Pulse pulse;
+    pulse.id = _next_shot;
+    pulse.power = power;
+    pulse.owner = c.slot;
+    pulse.seat = seat;
+    pulse.serial = c.serial;
+    pulse.target = shot.target_slot;
+    pulse.pos = shot.muzzle;
+    pulse.dir = shot.dir;
+    pulse.z = shot.muzzle_height;
+    pulse.life = shot.rack_shot ? (c.kind == kinds::EXCAVATOR ? 5.0 : 2.65)
+                 : shot.rocket_shot ? 0.96
+                 : shot.sight || c.mission == 1 ? 2.25
+                 : 1.15;
+    pulse.pitch = std::clamp(std::isfinite(shot.pitch) ? shot.pitch : 0.0, -1.15, 1.15);
+    pulse.mode = shot.burst ? 1 : 0;
+    pulse.module = shot.module;
+    pulse.foot = c.walk;
+    pulse.by_height = shot.by_height || shot.rotary;
+    pulse.auxiliary = auxiliary;
+    if (shot.rack_shot) {
+        pulse.rack_kind = c.kind;
+        pulse.distance = 0.0;
+        pulse.span = shot.span;
+        pulse.travel_pitch = pulse.pitch;
+        pulse.second = shot.right_rail;
+        c.single = !shot.right_rail && c.pod_damage == 0;
     }
-    if (rocket_shot) troop::fired(c);
-    if (turret_car) c.hand_event = Vec2{math::atan2(dir.y, dir.x), shot.pitch};
+    if (shot.rocket_shot) troop::fired(c);
+    if (shot.turret_car) c.hand_event = Vec2{math::atan2(shot.dir.y, shot.dir.x), pulse.pitch};
 
     // 33.
-    shots.push_back(shot);
+    shots.push_back(pulse);
     _next_shot = floor_mod(int64_t(_next_shot) + 1, 65536);
     if (auxiliary) ++c.side_fired;
     else ++c.fired;
     c.seat = seat;
     c.new_mask |= 1 << seat;
     c.firing_mask |= 1 << seat;
+}
+
+// How long the seat waits before its next shot.
+void Room::_shot_cadence(Car& c, int seat, bool auxiliary, const Shot& shot) {
+    const size_t s = size_t(seat);
+    const int rank = c.walk || (c.bot && !earning_bots) ? 0 : c.skills[s];
 
     // 34.-37. Cadence.
-    const double delay = remote_shot ? 1.0 : 1.0 + c.wounds[s] / 6.0;
-    const int series = c.walk ? (burst && !rotary ? 3 : 1) : M::rounds(c.kind, seat, tier);
+    const double delay = shot.remote_shot ? 1.0 : 1.0 + c.wounds[s] / 6.0;
+    const int series = c.walk ? (shot.burst && !shot.rotary ? 3 : 1) : M::rounds(c.kind, seat, shot.tier);
     bool last = false;
-    if (rack_shot) {
+    if (shot.rack_shot) {
         last = !c.single;
     } else if (series > 1) {
         int& counter = seat == 0 ? c.volley : c.series[s];
         counter = floor_mod(int64_t(counter) + 1, series);
         last = counter == 0;
     }
-    double cooldown = M::interval(module, tier, last);
-    if (rocket_shot) cooldown = c.bot ? 0.74 : troop::SALVO_GAP;
-    else if (rotary) cooldown = troop::ROTARY_GAP;
-    else if (c.walk) cooldown = burst && last ? 0.95 : cooldown;
-    else cooldown = M::cadence(c.kind, seat, tier, rank, last);
-    if (rack_shot && last) {
+    double cooldown = M::interval(shot.module, shot.tier, last);
+    if (shot.rocket_shot) cooldown = c.bot ? 0.74 : troop::SALVO_GAP;
+    else if (shot.rotary) cooldown = troop::ROTARY_GAP;
+    else if (c.walk) cooldown = shot.burst && last ? 0.95 : cooldown;
+    else cooldown = M::cadence(c.kind, seat, shot.tier, rank, last);
+    if (shot.rack_shot && last) {
         c.rack = 0;
         c.rack_time = cooldown;
     }
     double pending = cooldown * delay;
-    if (module == M::RAPID) {
+    if (shot.module == M::RAPID) {
         pending = std::max(0.001, pending - c.flow_carry[s]);
         c.flow_carry[s] = 0;
     }
-    timer = pending;
+    seat_timer(c, seat, auxiliary) = pending;
 }
 
 bool Room::_arc(const Car& c, int seat, double ahead, double side) {

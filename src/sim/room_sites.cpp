@@ -66,6 +66,60 @@ bool overlaps(const Car& c, Vec2 local, Vec2 dir, Vec2 centre, Vec2 half, Vec2 a
     return true;
 }
 
+// The wall section the car met first, through a half that still stands (-1 when none), how
+// far the car is into that wall and the wall's normal from the car into it.
+struct WallHit {
+    int section = -1;
+    double pen = 0.0;
+    Vec2 normal;
+};
+
+WallHit struck_wall(const Car& c, const Site& h, Vec2 local, Vec2 dir, Vec2 extent) {
+    const Vec2 size = h.half;
+    const Vec2 vloc = to_local_dir(h, c.vel);
+    int section = -1;
+    double best_time = 0.0, best_pen = 0.0;
+    Vec2 best_normal;
+    for (int w = 0; w < 4; ++w) {
+        const bool y_wall = w % 2 == 0;
+        const double sign = w < 2 ? 1.0 : -1.0;
+        const double plane = sign * (y_wall ? size.y : size.x);
+        const double across = y_wall ? local.y : local.x;   // along the wall's normal
+        const double along = y_wall ? local.x : local.y;    // along the wall
+        const double reach = y_wall ? extent.y : extent.x;
+        const double length = y_wall ? size.x : size.y;
+        const double lateral = y_wall ? extent.x : extent.y;
+        const double pen = std::max(0.0, reach + SKIN - std::fabs(across - plane));
+        if (std::fabs(across - plane) > reach + SKIN) continue;
+        if (std::fabs(along) > length + lateral + SKIN) continue;
+        const double toward = plane >= across ? 1.0 : -1.0;  // from the car to the wall line
+        const double closing = (y_wall ? vloc.y : vloc.x) * toward;
+        const double time = closing > 0.001 ? pen / closing : INFINITY;
+
+        const Vec2 wall_axis = y_wall ? Vec2{1, 0} : Vec2{0, 1};
+        int struck = -1;
+        const double first = along >= 0.0 ? 1.0 : -1.0;
+        for (const double half_side : {first, -first}) {
+            const int bit = 2 * w + (half_side > 0.0 ? 1 : 0);
+            if ((h.sections >> bit) & 1) continue;
+            const double mid = half_side * (length + SKIN) / 2;
+            const Vec2 centre = y_wall ? Vec2{mid, plane} : Vec2{plane, mid};
+            const Vec2 half = y_wall ? Vec2{(length + SKIN) / 2, SKIN} : Vec2{SKIN, (length + SKIN) / 2};
+            if (overlaps(c, local, dir, centre, half, wall_axis)) {
+                struck = bit;
+                break;
+            }
+        }
+        if (struck < 0) continue;
+        if (section >= 0 && !(time < best_time || (time == best_time && pen < best_pen))) continue;
+        section = struck;
+        best_time = time;
+        best_pen = pen;
+        best_normal = to_world_dir(h, y_wall ? Vec2{0, toward} : Vec2{toward, 0});
+    }
+    return {section, best_pen, best_normal};
+}
+
 }  // namespace
 
 // -- The building pass ----------------------------------------------------------------------
@@ -237,36 +291,7 @@ bool Room::_shell(Car& c, Site& h, int id, double dt) {
 
     // 1. Above the walls: the upper storey or the roof.
     if (c.z >= height) {
-        if (!section::upstairs(h)) {
-            if (!h.roof_lost) _roof_contact(c, h, local, dir, extent, dt);
-            return false;
-        }
-        if (c.z >= 2 * height) {
-            c.z -= height;
-            _roof_contact(c, h, local, dir, extent, dt);
-            c.z += height;
-            return false;
-        }
-        if (!(std::fabs(local.x) < size.x + extent.x && std::fabs(local.y) < size.y + extent.y)) return false;
-        const int part = section::side(h, c.pos);
-        static constexpr std::array<Vec2, 4> FACES{{{0, 1}, {1, 0}, {0, -1}, {-1, 0}}};
-        const Vec2 face = to_world_dir(h, FACES[size_t(part / 2)]);
-        const double inward = -c.vel.dot(face);
-        const bool falling = c.w < 0.0 && c.z + c.w * dt <= height;
-        const bool broken = (h.upper.value_or(0) >> part) & 1;
-        if (!falling && (broken || !(inward > 0.0))) return false;
-        const double speed = falling ? -c.w : inward;
-        if (0.5 * c.mass * speed * speed >= 0.22 * h.strength && h.grace <= 0.0) {
-            _break_upper(h, section::UPPER + part);
-            if (falling)
-                c.w *= 0.67;
-            else
-                c.vel += face * (0.51 * inward);
-            _damage(c, 0.62 * speed, f.cross(face), true, true);
-        } else {
-            if (falling) c.w = -0.22 * c.w;
-            if (inward > 0.0) c.vel += face * (1.18 * inward);
-        }
+        _above_walls(c, h, f, local, dir, extent, dt);
         return false;
     }
 
@@ -282,48 +307,9 @@ bool Room::_shell(Car& c, Site& h, int id, double dt) {
                          h.grace <= 0.0 && c.vel.length_sq() <= 9.0;
     if (digging && c.push == id && (c.pos - c.push_anchor).length_sq() <= 0.81) return _dig(c, h, id, dt);
 
-    // 4. The struck section: the wall the car met first, through a half that still stands.
-    const Vec2 vloc = to_local_dir(h, c.vel);
-    int section = -1;
-    double best_time = 0.0, best_pen = 0.0;
-    Vec2 best_normal;
-    for (int w = 0; w < 4; ++w) {
-        const bool y_wall = w % 2 == 0;
-        const double sign = w < 2 ? 1.0 : -1.0;
-        const double plane = sign * (y_wall ? size.y : size.x);
-        const double across = y_wall ? local.y : local.x;   // along the wall's normal
-        const double along = y_wall ? local.x : local.y;    // along the wall
-        const double reach = y_wall ? extent.y : extent.x;
-        const double length = y_wall ? size.x : size.y;
-        const double lateral = y_wall ? extent.x : extent.y;
-        const double pen = std::max(0.0, reach + SKIN - std::fabs(across - plane));
-        if (std::fabs(across - plane) > reach + SKIN) continue;
-        if (std::fabs(along) > length + lateral + SKIN) continue;
-        const double toward = plane >= across ? 1.0 : -1.0;  // from the car to the wall line
-        const double closing = (y_wall ? vloc.y : vloc.x) * toward;
-        const double time = closing > 0.001 ? pen / closing : INFINITY;
-
-        const Vec2 wall_axis = y_wall ? Vec2{1, 0} : Vec2{0, 1};
-        int struck = -1;
-        const double first = along >= 0.0 ? 1.0 : -1.0;
-        for (const double half_side : {first, -first}) {
-            const int bit = 2 * w + (half_side > 0.0 ? 1 : 0);
-            if ((h.sections >> bit) & 1) continue;
-            const double mid = half_side * (length + SKIN) / 2;
-            const Vec2 centre = y_wall ? Vec2{mid, plane} : Vec2{plane, mid};
-            const Vec2 half = y_wall ? Vec2{(length + SKIN) / 2, SKIN} : Vec2{SKIN, (length + SKIN) / 2};
-            if (overlaps(c, local, dir, centre, half, wall_axis)) {
-                struck = bit;
-                break;
-            }
-        }
-        if (struck < 0) continue;
-        if (section >= 0 && !(time < best_time || (time == best_time && pen < best_pen))) continue;
-        section = struck;
-        best_time = time;
-        best_pen = pen;
-        best_normal = to_world_dir(h, y_wall ? Vec2{0, toward} : Vec2{toward, 0});
-    }
+    // 4. The struck section.
+    const WallHit hit = struck_wall(c, h, local, dir, extent);
+    const int section = hit.section;
 
     // 5. No wall met: the roof, or digging on through a gap the excavator broke.
     if (section < 0) {
@@ -336,7 +322,7 @@ bool Room::_shell(Car& c, Site& h, int id, double dt) {
         return false;
     }
 
-    const Vec2 n = best_normal;
+    const Vec2 n = hit.normal;
     const double side = f.cross(n);
     const bool front = f.dot(n) > 0.0;
 
@@ -351,6 +337,63 @@ bool Room::_shell(Car& c, Site& h, int id, double dt) {
 
     // 7. A ram.
     const double into = std::max(0.0, c.vel.dot(n));
+    if (_ram(c, h, id, section, n, into, side, front)) return false;
+
+    // 8. Out of the wall; an excavator or a pressing truck square to it digs.
+    c.pos -= n * (hit.pen + 0.003);
+    if (digging && aim > 0.5 && f.dot(n) > (pressing ? 0.76 : 0.05)) return _dig(c, h, id, dt);
+
+    // 9. Stopped by the wall.
+    c.vel -= n * (into < 2.0 ? into : 1.24 * into);
+    const int mask = c.mask, core = c.core;
+    _damage(c, 0.84 * into, side, front, true);
+    if (c.carried && ((h.sections >> section) & 1))
+        c.carried.reset();
+    else
+        pinch::stop(*this, c, n, into, into, mask, core);
+    return false;
+}
+
+// A car at or above the wall tops: against the upper storey's walls, or on the roof.
+void Room::_above_walls(Car& c, Site& h, Vec2 f, Vec2 local, Vec2 dir, Vec2 extent, double dt) {
+    const Vec2 size = h.half;
+    const double height = section::WALL_HEIGHT;
+    if (!section::upstairs(h)) {
+        if (!h.roof_lost) _roof_contact(c, h, local, dir, extent, dt);
+        return;
+    }
+    if (c.z >= 2 * height) {
+        c.z -= height;
+        _roof_contact(c, h, local, dir, extent, dt);
+        c.z += height;
+        return;
+    }
+    if (!(std::fabs(local.x) < size.x + extent.x && std::fabs(local.y) < size.y + extent.y)) return;
+    const int part = section::side(h, c.pos);
+    static constexpr std::array<Vec2, 4> FACES{{{0, 1}, {1, 0}, {0, -1}, {-1, 0}}};
+    const Vec2 face = to_world_dir(h, FACES[size_t(part / 2)]);
+    const double inward = -c.vel.dot(face);
+    const bool falling = c.w < 0.0 && c.z + c.w * dt <= height;
+    const bool broken = (h.upper.value_or(0) >> part) & 1;
+    if (!falling && (broken || !(inward > 0.0))) return;
+    const double speed = falling ? -c.w : inward;
+    if (0.5 * c.mass * speed * speed >= 0.22 * h.strength && h.grace <= 0.0) {
+        _break_upper(h, section::UPPER + part);
+        if (falling)
+            c.w *= 0.67;
+        else
+            c.vel += face * (0.51 * inward);
+        _damage(c, 0.62 * speed, f.cross(face), true, true);
+    } else {
+        if (falling) c.w = -0.22 * c.w;
+        if (inward > 0.0) c.vel += face * (1.18 * inward);
+    }
+}
+
+// A car ramming wall section `section` along the normal `n` at `into` m/s: sections break by
+// the blow's share of the building's strength. True when the building fell and the car
+// ploughed on through it.
+bool Room::_ram(Car& c, Site& h, int id, int section, Vec2 n, double into, double side, bool front) {
     double ratio = 0.5 * c.mass * into * into / h.strength;
     if (h.grace <= 0.0 && ratio >= 0.2 && !(c.ram_site == id && _clock < c.ram_until)) {
         const int before = lost(h.sections);
@@ -371,23 +414,10 @@ bool Room::_shell(Car& c, Site& h, int id, double dt) {
                 const double work = std::min(1.0, section::impact_limit(h.kind, section::COLLAPSE - before, reinforced) / ratio);
                 c.vel -= n * (into * (1.0 - std::sqrt(std::max(0.0, 1.0 - 0.84 * work))));
                 _damage(c, 0.84 * into * std::sqrt(work), side, front, true);
-                return false;
+                return true;
             }
         }
     }
-
-    // 8. Out of the wall; an excavator or a pressing truck square to it digs.
-    c.pos -= n * (best_pen + 0.003);
-    if (digging && aim > 0.5 && f.dot(n) > (pressing ? 0.76 : 0.05)) return _dig(c, h, id, dt);
-
-    // 9. Stopped by the wall.
-    c.vel -= n * (into < 2.0 ? into : 1.24 * into);
-    const int mask = c.mask, core = c.core;
-    _damage(c, 0.84 * into, side, front, true);
-    if (c.carried && ((h.sections >> section) & 1))
-        c.carried.reset();
-    else
-        pinch::stop(*this, c, n, into, into, mask, core);
     return false;
 }
 
