@@ -94,8 +94,8 @@ std::vector<sim::Booking> bookings(const json* v) {
     return out;
 }
 
-std::map<int, double> timers(const json* v) {
-    std::map<int, double> out;
+sim::FlatMap<int, double> timers(const json* v) {
+    sim::FlatMap<int, double> out;
     if (!v || !v->is_object()) return out;
     for (const auto& [k, t] : v->items())
         if (const auto id = key_number(k))
@@ -151,7 +151,7 @@ json pairs(const std::vector<sim::Booking>& list) {
     return out;
 }
 
-json keyed(const std::map<int, double>& m) {
+json keyed(const sim::FlatMap<int, double>& m) {
     json out = json::object();
     for (const auto& [k, t] : m) out[std::to_string(k)] = t;
     return out;
@@ -215,7 +215,7 @@ void put_bookings(std::string& o, const std::vector<sim::Booking>& list) {
     o += ']';
 }
 
-void put_timers(std::string& o, const std::map<int, double>& m) {
+void put_timers(std::string& o, const sim::FlatMap<int, double>& m) {
     o += '{';
     bool first = true;
     in_text_order(m, [&](std::string_view k, double t) {
