@@ -558,12 +558,14 @@ public:
     // Changed since its last save; the server clears the mark once saved.
     virtual bool unsaved() const { return false; }
     virtual void set_unsaved(bool) {}
-    // What a private world saves; false for a room that keeps nothing.
+    // What a private world saves, gathered over `out` (whose storage is kept); false for a room
+    // that keeps nothing.
     virtual bool checkpoint_into(CareerCheckpoint&) const { return false; }
     // Seconds the seat has driven, carried over when its player changes role.
     virtual double played(int) const { return 0.0; }
-    // The seat's bulletin and the room's roster; left empty where there are none.
-    virtual void bulletin_into(int, std::optional<CareerBulletin>&) {}
+    // The seat's bulletin, written over `out` (false where the seat has none), and the room's
+    // roster (left empty where there is none).
+    virtual bool bulletin_into(int, CareerBulletin&) { return false; }
     virtual void roster_into(std::vector<RosterRow>&) const {}
 
     // -- Step and spatial bins -----------------------------------------------------------------

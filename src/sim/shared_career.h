@@ -66,7 +66,11 @@ public:
     bool running_for(int slot) const override;
     // The seat's bulletin; nothing for a bot's seat or a slot outside the seats.
     std::optional<CareerBulletin> bulletin_for(int slot);
-    void bulletin_into(int slot, std::optional<CareerBulletin>& out) override { out = bulletin_for(slot); }
+    bool bulletin_into(int slot, CareerBulletin& out) override {
+        std::optional<CareerBulletin> seat = bulletin_for(slot);
+        if (seat) out = std::move(*seat);
+        return seat.has_value();
+    }
     // Seconds the seat has driven (0 outside the seats).
     double played(int slot) const override;
     // A shared room saves nothing.

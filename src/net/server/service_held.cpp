@@ -60,11 +60,12 @@ void Service::_replace_role(LinkRecord& link, bool on_foot) {
 
 void Service::_checkpoint(LinkRecord& link) {
     if (link.guest || !link.room || link.room->shared || !link.profile) return;
-    sim::CareerCheckpoint saved;
-    if (!link.room->world->checkpoint_into(saved)) return;
-    // Written over the text it replaces, whose memory is kept.
+    // Gathered over the last record and written over the text it replaces, both keeping
+    // their memory.
+    SIM_SCRATCH sim::CareerCheckpoint kept;
+    if (!link.room->world->checkpoint_into(kept)) return;
     std::optional<std::string>& career = link.profile->data.career;
-    encode_checkpoint_into(career ? *career : career.emplace(), saved);
+    encode_checkpoint_into(career ? *career : career.emplace(), kept);
     link.profile->dirty = true;
 }
 

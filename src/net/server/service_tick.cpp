@@ -245,9 +245,10 @@ bool Service::_bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garag
                      (!frozen && (frame + entry.id + 2 * slot) % BULLETIN_TICKS == 0);
     if (!due) return true;
 
-    std::optional<sim::CareerBulletin> bulletin;
-    world.bulletin_into(slot, bulletin);
-    if (!bulletin) return true;  // a bot's seat has none
+    // The seat's bulletin is written over the last one, whose lists keep their storage.
+    SIM_SCRATCH sim::CareerBulletin kept;
+    if (!world.bulletin_into(slot, kept)) return true;  // a bot's seat has none
+    const sim::CareerBulletin* bulletin = &kept;
     // The server's members, as JSON text; the bulletin is written without a document, into
     // one kept buffer (the link copies what it sends).
     std::array<BulletinExtra, 7> extras;
