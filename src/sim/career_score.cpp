@@ -340,7 +340,7 @@ CareerBulletin Career::_personal_bulletin(int viewer, const std::vector<Notice>&
     }
     b.notices = news;
     b.left = _available(*row);
-    b.earnings = row->silver;
+    b.earnings = {row->silver.begin(), row->silver.end()};
     b.lead_ticks = row->lead_ticks;
     b.lead_active = row->lead_active;
     b.lead_rounds = row->lead_rounds;

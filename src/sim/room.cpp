@@ -193,6 +193,10 @@ Car Room::_new_car(int slot) const {
     c.air = s >= FIRST_PLANE;
     c.kind = STARTERS[size_t(s)];
     c.reward_id = "bot-" + std::to_string(slot);
+    // A site lock per building it ever works on and a full window of damage rows, so that
+    // earning never allocates in play.
+    c.jobs_by_site.reserve(houses.size());
+    c.paid_damage.reserve(size_t(CAREER_DAMAGE_LIMIT) + 1);
     c.ai_reload = 1.4 + double(s % 5) * 0.5;
     // The pod, beam and pinch keys start at their reset values (the record's defaults); the
     // pod's reset also points the turret head along the car, which is 0 here.
@@ -334,6 +338,7 @@ Room::Room() : map(std::make_unique<Map>()), wall_clock(unix_now) {
     _people.reserve(SLOT_COUNT);
     _pairs.reserve(size_t(SLOT_COUNT) * SLOT_COUNT / 2);
     _contact_pay.reserve(SLOT_COUNT);
+    _rebuild_blocks.reserve(64);  // players times the sites they brought down within the delay
     shots.reserve(84);  // crew fire keeps at most this many in flight
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         cars.push_back(_new_car(slot));

@@ -507,7 +507,7 @@ public:
     int _ruins = 0;
     int _next_shot = 0;
     std::vector<int> _replant;
-    std::map<SiteKey, double> _rebuild_blocks;
+    FlatMap<SiteKey, double> _rebuild_blocks;
     std::vector<ContactPay> _contact_pay;
     bool _solving = false;
     Bins _bodies;
