@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sim/armor.h"
+#include "sim/bits_memo.h"
 #include "sim/clock.h"
 #include "sim/crowd.h"
 #include "sim/fleet.h"
@@ -150,26 +151,14 @@ const std::vector<int>& SiteGrid::near(Vec2 p) const {
 // Car record and slot table
 
 Vec2 Room::forward(double yaw) {
-    // A step asks for each car's heading several times between two turns: a small table keyed
-    // by the exact bits of the angle answers the repeats without the series.
-    struct Entry {
-        uint64_t bits;
-        Vec2 f;
-    };
-    SIM_SCRATCH std::array<Entry, 128> memo = [] {
-        std::array<Entry, 128> m;
-        m.fill({0, {-math::sin(0.0), -math::cos(0.0)}});
-        return m;
-    }();
-    uint64_t bits;
-    std::memcpy(&bits, &yaw, sizeof bits);
-    Entry& e = memo[size_t((bits * 0x9E3779B97F4A7C15ull) >> 57)];
-    if (e.bits != bits) {
+    // A step asks for each car's heading several times between two turns.
+    const auto heading = [](double a) {
         double s, c;
-        math::sincos(yaw, s, c);
-        e = {bits, {-s, -c}};
-    }
-    return e.f;
+        math::sincos(a, s, c);
+        return Vec2{-s, -c};
+    };
+    SIM_SCRATCH BitsMemo<Vec2, 128> memo(heading);
+    return memo.get(yaw, heading);
 }
 
 Vec2 Room::right(Vec2 f) { return {-f.y, f.x}; }
