@@ -28,6 +28,14 @@ void count_down(double& t, double dt) { t = t <= dt + 1e-7 ? 0.0 : t - dt; }
 
 void fall(double& t, double dt) { t = std::max(0.0, t - dt); }
 
+// std::round (halves away from zero) for |v| <= 4, without the library call: the truncation and
+// the fraction are exact there. A -0 where round gives -0 becomes +0, which adds the same.
+double round_small(double v) {
+    const double whole = double(int(v));
+    const double fraction = v - whole;
+    return fraction >= 0.5 ? whole + 1.0 : fraction <= -0.5 ? whole - 1.0 : whole;
+}
+
 }  // namespace
 
 void Room::step(double dt, const Inputs& inputs) {
@@ -215,7 +223,7 @@ Vec2 Room::_project(const Car& c) const {
     const double along = rel.dot(axis0) / axis0.length_sq();
     if (!(rel.length_sq() <= 90.0) || !(std::fabs(along) <= 4.0)) return Map::project(c.pos);
 
-    const int mid = int(math::wrap(double(i0) + std::round(along), double(n)));
+    const int mid = int(math::wrap(double(i0) + round_small(along), double(n)));
     double best = 0.0, best_sq = -1.0;
     int best_k = mid;
     Vec2 best_off;
