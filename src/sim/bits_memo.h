@@ -16,11 +16,13 @@ class BitsMemo {
     static_assert(std::has_single_bit(N), "the table is indexed by the top bits of a hash");
 
 public:
-    // Every entry starts as the answer for +0.0, whose bits are 0.
+    // Every entry starts as the answer for +0.0, whose bits are 0: computed by f, or given
+    // (for a table that must be constant-initialised, with no guard on its use).
     template <class F>
     explicit BitsMemo(F f) {
         entries_.fill({0, f(0.0)});
     }
+    constexpr explicit BitsMemo(const Value& at_zero) { entries_.fill({0, at_zero}); }
 
     template <class F>
     Value get(double x, F f) {

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "sim/armor.h"
-#include "sim/bits_memo.h"
 #include "sim/clock.h"
 #include "sim/crowd.h"
 #include "sim/fleet.h"
@@ -150,18 +149,11 @@ const std::vector<int>& SiteGrid::near(Vec2 p) const {
 // ---------------------------------------------------------------------------------------------
 // Car record and slot table
 
-Vec2 Room::forward(double yaw) {
-    // A step asks for each car's heading several times between two turns.
-    const auto heading = [](double a) {
-        double s, c;
-        math::sincos(a, s, c);
-        return Vec2{-s, -c};
-    };
-    SIM_SCRATCH BitsMemo<Vec2, 128> memo(heading);
-    return memo.get(yaw, heading);
+Vec2 Room::_heading(double yaw) {
+    double s, c;
+    math::sincos(yaw, s, c);
+    return {-s, -c};
 }
-
-Vec2 Room::right(Vec2 f) { return {-f.y, f.x}; }
 
 double Room::_gap(double d) { return math::wrap(d + LENGTH / 2, LENGTH) - LENGTH / 2; }
 

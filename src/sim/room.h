@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/bits_memo.h"
 #include "sim/fleet.h"   // Tune
 #include "sim/clock.h"   // TICK_RATE, unix_now
 #include "sim/flat_map.h"
@@ -521,8 +522,13 @@ public:
     std::vector<std::pair<Car*, Car*>> _pairs;
 
     // -- Car record and slot table -------------------------------------------------------------
-    static Vec2 forward(double yaw);
-    static Vec2 right(Vec2 f);
+    // Inline, as a step asks for each car's heading many times between two turns: a repeat is
+    // answered from the last headings without the series or a call.
+    static Vec2 forward(double yaw) { return _headings.get(yaw, _heading); }
+    static Vec2 right(Vec2 f) { return {-f.y, f.x}; }
+    static Vec2 _heading(double yaw);
+    // Every entry starts as the heading of +0: {-sin 0, -cos 0}.
+    inline constinit SIM_SCRATCH BitsMemo<Vec2, 128> _headings{Vec2{-0.0, -1.0}};
     static double _gap(double d);
     Car _new_car(int slot) const;
     static void _stats(Car& c);

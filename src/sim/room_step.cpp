@@ -219,7 +219,9 @@ Vec2 Room::_project(const Car& c) const {
     const double d = std::isfinite(c.d) ? c.d : 0.0;
     const int i0 = int(math::wrap(std::floor(d / Map::STEP), double(n)));
     const Vec2 rel = c.pos - path[size_t(i0)];
-    const Vec2 axis0 = path[size_t((i0 + 1) % n)] - path[size_t(i0)];
+    // Sample indices stay in [0, n): the next and previous wrap by a compare, not a division.
+    const auto next = [n](int k) { return k + 1 == n ? 0 : k + 1; };
+    const Vec2 axis0 = path[size_t(next(i0))] - path[size_t(i0)];
     const double along = rel.dot(axis0) / axis0.length_sq();
     if (!(rel.length_sq() <= 90.0) || !(std::fabs(along) <= 4.0)) return Map::project(c.pos);
 
@@ -227,9 +229,9 @@ Vec2 Room::_project(const Car& c) const {
     double best = 0.0, best_sq = -1.0;
     int best_k = mid;
     Vec2 best_off;
-    for (int k : {mid, (mid + n - 1) % n}) {
+    for (int k : {mid, mid == 0 ? n - 1 : mid - 1}) {
         const Vec2 start = path[size_t(k)];
-        const Vec2 axis = path[size_t((k + 1) % n)] - start;
+        const Vec2 axis = path[size_t(next(k))] - start;
         const double t = std::clamp((c.pos - start).dot(axis) / axis.length_sq(), 0.0, 1.0);
         const Vec2 off = c.pos - start - axis * t;
         const double dist_sq = off.length_sq();
