@@ -155,7 +155,6 @@ Vec2 Room::_heading(double yaw) {
     return {-s, -c};
 }
 
-double Room::_gap(double d) { return math::wrap(d + LENGTH / 2, LENGTH) - LENGTH / 2; }
 
 Car* Room::car_at(int slot) {
     if (slot < 0 || size_t(slot) >= cars.size()) return nullptr;

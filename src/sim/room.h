@@ -32,6 +32,7 @@
 #include "sim/flight.h"  // Sortie
 #include "sim/kinds.h"
 #include "sim/map.h"     // Site, Map
+#include "sim/math.h"    // wrap
 #include "sim/rescue.h"  // RespawnSpot
 #include "sim/stunts.h"  // Ramp
 #include "sim/vec.h"
@@ -529,7 +530,7 @@ public:
     static Vec2 _heading(double yaw);
     // Every entry starts as the heading of +0: {-sin 0, -cos 0}.
     inline constinit SIM_SCRATCH BitsMemo<Vec2, 128> _headings{Vec2{-0.0, -1.0}};
-    static double _gap(double d);
+    static double _gap(double d) { return math::wrap(d + LENGTH / 2, LENGTH) - LENGTH / 2; }
     Car _new_car(int slot) const;
     static void _stats(Car& c);
 
