@@ -555,7 +555,7 @@ void Room::_break_panels(Car* c, int id, int panel, int count) {
     h.built = false;
     h.worker = -1;
     if (c && !c->bot) {
-        std::erase_if(_rebuild_blocks, [this](const auto& block) { return block.second <= _clock; });
+        erase_if(_rebuild_blocks, [this](const auto& block) { return block.second <= _clock; });
         _rebuild_blocks[_site_key(*c, id)] = _clock + REBUILD_DELAY;
     }
     for (Car& p : cars) {
