@@ -16,6 +16,7 @@
 #include "net/profile_record.h"
 #include "sim/clock.h"
 #include "sim/room.h"
+#include "sim/spare_text.h"
 
 namespace net {
 
@@ -167,6 +168,10 @@ public:
 private:
     int bay() const;  // the active bay, 0..3
     bool _save_failing = false;  // the last save failed (reported once)
+    // Set aside by `open`: storage for a full window of damage rows and their victim ids,
+    // taken by `credit` when the record's rows outgrow their own.
+    std::vector<sim::DamageLock> _spare_rows;
+    sim::SpareText _spare_victims;
 };
 
 using sim::unix_now;  // the profile stamps saved locks with it

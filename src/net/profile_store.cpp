@@ -609,6 +609,9 @@ std::string Profile::encode_document(const ProfileRecord& record) { return dump(
 
 bool Profile::open(std::string_view token, bool training) {
     dirty = false;
+    // Booking damage in play then allocates nothing (see `credit`).
+    _spare_rows.reserve(size_t(sim::Room::CAREER_DAMAGE_LIMIT) + 1);
+    _spare_victims.prepare(size_t(sim::Room::CAREER_DAMAGE_LIMIT) + 1, 32);
     if (!valid(token)) {
         // Only a well-formed token may become part of a file name.
         data = fresh();

@@ -334,6 +334,18 @@ Room::Room() : map(std::make_unique<Map>()), wall_clock(unix_now) {
     _people.reserve(SLOT_COUNT);
     _pairs.reserve(size_t(SLOT_COUNT) * SLOT_COUNT / 2);
     _contact_pay.reserve(SLOT_COUNT);
+    // A full window of damage rows for every driver (each pays at least a coin), with a
+    // reward id's room each; and every respawn spot the road has.
+    _spare_victims.prepare(size_t(DRIVERS) * CAREER_DAMAGE_LIMIT, 32);
+    respawn_spots.reserve(rescue::MAX_SPOTS);
+    // Rebuild blocks for two wrecked sites a driver at a time, names and all.
+    _spare_blocks.reserve(2 * DRIVERS);
+    while (_spare_blocks.size() < _spare_blocks.capacity()) {
+        SiteKey key;
+        key.first.reserve(32);
+        key.second = -1 - int(_spare_blocks.size());
+        _spare_blocks.push_back(_rebuild_blocks.extract(_rebuild_blocks.emplace(std::move(key), 0.0).first));
+    }
     shots.reserve(84);  // crew fire keeps at most this many in flight
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         cars.push_back(_new_car(slot));

@@ -32,6 +32,7 @@
 #include "sim/kinds.h"
 #include "sim/map.h"     // Site, Map
 #include "sim/rescue.h"  // RespawnSpot
+#include "sim/spare_text.h"
 #include "sim/stunts.h"  // Ramp
 #include "sim/vec.h"
 
@@ -508,7 +509,9 @@ public:
     int _next_shot = 0;
     std::vector<int> _replant;
     std::map<SiteKey, double> _rebuild_blocks;
+    std::vector<std::map<SiteKey, double>::node_type> _spare_blocks;  // expired ones, kept for reuse
     std::vector<ContactPay> _contact_pay;
+    SpareText _spare_victims;  // the victim ids of expired damage rows, for the next rows
     bool _solving = false;
     Bins _bodies;
     std::vector<Car*> _moving;
