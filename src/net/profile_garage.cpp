@@ -337,7 +337,8 @@ void Profile::credit(sim::Car& c, double now) {
     // 4. The building just paid for stays locked across rooms.
     if (c.paid_site >= 0) {
         if (!r.sites) r.sites.emplace();
-        (*r.sites)[std::to_string(c.paid_site)] = now + SITE_LOCK;
+        sim::put_with_spares(*r.sites, _spare_sites, [&](std::string& key) { key = std::to_string(c.paid_site); },
+                             now + SITE_LOCK);
         c.paid_site = -1;
         dirty = true;
     }

@@ -339,13 +339,10 @@ Room::Room() : map(std::make_unique<Map>()), wall_clock(unix_now) {
     _spare_victims.prepare(size_t(DRIVERS) * CAREER_DAMAGE_LIMIT, 32);
     respawn_spots.reserve(rescue::MAX_SPOTS);
     // Rebuild blocks for two wrecked sites a driver at a time, names and all.
-    _spare_blocks.reserve(2 * DRIVERS);
-    while (_spare_blocks.size() < _spare_blocks.capacity()) {
-        SiteKey key;
+    prepare_nodes<decltype(_rebuild_blocks)>(_spare_blocks, 2 * DRIVERS, [](SiteKey& key, size_t i) {
         key.first.reserve(32);
-        key.second = -1 - int(_spare_blocks.size());
-        _spare_blocks.push_back(_rebuild_blocks.extract(_rebuild_blocks.emplace(std::move(key), 0.0).first));
-    }
+        key.second = -1 - int(i);
+    });
     shots.reserve(84);  // crew fire keeps at most this many in flight
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         cars.push_back(_new_car(slot));

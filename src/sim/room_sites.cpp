@@ -576,19 +576,8 @@ void Room::_break_panels(Car* c, int id, int panel, int count) {
             if (_spare_blocks.size() < _spare_blocks.capacity()) _spare_blocks.push_back(_rebuild_blocks.extract(block));
             else _rebuild_blocks.erase(block);
         }
-        if (_spare_blocks.empty()) {
-            _rebuild_blocks[_site_key(*c, id)] = _clock + REBUILD_DELAY;
-        } else {
-            auto node = std::move(_spare_blocks.back());
-            _spare_blocks.pop_back();
-            write_site_key(*c, id, node.key());
-            node.mapped() = _clock + REBUILD_DELAY;
-            auto put = _rebuild_blocks.insert(std::move(node));
-            if (!put.inserted) {
-                put.position->second = _clock + REBUILD_DELAY;
-                _spare_blocks.push_back(std::move(put.node));
-            }
-        }
+        put_with_spares(_rebuild_blocks, _spare_blocks, [&](SiteKey& key) { write_site_key(*c, id, key); },
+                        _clock + REBUILD_DELAY);
     }
     for (Car& p : cars) {
         if (!standing_person(p)) continue;
