@@ -8,7 +8,8 @@
 // count) and the players one core carries at 30 Hz; snapshots and bytes a client receives per
 // second; the server's heap allocations a tick (every form, over the whole tick period: the
 // tick and the frames that poll the sockets until the next one), mean, median and worst of a
-// tick that wrote no profile; and the longest tick and the longest frame.
+// tick that wrote no profile; and the longest tick and the longest frame; the median and the
+// longest tick in the tick thread's own CPU time, which leaves out waiting for a core.
 // KORVETH_LIVE_TRACE=FILE writes the call stack of every allocation of the measured ticks that
 // wrote no profile to FILE, one line each, tagged with its tick (see bench::trace_write).
 
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -69,8 +71,17 @@ struct Shared {
     int64_t ticks = 0, allocations = 0, saving_ticks = 0, quiet_allocating_ticks = 0;
     int64_t median_tick = 0, worst_quiet_tick = 0;
     double worst_tick_ms = 0, worst_frame_ms = 0, median_tick_ms = 0;
+    double worst_tick_cpu_ms = 0, median_tick_cpu_ms = 0;  // the tick thread's own CPU time
     int64_t members = 0, links = 0;
 };
+
+// The calling thread's CPU time: a tick's wall time also holds the time the thread waited
+// for a core on a loaded machine, which this does not.
+double thread_cpu_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 double process_cpu() {
     rusage u{};
@@ -112,8 +123,9 @@ double process_cpu() {
         size_t quiet_traces = 0;  // the stacks of the ticks without a save end here
         std::vector<int64_t> per_tick;
         per_tick.reserve(MAX_TICKS);
-        std::vector<double> tick_ms;
+        std::vector<double> tick_ms, tick_cpu_ms;
         tick_ms.reserve(MAX_TICKS);
+        tick_cpu_ms.reserve(MAX_TICKS);
         auto close_period = [&] {
             const int64_t a = bench::allocations(), r = bench::renames();
             const int64_t made = a - last_alloc;
@@ -137,11 +149,14 @@ double process_cpu() {
                 if (trace_file) bench::trace_tag(out.ticks);
             }
             const auto t0 = Clock::now();
+            const double c0 = thread_cpu_ms();
             service.tick();
             if (measuring) {
-                const double ms = seconds_since(t0) * 1e3;
+                const double ms = seconds_since(t0) * 1e3, cpu = thread_cpu_ms() - c0;
                 out.worst_tick_ms = std::max(out.worst_tick_ms, ms);
+                out.worst_tick_cpu_ms = std::max(out.worst_tick_cpu_ms, cpu);
                 if (tick_ms.size() < tick_ms.capacity()) tick_ms.push_back(ms);
+                if (tick_cpu_ms.size() < tick_cpu_ms.capacity()) tick_cpu_ms.push_back(cpu);
             }
         });
         loop.on_frame([&](double) {
@@ -168,6 +183,8 @@ double process_cpu() {
                 if (!per_tick.empty()) out.median_tick = per_tick[per_tick.size() / 2];
                 std::sort(tick_ms.begin(), tick_ms.end());
                 if (!tick_ms.empty()) out.median_tick_ms = tick_ms[tick_ms.size() / 2];
+                std::sort(tick_cpu_ms.begin(), tick_cpu_ms.end());
+                if (!tick_cpu_ms.empty()) out.median_tick_cpu_ms = tick_cpu_ms[tick_cpu_ms.size() / 2];
                 for (const auto& r : service.rooms) out.members += int64_t(r->members.size());
                 out.links = int64_t(service.clients.size());
                 loop.quit(0);
@@ -352,6 +369,8 @@ void BM_LiveServer(benchmark::State& state) {
         state.counters["saving_ticks"] = double(r.saving_ticks);
         state.counters["worst_tick_ms"] = r.worst_tick_ms;
         state.counters["median_tick_ms"] = r.median_tick_ms;
+        state.counters["worst_tick_cpu_ms"] = r.worst_tick_cpu_ms;
+        state.counters["median_tick_cpu_ms"] = r.median_tick_cpu_ms;
         state.counters["worst_frame_ms"] = r.worst_frame_ms;
         if (placed < CLIENTS)
             state.SkipWithError(("only " + std::to_string(placed) + " of " + std::to_string(CLIENTS) +

@@ -254,7 +254,9 @@ void bulletin_text_into(std::string& o, const sim::CareerBulletin& b, std::span<
     SIM_SCRATCH std::vector<const BulletinExtra*> added;
     added.clear();
     for (const BulletinExtra& e : extras) added.push_back(&e);
-    std::stable_sort(added.begin(), added.end(), [](const auto* x, const auto* y) { return x->key < y->key; });
+    // A stable insertion sort: a handful of entries, and no buffer of its own as stable_sort takes.
+    for (size_t i = 1; i < added.size(); ++i)
+        for (size_t j = i; j > 0 && added[j]->key < added[j - 1]->key; --j) std::swap(added[j], added[j - 1]);
     size_t next = 0;
     // The next extra, the last of its key.
     auto take = [&] {

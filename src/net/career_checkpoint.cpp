@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -94,14 +96,25 @@ std::vector<sim::Booking> bookings(const json* v) {
     return out;
 }
 
-std::map<int, double> timers(const json* v) {
-    std::map<int, double> out;
+// The entries of an object keyed by slot or id, each read by `read` (nothing drops it). They
+// are gathered in an ordered map first, where the last of equal keys counts ("01" and "1" name
+// one key), and go to the flat table in key order: a long hostile object costs n log n, where
+// inserting each into the table in text order would shift it n times.
+template <class Read>
+auto keyed_entries(const json* v, Read read) {
+    using V = typename decltype(read(std::declval<const json&>()))::value_type;
+    sim::FlatMap<int, V> out;
     if (!v || !v->is_object()) return out;
-    for (const auto& [k, t] : v->items())
+    std::map<int, V> entries;
+    for (const auto& [k, e] : v->items())
         if (const auto id = key_number(k))
-            if (const auto d = real(t)) out[*id] = *d;
+            if (auto value = read(e)) entries[*id] = std::move(*value);
+    out.reserve(entries.size());
+    for (const auto& [id, value] : entries) out.emplace(id, value);
     return out;
 }
+
+sim::FlatMap<int, double> timers(const json* v) { return keyed_entries(v, real); }
 
 sim::CheckpointBot bot(const json& o) {
     sim::CheckpointBot e;
@@ -128,10 +141,7 @@ sim::CheckpointLimits limits(const json& o) {
     l.landings = bookings(field(o, "landings"));
     l.paid = bookings(field(o, "paid"));
     l.locks = timers(field(o, "locks"));
-    if (const json* v = field(o, "advances"); v && v->is_object())
-        for (const auto& [k, e] : v->items())
-            if (const auto slot = key_number(k))
-                if (const auto b = booking(e)) l.advances[*slot] = *b;
+    l.advances = keyed_entries(field(o, "advances"), booking);
     read(o, "trees", l.trees);
     read(o, "stars", l.stars);
     l.sites = timers(field(o, "sites"));
@@ -151,7 +161,7 @@ json pairs(const std::vector<sim::Booking>& list) {
     return out;
 }
 
-json keyed(const std::map<int, double>& m) {
+json keyed(const sim::FlatMap<int, double>& m) {
     json out = json::object();
     for (const auto& [k, t] : m) out[std::to_string(k)] = t;
     return out;
@@ -215,7 +225,7 @@ void put_bookings(std::string& o, const std::vector<sim::Booking>& list) {
     o += ']';
 }
 
-void put_timers(std::string& o, const std::map<int, double>& m) {
+void put_timers(std::string& o, const sim::FlatMap<int, double>& m) {
     o += '{';
     bool first = true;
     in_text_order(m, [&](std::string_view k, double t) {
@@ -296,12 +306,12 @@ sim::CareerCheckpoint decode_checkpoint(std::string_view text) {
     if (text.size() > TEXT_LIMIT) return out;
     const json root = json::parse(text, nullptr, false);
     if (!root.is_object()) return out;
-    if (const json* v = field(root, "roster"); v && v->is_object())
-        for (const auto& [k, e] : v->items())
-            if (const auto slot = key_number(k); slot && e.is_object()) out.roster[*slot] = bot(e);
-    if (const json* v = field(root, "limits"); v && v->is_object())
-        for (const auto& [k, e] : v->items())
-            if (const auto slot = key_number(k); slot && e.is_object()) out.limits[*slot] = limits(e);
+    out.roster = keyed_entries(field(root, "roster"), [](const json& e) {
+        return e.is_object() ? std::optional(bot(e)) : std::nullopt;
+    });
+    out.limits = keyed_entries(field(root, "limits"), [](const json& e) {
+        return e.is_object() ? std::optional(limits(e)) : std::nullopt;
+    });
     if (const json* v = field(root, "time")) out.time = real(*v);
     return out;
 }

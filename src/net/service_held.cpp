@@ -62,9 +62,12 @@ void Service::_checkpoint(LinkRecord& link) {
     if (link.guest || !link.room || link.room->shared || !link.profile) return;
     const auto* room = dynamic_cast<const sim::Career*>(link.room->world.get());
     if (!room) return;
-    // Written over the text it replaces, whose memory is kept.
+    // Gathered over the last record and written over the text it replaces, both keeping
+    // their memory.
+    SIM_SCRATCH sim::CareerCheckpoint kept;
+    room->checkpoint_into(kept);
     std::optional<std::string>& career = link.profile->data.career;
-    encode_checkpoint_into(career ? *career : career.emplace(), room->checkpoint());
+    encode_checkpoint_into(career ? *career : career.emplace(), kept);
     link.profile->dirty = true;
 }
 

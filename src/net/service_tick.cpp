@@ -251,12 +251,16 @@ bool Service::_bulletin(RoomEntry& entry, int slot, LinkRecord& link, bool garag
                      (!frozen && (frame + entry.id + 2 * slot) % BULLETIN_TICKS == 0);
     if (!due || !career_room) return true;
 
-    std::optional<sim::CareerBulletin> bulletin;
+    // A private world's bulletin is written over the last one, whose lists keep their storage.
+    SIM_SCRATCH sim::CareerBulletin kept;
+    std::optional<sim::CareerBulletin> seat;
+    const sim::CareerBulletin* bulletin = &kept;
     if (shared_room) {
-        bulletin = shared_room->bulletin_for(slot);
-        if (!bulletin) return true;  // a bot's seat has none
+        seat = shared_room->bulletin_for(slot);
+        if (!seat) return true;  // a bot's seat has none
+        bulletin = &*seat;
     } else {
-        bulletin = career_room->bulletin();
+        career_room->bulletin_into(kept);
     }
     // The server's members, as JSON text; the bulletin is written without a document, into
     // one kept buffer (the link copies what it sends).

@@ -77,7 +77,7 @@ std::vector<Booking> bookings(const std::vector<Booking>& saved, double window, 
     return out;
 }
 
-FlatMap<int, double> timers(const std::map<int, double>& saved, int bound, double window, double clock) {
+FlatMap<int, double> timers(const FlatMap<int, double>& saved, int bound, double window, double clock) {
     FlatMap<int, double> out;
     for (const auto& [key, left] : saved)
         if (key >= 0 && key < bound)
@@ -85,22 +85,20 @@ FlatMap<int, double> timers(const std::map<int, double>& saved, int bound, doubl
     return out;
 }
 
-// Remaining times of the entries still running.
-std::map<int, double> remaining(const FlatMap<int, double>& entries, double clock) {
-    std::map<int, double> out;
+// Remaining times of the entries still running, written over `out`.
+void remaining_into(FlatMap<int, double>& out, const FlatMap<int, double>& entries, double clock) {
+    out.clear();
     for (const auto& [key, until] : entries)
-        if (until > clock) out[key] = until - clock;
-    return out;
+        if (until > clock) out.emplace(key, until - clock);
 }
 
-std::vector<Booking> remaining(const std::vector<Booking>& entries, double clock) {
-    std::vector<Booking> out;
+void remaining_into(std::vector<Booking>& out, const std::vector<Booking>& entries, double clock) {
+    out.clear();
     for (const Booking& b : entries)
         if (b.expiry > clock) out.push_back({b.expiry - clock, b.coins});
-    return out;
 }
 
-std::vector<double> as_list(const std::array<int, 4>& row) { return {double(row[0]), double(row[1]), double(row[2]), double(row[3])}; }
+void list_into(std::vector<double>& out, const std::array<int, 4>& row) { out.assign(row.begin(), row.end()); }
 
 // The trooper rules of the soldiers' garages.
 bool trooper_plan(const Car& c, PurchasePlan& out) {
@@ -291,33 +289,55 @@ void Career::_restore_limits(const CareerCheckpoint& saved) {
 
 CareerCheckpoint Career::checkpoint() const {
     CareerCheckpoint out;
+    checkpoint_into(out);
+    return out;
+}
+
+void Career::checkpoint_into(CareerCheckpoint& out) const {
     out.time = play_time;
     auto limits = [&](int slot) {
         const BoardRow& row = board[size_t(slot)];
         const Car& c = cars[size_t(slot)];
-        CheckpointLimits l;
-        l.trick_locks = remaining(row.trick_locks, _clock);
-        l.landings = remaining(row.landings, _clock);
-        l.paid = remaining(row.paid, _clock);
-        l.locks = remaining(row.locks, _clock);
+        CheckpointLimits& l = out.limits[slot];
+        remaining_into(l.trick_locks, row.trick_locks, _clock);
+        remaining_into(l.landings, row.landings, _clock);
+        remaining_into(l.paid, row.paid, _clock);
+        remaining_into(l.locks, row.locks, _clock);
+        l.advances.clear();
         for (const auto& [key, b] : row.deposits)
-            if (b.expiry > _clock) l.advances[key] = {b.expiry - _clock, b.coins};
+            if (b.expiry > _clock) l.advances.emplace(key, {b.expiry - _clock, b.coins});
         l.trees = row.trees;
         l.stars = row.stars;
+        l.sites.clear();
+        // Assigned entry by entry, so the victims' texts keep their storage.
+        size_t damage = 0;
         if (slot != 0) {
-            l.sites = remaining(c.jobs_by_site, _clock);
-            for (const DamageLock& d : c.paid_damage)
-                if (d.expiry > _clock) l.damage.push_back({d.expiry - _clock, d.victim, d.wreck, d.paid});
+            remaining_into(l.sites, c.jobs_by_site, _clock);
+            for (const DamageLock& d : c.paid_damage) {
+                if (d.expiry <= _clock) continue;
+                if (damage == l.damage.size()) l.damage.emplace_back();
+                DamageLock& kept = l.damage[damage++];
+                kept.expiry = d.expiry - _clock;
+                kept.victim = d.victim;
+                kept.wreck = d.wreck;
+                kept.paid = d.paid;
+            }
         }
-        out.limits[slot] = std::move(l);
+        l.damage.resize(damage);
     };
+    // Entries of slots this room does not have (a record last gathered from another room) go.
+    const auto has_garage = [&](int slot) {
+        return std::any_of(garages.begin(), garages.end(), [&](const BotGarage& g) { return g.slot == slot; });
+    };
+    erase_if(out.limits, [&](const auto& entry) { return entry.first != 0 && !has_garage(entry.first); });
+    erase_if(out.roster, [&](const auto& entry) { return !has_garage(entry.first); });
     limits(0);
     for (const BotGarage& g : garages) {
         const Car& c = cars[size_t(g.slot)];
-        CheckpointBot e;
-        e.parts = as_list(g.account.parts);
-        e.skills = as_list(g.account.skills);
-        e.kit = as_list(c.loadout);
+        CheckpointBot& e = out.roster[g.slot];
+        list_into(e.parts, g.account.parts);
+        list_into(e.skills, g.account.skills);
+        list_into(e.kit, c.loadout);
         e.crew = g.account.crew;
         e.coins = g.account.coins;
         e.turn = g.turn;
@@ -328,10 +348,9 @@ CareerCheckpoint Career::checkpoint() const {
         e.stars = c.stars;
         e.air = c.air_ids;
         if (g.slot >= FIRST_FOOT) e.burst = c.mode & 1;
-        out.roster[g.slot] = std::move(e);
+        else e.burst.reset();
         limits(g.slot);
     }
-    return out;
 }
 
 std::vector<RosterRow> Career::roster_info() const {

@@ -89,21 +89,22 @@ struct CheckpointBot {
 };
 
 // A limits entry of the career checkpoint; every time is seconds still to run.
+// Its tables are flat, so a record gathered again over the last one keeps their storage.
 struct CheckpointLimits {
-    std::map<int, double> trick_locks;
+    FlatMap<int, double> trick_locks;
     std::vector<Booking> landings;
     std::vector<Booking> paid;
-    std::map<int, double> locks;
-    std::map<int, Booking> advances;
+    FlatMap<int, double> locks;
+    FlatMap<int, Booking> advances;
     int trees = 0;
     int stars = 0;
-    std::map<int, double> sites;
+    FlatMap<int, double> sites;
     std::vector<DamageLock> damage;
 };
 
 struct CareerCheckpoint {
-    std::map<int, CheckpointBot> roster;
-    std::map<int, CheckpointLimits> limits;
+    FlatMap<int, CheckpointBot> roster;
+    FlatMap<int, CheckpointLimits> limits;
     std::optional<double> time;
 
     // The empty record: a new career.
@@ -228,13 +229,19 @@ public:
     void arrange_bucket();
     void arrange_squad();
     CareerCheckpoint checkpoint() const;
+    // The same gathered over `out`, whose tables, lists and texts keep their storage.
+    void checkpoint_into(CareerCheckpoint& out) const;
     std::vector<RosterRow> roster_info() const;
     void step(double dt, const Inputs& inputs) override;
 
     // -- Scoring and bulletin ------------------------------------------------------------------
     CareerBulletin bulletin();
+    // The same written over `out`, whose lists, tables and texts keep their storage.
+    void bulletin_into(CareerBulletin& out);
     CareerBulletin _personal_bulletin(int viewer, const std::vector<Notice>& news, bool active, double played);
+    void _personal_bulletin_into(CareerBulletin& b, int viewer, const std::vector<Notice>& news, bool active, double played);
     std::array<std::vector<int>, 5> standings(int viewer = 0) const;
+    void standings_into(std::array<std::vector<int>, 5>& out, int viewer = 0) const;
     std::optional<WorkInfo> _work_info(int viewer = 0) const;
     void _drive(Car& c, double dt) override;
     bool _shell(Car& c, Site& h, int id, double dt) override;

@@ -193,8 +193,14 @@ void Career::_contract(Car& c, int id, int task) {
 
 std::array<std::vector<int>, 5> Career::standings(int viewer) const {
     std::array<std::vector<int>, 5> out;
+    standings_into(out, viewer);
+    return out;
+}
+
+void Career::standings_into(std::array<std::vector<int>, 5>& out, int viewer) const {
+    for (std::vector<int>& row : out) row.clear();
     const Car* me = car_at(viewer);
-    if (!me) return out;
+    if (!me) return;
     for (int k : PUBLIC) {
         const int o = _leader(k);
         const int mark = o >= 0 && size_t(k) < badges.size() ? badges[size_t(k)] : 0;
@@ -205,9 +211,8 @@ std::array<std::vector<int>, 5> Career::standings(int viewer) const {
         if (leading)
             for (int s = 0; s < FIRST_FOOT; ++s)
                 if (s != viewer && _live(cars[size_t(s)])) runner = std::max(runner, _value(cars[size_t(s)], k));
-        out[size_t(k)] = {mine, mark, leading ? 0 : std::max(0, goal - mine), runner};
+        out[size_t(k)].assign({mine, mark, leading ? 0 : std::max(0, goal - mine), runner});
     }
-    return out;
 }
 
 std::optional<WorkInfo> Career::_work_info(int viewer) const {
@@ -301,31 +306,56 @@ std::optional<WorkInfo> Career::_work_info(int viewer) const {
 
 CareerBulletin Career::bulletin() { return _personal_bulletin(0, notices, running, play_time); }
 
+void Career::bulletin_into(CareerBulletin& out) { _personal_bulletin_into(out, 0, notices, running, play_time); }
+
 CareerBulletin Career::_personal_bulletin(int viewer, const std::vector<Notice>& news, bool active, double played) {
     CareerBulletin b;
+    _personal_bulletin_into(b, viewer, news, active, played);
+    return b;
+}
+
+// Every field is written, so an old bulletin reads as a new one; lists are assigned over the
+// old ones rather than built anew.
+void Career::_personal_bulletin_into(CareerBulletin& b, int viewer, const std::vector<Notice>& news, bool active,
+                                     double played) {
     const Car* me = car_at(viewer);
     BoardRow* row = row_at(viewer);
-    if (!me || !row) return b;
-    b.ranks = standings(viewer);
+    if (!me || !row) {
+        b = CareerBulletin{};
+        return;
+    }
+    standings_into(b.ranks, viewer);
     b.site = _work_info(viewer);
     if (played < TIPS_UNTIL) {
-        RouteTips tips;
+        RouteTips& tips = b.tips ? *b.tips : b.tips.emplace();
         tips.limit = running_sum(row->landings, _clock) >= STUNT_POT;
         tips.almost = running_count(row->jumps, _clock) == 1 && _leader(STUNT) == -1;
+        tips.shop = false;
+        tips.locked.clear();
         for (const auto& [pad, until] : row->trick_locks)
             if (until > _clock) tips.locked.push_back(pad);
+        tips.sites.clear();
         for (const auto& [site, until] : me->jobs_by_site)
             if (until > _clock) tips.sites.push_back(site);
-        b.tips = std::move(tips);
+    } else {
+        b.tips.reset();
     }
     b.impact = me->bump_ticks;
+    b.career = true;
     b.time = _clock;
     b.running = active;
     b.resumed = resumed;
     b.played = played;
     b.leads = leads;
-    for (const TargetTag& t : labels(viewer)) {
-        BulletinTag tag{t, 0, 0.0, 0.0};
+    SIM_SCRATCH std::vector<TargetTag> shown;
+    labels_into(shown, viewer);
+    b.tags.resize(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const TargetTag& t = shown[i];
+        BulletinTag& tag = b.tags[i];
+        tag.tag = t;
+        tag.score = 0;
+        tag.height = tag.span = 0.0;
         const Car* other = car_at(t.slot);
         switch (t.why) {
         case 0: tag.score = badges.empty() ? 0 : badges[0] / 30; break;
@@ -336,7 +366,6 @@ CareerBulletin Career::_personal_bulletin(int viewer, const std::vector<Notice>&
             tag.height = other->height;
             tag.span = other->half_length;
         }
-        b.tags.push_back(std::move(tag));
     }
     b.notices = news;
     b.left = _available(*row);
@@ -350,17 +379,21 @@ CareerBulletin Career::_personal_bulletin(int viewer, const std::vector<Notice>&
     b.damage_left = CAREER_DAMAGE_LIMIT - locked;
     b.wreck_kind = row->last_wreck.value_or(-1);
     b.wrecks = row->wrecks;
-    b.trick = size_t(viewer) < last_trick.size() ? last_trick[size_t(viewer)] : std::string();
+    if (size_t(viewer) < last_trick.size()) b.trick = last_trick[size_t(viewer)];
+    else b.trick.clear();
     b.hint = row->hint;
     b.until = row->hint_until;
-    b.icon = row->hint_icon.value_or("star");
+    if (row->hint_icon) b.icon = *row->hint_icon;
+    else b.icon = "star";
+    b.advanced = b.purchases = 0;
     for (const BotGarage& g : garages) {
         b.advanced += g.turn > 0;
         b.purchases += g.turn;
     }
-    b.last = latest_until > _clock ? latest : std::string();
+    if (latest_until > _clock) b.last = latest;
+    else b.last.clear();
     b.earned = me->earned;
-    return b;
+    b.viewer.reset();
 }
 
 }  // namespace sim

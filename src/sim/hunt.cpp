@@ -185,12 +185,19 @@ int Hunt::_value(const Car& c, int k) const {
 // Target tags
 
 std::optional<TargetTag> Hunt::target_for(int viewer, int slot, bool flags) {
-    if (slot < 0 || slot >= FIRST_FOOT || slot == viewer) return std::nullopt;
-    BoardRow* row = row_at(viewer);
-    if (!row) return std::nullopt;
-
     TargetTag tag;
+    if (!target_into(tag, viewer, slot, flags)) return std::nullopt;
+    return tag;
+}
+
+bool Hunt::target_into(TargetTag& tag, int viewer, int slot, bool flags) {
+    if (slot < 0 || slot >= FIRST_FOOT || slot == viewer) return false;
+    BoardRow* row = row_at(viewer);
+    if (!row) return false;
+
     tag.slot = slot;
+    tag.why = 0;
+    tag.flags.clear();
     bool reason = false;
     int amount = 0;
     for (int k : _categories()) {
@@ -211,32 +218,43 @@ std::optional<TargetTag> Hunt::target_for(int viewer, int slot, bool flags) {
             reason = true;
         }
     }
-    if (!reason) return std::nullopt;
+    if (!reason) return false;
 
     const auto lock = row->locks.find(slot);
     tag.left = lock != row->locks.end() ? std::max(0.0, lock->second - _clock) : 0.0;
     tag.advance = _advance(*row, slot);
     amount = std::max(0, amount - tag.advance);
     tag.value = tag.left > 0 ? 0 : std::max(0, std::min(amount, _available(*row)));
-    return tag;
+    return true;
 }
 
 std::vector<TargetTag> Hunt::labels(int viewer) {
     std::vector<TargetTag> out;
+    labels_into(out, viewer);
+    return out;
+}
+
+void Hunt::labels_into(std::vector<TargetTag>& out, int viewer) {
     const BoardRow* row = row_at(viewer);
-    if (!row) return out;
-    std::vector<int> candidates(leads.begin(), leads.end());
+    if (!row) {
+        out.clear();
+        return;
+    }
+    SIM_SCRATCH std::vector<int> candidates, seen;
+    candidates.assign(leads.begin(), leads.end());
+    seen.clear();
     if (std::find(candidates.begin(), candidates.end(), row->grudge) == candidates.end())
         candidates.push_back(row->grudge);
-    std::vector<int> seen;
+    size_t count = 0;
     for (int slot : candidates) {
         if (slot < 0 || std::find(seen.begin(), seen.end(), slot) != seen.end()) continue;
         seen.push_back(slot);
         const Car* c = car_at(slot);
         if (!c || !_live(*c)) continue;
-        if (auto tag = target_for(viewer, slot)) out.push_back(std::move(*tag));
+        if (count == out.size()) out.emplace_back();
+        if (target_into(out[count], viewer, slot)) ++count;
     }
-    return out;
+    out.resize(count);
 }
 
 // ---------------------------------------------------------------------------------------------

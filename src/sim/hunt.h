@@ -143,6 +143,8 @@ public:
     // Without `flags` the tag's flag list stays empty: the step's pay reads only the value, and
     // the list would cost an allocation at every hit on a leader.
     std::optional<TargetTag> target_for(int viewer, int slot, bool flags = true);
+    // The same written over `out` (its flag list keeps its storage); false when there is none.
+    bool target_into(TargetTag& out, int viewer, int slot, bool flags = true);
     void _lock(BoardRow& row, int slot, int amount);
     int _advance(const BoardRow& row, int slot) const;
     void _settle(Car& sender, Car& victim);
@@ -150,6 +152,8 @@ public:
     void _elect();
     void _lead_pay(Car& c, BoardRow& row);
     std::vector<TargetTag> labels(int viewer);
+    // The same written over `out`, whose entries keep their storage.
+    void labels_into(std::vector<TargetTag>& out, int viewer);
 
     // The categories elected in this room, in order.
     std::span<const int> _categories() const;

@@ -100,5 +100,39 @@ TEST(CareerBulletinJson, DirectTextIsTheDocumentsDump) {
     }
 }
 
+// A bulletin written over an old one (the server keeps one for its private worlds) reads as a
+// new one, with route tips and without them.
+TEST(CareerBulletinJson, WrittenOverAnOldOneReadsAsANewOne) {
+    sim::Career room;
+    test::begin(room);
+    test::drive(room, 240);
+    room.notices.assign(1, {"Прыжок  ·  14 м   +3", room._clock + 2.0, 4});
+    room.leads[0] = 20;
+    room.badges[0] = 1000;
+
+    sim::CareerBulletin kept;
+    kept.ranks = {{{1, 2, 3}, {9}, {7}, {4}, {0, -4}}};
+    kept.site = sim::WorkInfo{true, 17, "Дом", "detail", true, 0.1};
+    kept.tips = sim::RouteTips{{1, 5}, {2}, true, true, true};
+    kept.tags.resize(4);
+    kept.tags[0].tag.flags = {0, 1, 2, 3};
+    kept.notices = {{"old", 1.0, 1}, {"older", 2.0, 2}};
+    kept.earnings = {{"old", 1}, {"road", 9}};
+    kept.trick = "an old trick with a long name";
+    kept.last = "an old purchase";
+    kept.icon = "old";
+    kept.advanced = kept.purchases = 99;
+    kept.viewer = 7;
+    for (int round = 0; round < 3; ++round) {
+        room.bulletin_into(kept);
+        EXPECT_EQ(bulletin_text(kept), bulletin_text(room.bulletin())) << "round " << round;
+        room._personal_bulletin_into(kept, 0, {}, false, sim::Career::TIPS_UNTIL + 1.0);
+        EXPECT_EQ(bulletin_text(kept), bulletin_text(room._personal_bulletin(0, {}, false, sim::Career::TIPS_UNTIL + 1.0)));
+        test::drive(room, 120);
+    }
+    room._personal_bulletin_into(kept, 99, {}, true, 0.0);  // no such viewer
+    EXPECT_EQ(bulletin_text(kept), bulletin_text(sim::CareerBulletin{}));
+}
+
 }  // namespace
 }  // namespace net

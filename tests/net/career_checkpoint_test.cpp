@@ -87,6 +87,33 @@ TEST(CareerCheckpoint, DirectTextIsTheDocumentsDump) {
     }
 }
 
+// A record gathered over an old one (the server keeps one for every save) reads as a new
+// one: the old record's slots, entries, texts and optional keys leave nothing behind.
+TEST(CareerCheckpoint, GatheredOverAnOldRecordReadsAsANewOne) {
+    sim::Career room;
+    test::begin(room);
+    test::drive(room, 300);
+    room.cars[31].paid_damage.push_back({room._clock + 15.0, "a victim with a long name", true, 5});
+    room.cars[20].paid_damage.push_back({room._clock + 1.0, "x", false, 1});
+    room.board[0].deposits[21] = {room._clock + 40.0, 4};
+    room.board[0].trick_locks[12] = room._clock + 50.0;
+
+    sim::CareerCheckpoint kept;
+    kept.roster[5].burst = 1;  // slots this room has no garage for
+    kept.roster[12].burst = 0;
+    kept.roster[12].last = "a purchase long enough to live on the heap";
+    kept.limits[3].locks = {{4, 1.0}};
+    kept.limits[31].damage = {{1.0, "old", false, 1}, {2.0, "older", true, 3}, {3.0, "oldest", true, 9}};
+    kept.limits[0].advances = {{7, {1.5, 2}}};
+    kept.limits[0].sites = {{2, 5.0}};
+    for (int round = 0; round < 3; ++round) {
+        room.checkpoint_into(kept);
+        EXPECT_EQ(encode_checkpoint(kept), encode_checkpoint(room.checkpoint())) << "round " << round;
+        test::drive(room, 60);  // the short lock lapses, the rest run down
+        room.board[0].deposits.clear();
+    }
+}
+
 TEST(CareerCheckpoint, HostileTextsRestoreOnlyWhatIsSound) {
     struct Case {
         const char* what;

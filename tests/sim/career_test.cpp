@@ -324,9 +324,10 @@ TEST_F(CareerTest, LimitsRestoreAsRoomTimesAndHostileEntriesAreDropped) {
     CheckpointLimits& bot = saved.limits[20];
     bot.sites = {{2, 40.0}, {100000, 10.0}, {3, std::numeric_limits<double>::infinity()}};
     bot.damage = {{30.0, "abc", true, 5}, {-1.0, "x", false, 1}, {10.0, "y", false, 1000}};
-    saved.limits[5] = mine;  // a player slot other than 0: not restored
-    saved.limits[42] = mine;  // a plane
-    saved.limits[-1] = mine;
+    const CheckpointLimits player = mine;  // copied: the entries below move the table's rows
+    saved.limits[5] = player;  // a player slot other than 0: not restored
+    saved.limits[42] = player;  // a plane
+    saved.limits[-1] = player;
     start(saved);
 
     const BoardRow& r = room.board[0];
