@@ -581,6 +581,16 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
             world->scatter_seed = seed;
         }
         made->world = std::move(world);
+        // Snapshot buffers with room for the largest snapshot, so that sending allocates nothing.
+        const size_t bound = wire::world_bytes_bound(*made->world);
+        auto buffer = [bound] {
+            auto bytes = std::make_shared<wire::Bytes>();
+            bytes->reserve(bound);
+            return bytes;
+        };
+        made->snapshot[0] = buffer();
+        made->snapshot[1] = buffer();
+        for (auto& spare : made->spare_snapshots) spare = buffer();
         entry = made.get();
         rooms.push_back(std::move(made));
     }

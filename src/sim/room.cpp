@@ -318,7 +318,15 @@ Room::Room() : map(std::make_unique<Map>()), wall_clock(unix_now) {
     _people.reserve(SLOT_COUNT);
     _pairs.reserve(size_t(SLOT_COUNT) * SLOT_COUNT / 2);
     _contact_pay.reserve(SLOT_COUNT);
-    _rebuild_blocks.reserve(64);  // players times the sites they brought down within the delay
+    // A full window of damage rows for every driver (each pays at least a coin), with a
+    // reward id's room each; and every respawn spot the road has.
+    _spare_victims.prepare(size_t(DRIVERS) * CAREER_DAMAGE_LIMIT, 32);
+    respawn_spots.reserve(rescue::MAX_SPOTS);
+    // Rebuild blocks for two wrecked sites a driver at a time, names and all.
+    prepare_nodes<decltype(_rebuild_blocks)>(_spare_blocks, 2 * DRIVERS, [](SiteKey& key, size_t i) {
+        key.first.reserve(32);
+        key.second = -1 - int(i);
+    });
     shots.reserve(84);  // crew fire keeps at most this many in flight
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         cars.push_back(_new_car(slot));

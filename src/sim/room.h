@@ -34,6 +34,7 @@
 #include "sim/map.h"     // Site, Map
 #include "sim/math.h"    // wrap
 #include "sim/rescue.h"  // RespawnSpot
+#include "sim/spare_text.h"
 #include "sim/stunts.h"  // Ramp
 #include "sim/vec.h"
 
@@ -509,8 +510,10 @@ public:
     int _ruins = 0;
     int _next_shot = 0;
     std::vector<int> _replant;
-    FlatMap<SiteKey, double> _rebuild_blocks;
+    std::map<SiteKey, double> _rebuild_blocks;
+    std::vector<std::map<SiteKey, double>::node_type> _spare_blocks;  // expired ones, kept for reuse
     std::vector<ContactPay> _contact_pay;
+    SpareText _spare_victims;  // the victim ids of expired damage rows, for the next rows
     bool _solving = false;
     Bins _bodies;
     std::vector<Car*> _moving;
