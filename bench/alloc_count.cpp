@@ -1,14 +1,18 @@
 #include "alloc_count.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <new>
 #include <stdio.h>
+#include <sys/mman.h>
 
 // glibc's own entry points, which the replacements below forward to.
 extern "C" {
@@ -24,7 +28,38 @@ void __libc_free(void*);
 namespace {
 std::atomic<int64_t> made{0};
 std::atomic<int64_t> moved{0};
-inline void count() { made.fetch_add(1, std::memory_order_relaxed); }
+
+// The stacks kept while tracing, in pages mapped at start (mmap, not the heap).
+constexpr int DEPTH = 24;
+constexpr size_t TRACES = size_t(1) << 16;
+struct Trace {
+    int64_t tag;
+    int frames;
+    void* at[DEPTH];
+};
+Trace* traces = nullptr;
+std::atomic<size_t> traced{0};
+std::atomic<int64_t> tag_now{0};
+thread_local bool tracing_here = false;  // backtrace() may allocate: not traced again
+
+void keep_stack() {
+    if (!traces || tracing_here) return;
+    const size_t i = traced.fetch_add(1, std::memory_order_relaxed);
+    if (i >= TRACES) {
+        traced.store(TRACES, std::memory_order_relaxed);
+        return;
+    }
+    tracing_here = true;
+    Trace& t = traces[i];
+    t.tag = tag_now.load(std::memory_order_relaxed);
+    t.frames = ::backtrace(t.at, DEPTH);
+    tracing_here = false;
+}
+
+inline void count() {
+    made.fetch_add(1, std::memory_order_relaxed);
+    if (traces) keep_stack();
+}
 }  // namespace
 
 extern "C" {
@@ -99,6 +134,47 @@ bool counts(F&& allocate) {
     return allocations() > before;
 }
 }  // namespace
+
+void trace_start() {
+    if (traces) return;
+    void* warm[4];
+    ::backtrace(warm, 4);  // its first call loads the unwinder, which allocates
+    void* pages = ::mmap(nullptr, sizeof(Trace) * TRACES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages != MAP_FAILED) traces = static_cast<Trace*>(pages);
+}
+void trace_tag(int64_t tag) { tag_now.store(tag, std::memory_order_relaxed); }
+size_t trace_size() { return std::min(traced.load(std::memory_order_relaxed), TRACES); }
+void trace_truncate(size_t kept) {
+    if (kept < trace_size()) traced.store(kept, std::memory_order_relaxed);
+}
+
+bool trace_write(const char* path) {
+    Trace* const kept = traces;
+    if (!kept) return false;
+    traces = nullptr;  // the writing's own allocations are not kept
+    FILE* f = std::fopen(path, "w");
+    if (!f) {
+        traces = kept;
+        return false;
+    }
+    const size_t n = trace_size();
+    for (size_t i = 0; i < n; ++i) {
+        std::fprintf(f, "%lld", static_cast<long long>(kept[i].tag));
+        for (int k = 0; k < kept[i].frames; ++k) {
+            Dl_info d{};
+            const auto pc = reinterpret_cast<uintptr_t>(kept[i].at[k]);
+            if (::dladdr(kept[i].at[k], &d) && d.dli_fname)
+                // One byte back: the return address can be the next line's first instruction.
+                std::fprintf(f, " %s+0x%lx", d.dli_fname, static_cast<unsigned long>(pc - 1 - reinterpret_cast<uintptr_t>(d.dli_fbase)));
+            else
+                std::fprintf(f, " ?+0x%lx", static_cast<unsigned long>(pc));
+        }
+        std::fputc('\n', f);
+    }
+    std::fclose(f);
+    traces = kept;
+    return true;
+}
 
 std::string uncounted_forms() {
     struct alignas(64) Wide {

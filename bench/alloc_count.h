@@ -18,4 +18,16 @@ int64_t renames();      // files renamed so far by the whole process
 // A bench reports a failure rather than figures that could not see part of the cost.
 std::string uncounted_forms();
 
+// Opt-in, to find where allocations come from: after trace_start() every allocation of the
+// process keeps its call stack (up to a fixed number of them, in memory set aside at start,
+// so the tracing itself allocates nothing), tagged with the last trace_tag(). A bench keeps
+// the stacks of the spans it cares about, drops the others with trace_truncate, and at the end
+// writes them with trace_write: one line a stack, its tag and its frames as file+offset
+// (for addr2line -e FILE -f -C -i OFFSET...).
+void trace_start();
+void trace_tag(int64_t tag);
+size_t trace_size();
+void trace_truncate(size_t kept);
+bool trace_write(const char* path);
+
 }  // namespace bench

@@ -10,6 +10,8 @@
 // tick and the frames that poll the sockets until the next one), mean, median and worst of a
 // tick that wrote no profile; and the longest tick and the longest frame; the median and the
 // longest tick in the tick thread's own CPU time, which leaves out waiting for a core.
+// KORVETH_LIVE_TRACE=FILE writes the call stack of every allocation of the measured ticks that
+// wrote no profile to FILE, one line each, tagged with its tick (see bench::trace_write).
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +119,9 @@ double process_cpu() {
         double cpu0 = 0;
         Clock::time_point wall0;
         int64_t alloc0 = 0, last_alloc = 0, last_renames = 0;
+        const char* trace_file = std::getenv("KORVETH_LIVE_TRACE");
+        if (trace_file && !*trace_file) trace_file = nullptr;
+        size_t quiet_traces = 0;  // the stacks of the ticks without a save end here
         std::vector<int64_t> per_tick;
         per_tick.reserve(MAX_TICKS);
         std::vector<double> tick_ms, tick_cpu_ms;
@@ -125,11 +130,14 @@ double process_cpu() {
         auto close_period = [&] {
             const int64_t a = bench::allocations(), r = bench::renames();
             const int64_t made = a - last_alloc;
-            if (r != last_renames) ++out.saving_ticks;
-            else {
+            if (r != last_renames) {
+                ++out.saving_ticks;
+                if (trace_file) bench::trace_truncate(quiet_traces);
+            } else {
                 out.worst_quiet_tick = std::max(out.worst_quiet_tick, made);
                 out.quiet_allocating_ticks += made > 0;
             }
+            if (trace_file) quiet_traces = bench::trace_size();
             if (per_tick.size() < per_tick.capacity()) per_tick.push_back(made);
             last_alloc = a;
             last_renames = r;
@@ -139,6 +147,7 @@ double process_cpu() {
             if (measuring) {
                 if (out.ticks > 0) close_period();
                 ++out.ticks;
+                if (trace_file) bench::trace_tag(out.ticks);
             }
             const auto t0 = Clock::now();
             const double c0 = thread_cpu_ms();
@@ -158,6 +167,7 @@ double process_cpu() {
             const int phase = out.phase.load();
             if (!measuring && phase == Shared::measuring) {
                 measuring = true;
+                if (trace_file) bench::trace_start();
                 cpu0 = process_cpu();
                 wall0 = Clock::now();
                 alloc0 = last_alloc = bench::allocations();
@@ -166,6 +176,10 @@ double process_cpu() {
                 out.cpu_seconds = process_cpu() - cpu0;
                 out.wall_seconds = seconds_since(wall0);
                 out.allocations = bench::allocations() - alloc0;
+                if (trace_file) {
+                    bench::trace_truncate(quiet_traces);  // the unfinished tick's
+                    bench::trace_write(trace_file);
+                }
                 std::sort(per_tick.begin(), per_tick.end());
                 if (!per_tick.empty()) out.median_tick = per_tick[per_tick.size() / 2];
                 std::sort(tick_ms.begin(), tick_ms.end());
@@ -200,11 +214,16 @@ struct Players {
         const auto start = Clock::now();
         int64_t tick = 0;
         net::Message m;
+        auto connect = [&](size_t i) {
+            const bool six = career_worlds() && (first + int(i)) % 2 == 1;
+            return net::make_beast_client(six ? "::1" : "127.0.0.1", port, "/");
+        };
+        int now_joined = 0;
         while (phase.load() != Shared::done && phase.load() != Shared::failed) {
-            // Connect a few a round: a burst of connections is not what is measured.
-            for (int n = 0; n < 4 && int(links.size()) < count; ++n) {
-                const bool six = career_worlds() && (first + int(links.size())) % 2 == 1;
-                links.push_back(net::make_beast_client(six ? "::1" : "127.0.0.1", port, "/"));
+            // One player of a thread on its way in at a time: the server keeps only a few of one
+            // address's links unfinished, and a burst of connections is not what is measured.
+            if (int(links.size()) < count && int(links.size()) == now_joined) {
+                links.push_back(connect(links.size()));
                 said.push_back(false);
                 placed.push_back(false);
                 compact.push_back(false);
@@ -213,8 +232,14 @@ struct Players {
             const bool due = seconds_since(start) * 30.0 >= double(tick);
             if (due) ++tick;
             const bool count_now = counting.load();
-            int now_open = 0, now_joined = 0;
+            int now_open = 0;
+            now_joined = 0;
             for (size_t i = 0; i < links.size(); ++i) {
+                if (!placed[i] && links[i]->state() == net::LinkState::closed) {
+                    // Closed before its join reply: it connects again, as the client does.
+                    links[i] = connect(i);
+                    said[i] = false;
+                }
                 net::Link& l = *links[i];
                 l.poll();
                 while (l.receive(m)) {

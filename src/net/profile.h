@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "net/profile_record.h"
 #include "sim/clock.h"
 #include "sim/room.h"
+#include "sim/spare_text.h"
 
 namespace net {
 
@@ -167,6 +169,12 @@ public:
 private:
     int bay() const;  // the active bay, 0..3
     bool _save_failing = false;  // the last save failed (reported once)
+    // Set aside by `open`: storage for a full window of damage rows and their victim ids,
+    // taken by `credit` when the record's rows outgrow their own, and a node for every
+    // building's lock.
+    std::vector<sim::DamageLock> _spare_rows;
+    sim::SpareText _spare_victims;
+    std::vector<std::map<std::string, double>::node_type> _spare_sites;
 };
 
 using sim::unix_now;  // the profile stamps saved locks with it

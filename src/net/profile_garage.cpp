@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "net/profile.h"
 #include "sim/fleet.h"
@@ -309,11 +311,24 @@ void Profile::credit(sim::Car& c, double now) {
     // 2. Damage locks, their expiries turned from room time into unix time.
     if (c.damage_silver > previous_damage) {
         // Refilled in place: damage is booked every few ticks in a fight, and the rows keep
-        // their storage.
+        // their storage, victim ids included (a row that goes leaves its id's to a new one).
         std::vector<sim::DamageLock>& rows = r.damage_locks ? *r.damage_locks : r.damage_locks.emplace();
-        rows.clear();
-        for (const sim::DamageLock& row : c.paid_damage)
-            rows.push_back({now + (row.expiry - c.damage_stamp), row.victim, row.wreck, row.paid});
+        const size_t n = c.paid_damage.size();
+        if (rows.capacity() < n && _spare_rows.capacity() >= n) {
+            _spare_rows.clear();
+            std::move(rows.begin(), rows.end(), std::back_inserter(_spare_rows));
+            rows.swap(_spare_rows);
+        }
+        for (; rows.size() > n; rows.pop_back()) _spare_victims.give(std::move(rows.back().victim));
+        for (size_t i = 0; i < n; ++i) {
+            const sim::DamageLock& row = c.paid_damage[i];
+            if (i == rows.size()) rows.emplace_back();
+            sim::DamageLock& to = rows[i];
+            to.expiry = now + (row.expiry - c.damage_stamp);
+            _spare_victims.set(to.victim, row.victim);
+            to.wreck = row.wreck;
+            to.paid = row.paid;
+        }
         dirty = true;
     }
     previous_damage = c.damage_silver;
@@ -322,7 +337,8 @@ void Profile::credit(sim::Car& c, double now) {
     // 4. The building just paid for stays locked across rooms.
     if (c.paid_site >= 0) {
         if (!r.sites) r.sites.emplace();
-        (*r.sites)[std::to_string(c.paid_site)] = now + SITE_LOCK;
+        sim::put_with_spares(*r.sites, _spare_sites, [&](std::string& key) { key = std::to_string(c.paid_site); },
+                             now + SITE_LOCK);
         c.paid_site = -1;
         dirty = true;
     }

@@ -609,6 +609,11 @@ std::string Profile::encode_document(const ProfileRecord& record) { return dump(
 
 bool Profile::open(std::string_view token, bool training) {
     dirty = false;
+    // Booking damage in play then allocates nothing (see `credit`).
+    _spare_rows.reserve(size_t(sim::Room::CAREER_DAMAGE_LIMIT) + 1);
+    _spare_victims.prepare(size_t(sim::Room::CAREER_DAMAGE_LIMIT) + 1, 32);
+    sim::prepare_nodes<std::map<std::string, double>>(_spare_sites, size_t(std::max(sim::Map::buildings, 0)),
+                                                      [](std::string& key, size_t i) { key = "#" + std::to_string(i); });
     if (!valid(token)) {
         // Only a well-formed token may become part of a file name.
         data = fresh();

@@ -307,6 +307,13 @@ Bytes world(const sim::Room& room, uint32_t tick, bool include_bullet_contacts) 
     return out;
 }
 
+size_t world_bytes_bound(const sim::Room& room) {
+    // Every slot at the widest form, with all four wounds and a beam; every pulse.
+    const size_t entry = size_t(WIDTH) + 2 + 4 + 8;
+    return size_t(HEADER) + size_t(COUNT) * entry + size_t(shape_of(int(room.houses.size())).site_bytes) +
+           size_t(STREAK) * MAX_PULSES + END;
+}
+
 void world_into(Bytes& out, const sim::Room& room, uint32_t tick, bool include_bullet_contacts) {
     layout_shape();  // the fixed layout exists before the first snapshot
     const Form f = form_of(room);

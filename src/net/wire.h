@@ -105,6 +105,8 @@ struct SiteCache {
 Bytes world(const sim::Room& room, uint32_t tick, bool include_bullet_contacts = false);
 // The same into `out`, whose storage is reused when it is large enough.
 void world_into(Bytes& out, const sim::Room& room, uint32_t tick, bool include_bullet_contacts = false);
+// The most bytes a snapshot of the room can take: storage for it is always large enough.
+size_t world_bytes_bound(const sim::Room& room);
 // A copy of the common part with its tail filled for one recipient.
 Bytes personal(std::span<const uint8_t> snapshot, const sim::Car& c, const TailProfile& p);
 // Overwrites all 46 tail bytes in place (no allocation). A snapshot shorter than the tail is

@@ -27,6 +27,7 @@ constexpr int MAX_TICKS = 100'000'000;
 constexpr int STAR_BITS = (1 << 21) - 1;
 constexpr size_t MAX_TEXT = 96;
 constexpr size_t MAX_LIST = 64;
+constexpr size_t TRICK_ROOM = 160;  // a trick line, the latest purchase line
 
 int floor_mod(int a, int n) { return ((a % n) + n) % n; }
 
@@ -185,6 +186,9 @@ Career::Career() {
     badges.assign(5, 0);
     airtime.assign(size_t(SLOT_COUNT), std::nullopt);
     last_trick.assign(size_t(SLOT_COUNT), std::string());
+    // Room for the longest trick and purchase lines, so that writing them in play does not allocate.
+    for (std::string& t : last_trick) t.reserve(TRICK_ROOM);
+    latest.reserve(TRICK_ROOM);
 }
 
 BotGarage* Career::garage_at(int slot) {
@@ -252,6 +256,7 @@ void Career::_start_traffic(const CareerCheckpoint& saved, int first_bot) {
             configure(slot, a.spec());
         }
         g.plan = _next(c, g);
+        g.keep_room();
         garages.push_back(std::move(g));
     }
     // 4.
@@ -278,6 +283,7 @@ void Career::_restore_limits(const CareerCheckpoint& saved) {
         row.stars = std::clamp(e.stars, 0, int(_stars.size()));
         if (slot < FIRST_BOT) continue;
         c.jobs_by_site = timers(e.sites, int(houses.size()), SITE_LOCK, _clock);
+        c.jobs_by_site.reserve(houses.size());
         c.paid_damage.clear();
         for (const DamageLock& d : e.damage) {
             const auto until = expiry(d.expiry, DAMAGE_WINDOW, _clock);

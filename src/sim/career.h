@@ -58,6 +58,12 @@ struct BotGarage {
     int previous = 0;  // earnings in earlier rooms of the career
     std::string last;  // name of the last purchase
     std::optional<PurchasePlan> plan;
+
+    // Room for the longest plan and purchase names, so that replanning in play does not allocate.
+    void keep_room() {
+        last.reserve(64);
+        if (plan) plan->name.reserve(64);
+    }
 };
 
 // One bot as the roster lists it.

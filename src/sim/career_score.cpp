@@ -372,7 +372,7 @@ void Career::_personal_bulletin_into(CareerBulletin& b, int viewer, const std::v
     }
     b.notices = news;
     b.left = _available(*row);
-    b.earnings = row->silver;
+    b.earnings = {row->silver.begin(), row->silver.end()};
     b.lead_ticks = row->lead_ticks;
     b.lead_active = row->lead_active;
     b.lead_rounds = row->lead_rounds;

@@ -28,6 +28,8 @@ void clear_scores(BoardRow& row) {
 
 std::string plus(int amount) { return "   +" + std::to_string(amount); }
 
+constexpr size_t NOTICE_ROOM = 128;  // a notice line: a caption and a few numbers
+
 constexpr std::array<std::string_view, 5> CAUGHT{"Гонщик остановлен", "Громила разбит", "Сносчик разбит",
                                                  "Реванш взят", "Трюкач разбит"};
 
@@ -52,16 +54,17 @@ int Hunt::lead_tier(int rounds) {
 
 double Hunt::_turn(Vec2 f, Vec2 a) { return math::atan2(f.cross(a), f.dot(a)); }
 
-// With room for a busy row's entries, so that its first wreck, lock or booking in the middle of
-// a step does not allocate.
+// With room for a busy row's entries, so that its first wreck, lock, booking, advance or earning
+// channel in the middle of a step does not allocate.
 BoardRow Hunt::_clean() {
     constexpr size_t ROOM = 16;
     BoardRow row;
     for (FlatMap<int, double>* m : {&row.wins, &row.lots, &row.jumps, &row.trick_locks, &row.fixes, &row.locks})
         m->reserve(ROOM);
-    row.deposits.reserve(ROOM);
+    row.deposits.reserve(SLOT_COUNT);  // one per leader it ever took an advance on
     row.landings.reserve(ROOM);
     row.paid.reserve(ROOM);
+    row.silver.reserve(CHANNELS.size());
     row.hint.reserve(96);
     return row;
 }
@@ -108,6 +111,8 @@ void Hunt::_note(Car& c, const std::string& line, int priority, double seconds) 
 }
 
 void Hunt::_keep_notice(std::vector<Notice>& list, const std::string& line, double until, int priority) {
+    // A list's first notice takes room for the longest line, so later ones reuse its storage.
+    if (list.empty()) list.emplace_back().text.reserve(NOTICE_ROOM);
     list.resize(1);
     Notice& n = list.front();
     n.text = line;

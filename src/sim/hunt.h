@@ -45,7 +45,7 @@ struct BoardRow {
     FlatMap<int, double> locks;        // no bounty on that slot for this hunter until then
     std::vector<Booking> paid;          // pot bookings, in expiry order
     bool down = false;                  // wrecked or rebuilding: cannot be settled again
-    std::map<std::string, int> silver;  // earnings of this room by channel
+    FlatMap<std::string, int> silver;  // earnings of this room by channel, in std::map's order
     FlatMap<int, Booking> deposits;    // advance paid on that leader
     std::string hint;
     double hint_until = 0.0;

@@ -238,9 +238,7 @@ double pow(double x, double y) {
 
 double hypot(double x, double y) { return std::sqrt(x * x + y * y); }
 
-double wrap(double x, double m) {
-    // Most values are already in range, where fmod would answer x itself.
-    if (x >= 0.0 && x < m) return x;
+double wrap_outside(double x, double m) {
     double r = std::fmod(x, m);
     if (r < 0.0) r += m;
     if (r >= m) r = 0.0;  // r + m rounded up to m

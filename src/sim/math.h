@@ -28,8 +28,11 @@ double log(double x);
 double pow(double x, double y);
 double hypot(double x, double y);
 
-// Floor modulo: a real taken modulo m lies in [0, m) (m > 0).
-double wrap(double x, double m);
+// wrap below for an x outside [0, m): through fmod.
+double wrap_outside(double x, double m);
+// Floor modulo: a real taken modulo m lies in [0, m) (m > 0). Inline, as most values are
+// already in range, where fmod would answer x itself.
+inline double wrap(double x, double m) { return x >= 0.0 && x < m ? x : wrap_outside(x, m); }
 // An angle wrapped into [-PI, PI).
 double wrap_angle(double a);
 // 0 below a, 1 above b, and the cubic ease 3s² − 2s³ between (s the clamped fraction).

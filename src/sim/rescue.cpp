@@ -1,6 +1,7 @@
 #include "sim/rescue.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "sim/clock.h"
@@ -60,6 +61,12 @@ bool _clear(const Room& room, Vec2 start, Vec2 end) {
 
 std::vector<RespawnSpot> _spots(const Room& room) {
     std::vector<RespawnSpot> spots;
+    _spots_into(room, spots);
+    return spots;
+}
+
+void _spots_into(const Room& room, std::vector<RespawnSpot>& spots) {
+    spots.clear();
     for (int i = 0; i < SAMPLES; ++i) {
         double d = Map::LENGTH * (i + 0.33) / SAMPLES;
         Vec2 goal = Map::at(d + 10.0);
@@ -74,11 +81,11 @@ std::vector<RespawnSpot> _spots(const Room& room) {
             }
         }
     }
-    return spots;
 }
 
 RespawnSpot destination(Room& room, const Car& c, uint64_t seed) {
-    if (room.respawn_spots.empty()) room.respawn_spots = _spots(room);
+    // Into the room's own list, its storage set aside when the room was made.
+    if (room.respawn_spots.empty()) _spots_into(room, room.respawn_spots);
     const std::vector<RespawnSpot>& spots = room.respawn_spots;
     if (spots.empty()) {
         // Not with the fixed layout; stay on the road where the car is.
@@ -89,10 +96,9 @@ RespawnSpot destination(Room& room, const Car& c, uint64_t seed) {
         size_t spot;
         double clearance;
     };
-    // Scratch lists that keep their storage, so that a respawn allocates nothing once warm.
-    thread_local std::vector<Candidate> candidates;
-    candidates.clear();
-    candidates.reserve(spots.size());
+    // Scratch lists on the stack, a place for every spot, so that a respawn allocates nothing.
+    std::array<Candidate, MAX_SPOTS> candidates;
+    size_t candidate_count = 0;
     double best = -1.0;
     for (size_t s = 0; s < spots.size(); ++s) {
         const RespawnSpot& spot = spots[s];
@@ -105,23 +111,23 @@ RespawnSpot destination(Room& room, const Car& c, uint64_t seed) {
         }
         if (clearance >= CLOSE * best) {
             best = std::max(best, clearance);
-            candidates.push_back({s, clearance});
+            // (A list filled by hand may hold more spots than the road makes: those are not drawn.)
+            if (candidate_count < candidates.size()) candidates[candidate_count++] = {s, clearance};
         }
     }
 
-    thread_local std::vector<size_t> finalists;
-    finalists.clear();
-    finalists.reserve(spots.size());
-    for (const Candidate& k : candidates)
-        if (k.clearance >= CLOSE * best) finalists.push_back(k.spot);
-    if (finalists.empty()) {
+    std::array<size_t, MAX_SPOTS> finalists;
+    size_t finalist_count = 0;
+    for (size_t k = 0; k < candidate_count; ++k)
+        if (candidates[k].clearance >= CLOSE * best) finalists[finalist_count++] = candidates[k].spot;
+    if (finalist_count == 0) {
         // Every spot lies near the car: take the farthest one rather than divide by nothing.
         size_t far = 0;
         for (size_t s = 1; s < spots.size(); ++s)
             if ((spots[s].pos - c.pos).length_sq() > (spots[far].pos - c.pos).length_sq()) far = s;
         return spots[far];
     }
-    return spots[finalists[size_t(seed % finalists.size())]];
+    return spots[finalists[size_t(seed % finalist_count)]];
 }
 
 void relocate(Room& room, Car& c) {

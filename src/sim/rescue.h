@@ -25,6 +25,7 @@ namespace rescue {
 inline constexpr int SAMPLES = 84;                              // road samples
 inline constexpr double MARGIN = 3.7;                           // clearance, m
 inline constexpr double OFFSET[4] = {14.0, 19.0, 25.0, 31.0};   // lateral offsets tried, m
+inline constexpr int MAX_SPOTS = 2 * SAMPLES;                   // a spot a side a sample at most
 
 // Respawns car c at the clearest spot, chosen the same way on every machine.
 void relocate(Room& room, Car& c);
@@ -33,8 +34,9 @@ void relocate(Room& room, Car& c);
 // the other cars' next second comes close to the best, picked by seed.
 RespawnSpot destination(Room& room, const Car& c, uint64_t seed);
 
-// The spots of the room's layout and ramps.
+// The spots of the room's layout and ramps; `_spots_into` puts them in `spots`, emptied first.
 std::vector<RespawnSpot> _spots(const Room& room);
+void _spots_into(const Room& room, std::vector<RespawnSpot>& spots);
 
 // The path from start to end keeps clear of the world's edge, the ramps and the sites.
 bool _clear(const Room& room, Vec2 start, Vec2 end);

@@ -149,32 +149,12 @@ const std::vector<int>& SiteGrid::near(Vec2 p) const {
 // ---------------------------------------------------------------------------------------------
 // Car record and slot table
 
-Vec2 Room::forward(double yaw) {
-    // A step asks for each car's heading several times between two turns: a small table keyed
-    // by the exact bits of the angle answers the repeats without the series.
-    struct Entry {
-        uint64_t bits;
-        Vec2 f;
-    };
-    SIM_SCRATCH std::array<Entry, 128> memo = [] {
-        std::array<Entry, 128> m;
-        m.fill({0, {-math::sin(0.0), -math::cos(0.0)}});
-        return m;
-    }();
-    uint64_t bits;
-    std::memcpy(&bits, &yaw, sizeof bits);
-    Entry& e = memo[size_t((bits * 0x9E3779B97F4A7C15ull) >> 57)];
-    if (e.bits != bits) {
-        double s, c;
-        math::sincos(yaw, s, c);
-        e = {bits, {-s, -c}};
-    }
-    return e.f;
+Vec2 Room::_heading(double yaw) {
+    double s, c;
+    math::sincos(yaw, s, c);
+    return {-s, -c};
 }
 
-Vec2 Room::right(Vec2 f) { return {-f.y, f.x}; }
-
-double Room::_gap(double d) { return math::wrap(d + LENGTH / 2, LENGTH) - LENGTH / 2; }
 
 Car* Room::car_at(int slot) {
     if (slot < 0 || size_t(slot) >= cars.size()) return nullptr;
@@ -193,6 +173,10 @@ Car Room::_new_car(int slot) const {
     c.air = s >= FIRST_PLANE;
     c.kind = STARTERS[size_t(s)];
     c.reward_id = "bot-" + std::to_string(slot);
+    // A site lock per building it ever works on and a full window of damage rows, so that
+    // earning never allocates in play.
+    c.jobs_by_site.reserve(houses.size());
+    c.paid_damage.reserve(size_t(CAREER_DAMAGE_LIMIT) + 1);
     c.ai_reload = 1.4 + double(s % 5) * 0.5;
     // The pod, beam and pinch keys start at their reset values (the record's defaults); the
     // pod's reset also points the turret head along the car, which is 0 here.
@@ -334,6 +318,15 @@ Room::Room() : map(std::make_unique<Map>()), wall_clock(unix_now) {
     _people.reserve(SLOT_COUNT);
     _pairs.reserve(size_t(SLOT_COUNT) * SLOT_COUNT / 2);
     _contact_pay.reserve(SLOT_COUNT);
+    // A full window of damage rows for every driver (each pays at least a coin), with a
+    // reward id's room each; and every respawn spot the road has.
+    _spare_victims.prepare(size_t(DRIVERS) * CAREER_DAMAGE_LIMIT, 32);
+    respawn_spots.reserve(rescue::MAX_SPOTS);
+    // Rebuild blocks for two wrecked sites a driver at a time, names and all.
+    prepare_nodes<decltype(_rebuild_blocks)>(_spare_blocks, 2 * DRIVERS, [](SiteKey& key, size_t i) {
+        key.first.reserve(32);
+        key.second = -1 - int(i);
+    });
     shots.reserve(84);  // crew fire keeps at most this many in flight
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         cars.push_back(_new_car(slot));

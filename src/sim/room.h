@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/bits_memo.h"
 #include "sim/fleet.h"   // Tune
 #include "sim/clock.h"   // TICK_RATE, unix_now
 #include "sim/damage_mask.h"
@@ -33,7 +34,9 @@
 #include "sim/flight.h"  // Sortie
 #include "sim/kinds.h"
 #include "sim/map.h"     // Site, Map
+#include "sim/math.h"    // wrap
 #include "sim/rescue.h"  // RespawnSpot
+#include "sim/spare_text.h"
 #include "sim/stunts.h"  // Ramp
 #include "sim/vec.h"
 
@@ -515,7 +518,9 @@ public:
     int _next_shot = 0;
     std::vector<int> _replant;
     std::map<SiteKey, double> _rebuild_blocks;
+    std::vector<std::map<SiteKey, double>::node_type> _spare_blocks;  // expired ones, kept for reuse
     std::vector<ContactPay> _contact_pay;
+    SpareText _spare_victims;  // the victim ids of expired damage rows, for the next rows
     bool _solving = false;
     Bins _bodies;
     std::vector<Car*> _moving;
@@ -528,9 +533,14 @@ public:
     std::vector<std::pair<Car*, Car*>> _pairs;
 
     // -- Car record and slot table -------------------------------------------------------------
-    static Vec2 forward(double yaw);
-    static Vec2 right(Vec2 f);
-    static double _gap(double d);
+    // Inline, as a step asks for each car's heading many times between two turns: a repeat is
+    // answered from the last headings without the series or a call.
+    static Vec2 forward(double yaw) { return _headings.get(yaw, _heading); }
+    static Vec2 right(Vec2 f) { return {-f.y, f.x}; }
+    static Vec2 _heading(double yaw);
+    // Every entry starts as the heading of +0: {-sin 0, -cos 0}.
+    inline constinit SIM_SCRATCH BitsMemo<Vec2, 128> _headings{Vec2{-0.0, -1.0}};
+    static double _gap(double d) { return math::wrap(d + LENGTH / 2, LENGTH) - LENGTH / 2; }
     Car _new_car(int slot) const;
     static void _stats(Car& c);
 

@@ -312,6 +312,7 @@ void Room::_damage_reward(Car& sender, Car& victim, int before, int old_core) {
     auto& rows = sender.paid_damage;
     for (size_t i = rows.size(); i-- > 0;) {
         if (rows[i].expiry <= _clock) {
+            _spare_victims.give(std::move(rows[i].victim));
             rows.erase(rows.begin() + std::ptrdiff_t(i));
             continue;
         }
@@ -321,7 +322,8 @@ void Room::_damage_reward(Car& sender, Car& victim, int before, int old_core) {
     // 4.-5.
     if (available <= 0) return;
     const int paid = std::min(available, wreck ? showroom::wreck_pay(victim.kind) : 1);
-    rows.push_back({_clock + DAMAGE_WINDOW, victim.reward_id, wreck, paid});
+    rows.push_back({_clock + DAMAGE_WINDOW, {}, wreck, paid});
+    _spare_victims.set(rows.back().victim, victim.reward_id);
     sender.damage_stamp = _clock;
     sender.damage_silver += paid;
     _award(sender, paid);

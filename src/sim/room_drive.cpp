@@ -2,9 +2,11 @@
 // planes' cruise along the road.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
+#include "sim/bits_memo.h"
 #include "sim/crowd.h"
 #include "sim/flight.h"
 #include "sim/map.h"
@@ -41,9 +43,15 @@ double step_decay(double x) {
     return last;
 }
 
-}  // namespace
+// exp(x) for the side-slip decay, whose argument is the same for the cars of one kind on the
+// road with all their wheels.
+double slip_decay(double x) {
+    const auto series = [](double v) { return math::exp(v); };
+    SIM_SCRATCH BitsMemo<double, 64> memo(series);
+    return memo.get(x, series);
+}
 
-double Room::speed_fraction(int mask, int core) {
+double fraction_of(int mask, int core) {
     if (core == 3) return 0.0;
     const int front = std::popcount(unsigned(mask & 0x3));
     const int rear = std::popcount(unsigned(mask & 0xC));
@@ -53,6 +61,18 @@ double Room::speed_fraction(int mask, int core) {
     if (core == 1) factor *= 0.92;
     if (core == 2) factor *= 0.76;
     return std::clamp(factor, 0.0, 1.0);
+}
+
+}  // namespace
+
+double Room::speed_fraction(int mask, int core) {
+    // Only the low eight bits of the mask count; the table holds every mask for cores 0 to 3.
+    SIM_SCRATCH const std::array<double, 1024> table = [] {
+        std::array<double, 1024> t;
+        for (int i = 0; i < 1024; ++i) t[size_t(i)] = fraction_of(i & 255, i >> 8);
+        return t;
+    }();
+    return core >= 0 && core <= 3 ? table[size_t((core << 8) | (mask & 255))] : fraction_of(mask, core);
 }
 
 void Room::_drive(Car& c, double dt) {
@@ -118,7 +138,7 @@ void Room::_drive(Car& c, double dt) {
             c.back = 0;
             speed = approach(speed, 0.0, (on_road ? 6.7 : 9.0) * dt);
         }
-        side *= math::exp(-12.0 * grip * lateral * dt);
+        side *= slip_decay(-12.0 * grip * lateral * dt);
         if (std::fabs(side) < 0.01) side = 0;
         c.vel = f * speed + r * side;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -118,6 +119,19 @@ WallHit struck_wall(const Car& c, const Site& h, Vec2 local, Vec2 dir, Vec2 exte
         best_normal = to_world_dir(h, y_wall ? Vec2{0, toward} : Vec2{toward, 0});
     }
     return {section, best_pen, best_normal};
+}
+
+// The rebuild-block key of c's player for site `id`, into `key`'s own storage.
+void write_site_key(const Car& c, int id, SiteKey& key) {
+    key.second = id;
+    if (!c.reward_id.starts_with("pilot-")) {
+        key.first.assign(c.reward_id);
+        return;
+    }
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, c.serial).ptr;
+    key.first.assign("#");
+    key.first.append(digits, size_t(end - digits));
 }
 
 }  // namespace
@@ -585,8 +599,15 @@ void Room::_break_panels(Car* c, int id, int panel, int count) {
     h.built = false;
     h.worker = -1;
     if (c && !c->bot) {
-        std::erase_if(_rebuild_blocks, [this](const auto& block) { return block.second <= _clock; });
-        _rebuild_blocks[_site_key(*c, id)] = _clock + REBUILD_DELAY;
+        // Expired blocks go, their nodes (and names' storage) kept for the next ones.
+        for (auto it = _rebuild_blocks.begin(); it != _rebuild_blocks.end();) {
+            const auto block = it++;
+            if (block->second > _clock) continue;
+            if (_spare_blocks.size() < _spare_blocks.capacity()) _spare_blocks.push_back(_rebuild_blocks.extract(block));
+            else _rebuild_blocks.erase(block);
+        }
+        put_with_spares(_rebuild_blocks, _spare_blocks, [&](SiteKey& key) { write_site_key(*c, id, key); },
+                        _clock + REBUILD_DELAY);
     }
     for (Car& p : cars) {
         if (!standing_person(p)) continue;
@@ -682,8 +703,9 @@ double Room::repair_duration(const Site& h) {
 }
 
 SiteKey Room::_site_key(const Car& c, int id) const {
-    if (c.reward_id.starts_with("pilot-")) return {"#" + std::to_string(c.serial), id};
-    return {c.reward_id, id};
+    SiteKey key;
+    write_site_key(c, id, key);
+    return key;
 }
 
 double Room::rebuild_wait(const Car& c, int id) const {

@@ -28,6 +28,14 @@ void count_down(double& t, double dt) { t = t <= dt + 1e-7 ? 0.0 : t - dt; }
 
 void fall(double& t, double dt) { t = std::max(0.0, t - dt); }
 
+// std::round (halves away from zero) for |v| <= 4, without the library call: the truncation and
+// the fraction are exact there. A -0 where round gives -0 becomes +0, which adds the same.
+double round_small(double v) {
+    const double whole = double(int(v));
+    const double fraction = v - whole;
+    return fraction >= 0.5 ? whole + 1.0 : fraction <= -0.5 ? whole - 1.0 : whole;
+}
+
 }  // namespace
 
 void Room::step(double dt, const Inputs& inputs) {
@@ -211,17 +219,19 @@ Vec2 Room::_project(const Car& c) const {
     const double d = std::isfinite(c.d) ? c.d : 0.0;
     const int i0 = int(math::wrap(std::floor(d / Map::STEP), double(n)));
     const Vec2 rel = c.pos - path[size_t(i0)];
-    const Vec2 axis0 = path[size_t((i0 + 1) % n)] - path[size_t(i0)];
+    // Sample indices stay in [0, n): the next and previous wrap by a compare, not a division.
+    const auto next = [n](int k) { return k + 1 == n ? 0 : k + 1; };
+    const Vec2 axis0 = path[size_t(next(i0))] - path[size_t(i0)];
     const double along = rel.dot(axis0) / axis0.length_sq();
     if (!(rel.length_sq() <= 90.0) || !(std::fabs(along) <= 4.0)) return Map::project(c.pos);
 
-    const int mid = int(math::wrap(double(i0) + std::round(along), double(n)));
+    const int mid = int(math::wrap(double(i0) + round_small(along), double(n)));
     double best = 0.0, best_sq = -1.0;
     int best_k = mid;
     Vec2 best_off;
-    for (int k : {mid, (mid + n - 1) % n}) {
+    for (int k : {mid, mid == 0 ? n - 1 : mid - 1}) {
         const Vec2 start = path[size_t(k)];
-        const Vec2 axis = path[size_t((k + 1) % n)] - start;
+        const Vec2 axis = path[size_t(next(k))] - start;
         const double t = std::clamp((c.pos - start).dot(axis) / axis.length_sq(), 0.0, 1.0);
         const Vec2 off = c.pos - start - axis * t;
         const double dist_sq = off.length_sq();

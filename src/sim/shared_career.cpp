@@ -50,10 +50,11 @@ SharedCareer::SharedCareer() {
             cars[size_t(s)] = _vacant(s);
             continue;
         }
-        Car c = original[size_t(t)];
+        // Copied over the seat's own car, whose lists keep their reserved storage.
+        Car& c = cars[size_t(s)];
+        c = original[size_t(t)];
         c.slot = s;
         c.reward_id = "bot-" + std::to_string(s);
-        cars[size_t(s)] = std::move(c);
         if (const BotGarage* g = garage_at(t)) {
             BotGarage moved = *g;
             moved.slot = s;
@@ -64,6 +65,7 @@ SharedCareer::SharedCareer() {
         if (g.slot >= FIRST_FOOT) by_seat.push_back(g);
     std::sort(by_seat.begin(), by_seat.end(), [](const BotGarage& a, const BotGarage& b) { return a.slot < b.slot; });
     garages = std::move(by_seat);
+    for (BotGarage& g : garages) g.keep_room();  // the copies above kept only their lengths
     // 5.
     parked = true;
 }

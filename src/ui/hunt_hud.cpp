@@ -65,7 +65,7 @@ Race HuntHud::race() const {
         r.rows = [hunt](int slot) { return hunt->row_at(slot); };
         if (sim::BoardRow* row = h.row_at(0)) {
             r.available = h._available(*row);
-            r.silver = row->silver;
+            r.silver = {row->silver.begin(), row->silver.end()};
             r.hint = row->hint;
             r.hint_icon = row->hint_icon;
             r.hint_until = row->hint_until;

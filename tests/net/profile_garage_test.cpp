@@ -1,9 +1,12 @@
 #include <functional>
+#include <map>
 #include <span>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "net/profile.h"
+#include "sim/map.h"
 #include "sim/seats.h"
 
 namespace net {
@@ -433,6 +436,44 @@ TEST(ProfileCredit, LocksProgressAndRoadValues) {
     c.progress = 9;
     p.credit(c, 2000.0);
     EXPECT_EQ(r.progress, 2);
+}
+
+TEST(ProfileCredit, DamageRowsAndSiteLocksAreBookedAsTheCarHasThem) {
+    // A profile made in place and one opened (which sets storage aside for the rows, their
+    // victim ids and the buildings' locks) book the same.
+    const sim::Map layout;  // the buildings whose locks an opened profile makes room for
+    Profile opened;
+    EXPECT_FALSE(opened.open(""));  // a bad token: no file, but opened all the same
+    opened.data = sedan().data;
+    Profile plain = sedan();
+    for (Profile* p : {&opened, &plain}) {
+        sim::Car c;
+        c.damage_stamp = 50.0;
+        // Fewer rows than before, then more, in the car's order, long ids and short.
+        const std::string long_id = "0123456789abcdef01234567";
+        for (const auto& rows : {std::vector<sim::DamageLock>{{110.0, "a", false, 1}, {111.0, long_id, true, 3}},
+                                 std::vector<sim::DamageLock>{{115.0, long_id, false, 1}},
+                                 std::vector<sim::DamageLock>{{112.0, "b", true, 3}, {116.0, long_id, false, 1},
+                                                              {117.0, "pilot-3", false, 1}}}) {
+            c.paid_damage = rows;
+            c.damage_silver += 1;
+            p->credit(c, 3000.0);
+            const auto& booked = *p->data.damage_locks;
+            ASSERT_EQ(booked.size(), rows.size());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_DOUBLE_EQ(booked[i].expiry, 3000.0 + rows[i].expiry - 50.0);
+                EXPECT_EQ(booked[i].victim, rows[i].victim);
+                EXPECT_EQ(booked[i].wreck, rows[i].wreck);
+                EXPECT_EQ(booked[i].paid, rows[i].paid);
+            }
+        }
+        // A building booked again keeps one lock, the latest.
+        for (const auto& [site, now] : {std::pair{17, 3000.0}, {4, 3001.0}, {17, 3002.0}}) {
+            c.paid_site = site;
+            p->credit(c, now);
+        }
+        EXPECT_EQ(*p->data.sites, (std::map<std::string, double>{{"17", 3092.0}, {"4", 3091.0}}));
+    }
 }
 
 TEST(ProfileCredit, OnFootOnlyEarningsAndDamageLocks) {

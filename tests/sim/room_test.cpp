@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <thread>
 
 #include "sim/fleet.h"
 #include "sim/map.h"
+#include "sim/math.h"
 #include "sim/road_run.h"
 #include "sim/rng.h"
 #include "sim/section.h"
@@ -69,6 +73,32 @@ TEST(RoomGeometry, GapWrapsIntoHalfLoops) {
     const Vec2 r = Room::right(f);  // facing -y, the right hand is +x... by (-f.y, f.x)
     EXPECT_NEAR(r.x, 1.0, 1e-15);
     EXPECT_NEAR(r.y, 0.0, 1e-15);
+}
+
+// A heading comes from a table kept by the exact bits of the angle: on a thread that has asked
+// for none yet (whose table holds only its starting entries) and on its repeats, it has the bits
+// of the series.
+TEST(RoomGeometry, HeadingsHaveTheSeriesBitsFromTheFirstLookOn) {
+    const auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const auto check = [&] {
+        for (double yaw : {0.0, -0.0, 1.0e-300, 0.5, -2.75, 3.14159, 1234.5}) {
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                const Vec2 f = Room::forward(yaw);
+                EXPECT_EQ(bits(f.x), bits(-math::sin(yaw))) << yaw;
+                EXPECT_EQ(bits(f.y), bits(-math::cos(yaw))) << yaw;
+            }
+        }
+    };
+#ifdef __EMSCRIPTEN__
+    check();
+#else
+    std::thread fresh(check);
+    fresh.join();
+#endif
 }
 
 TEST_F(RoomTest, FreshRecordsCarryTheirSlotsStarterAndDefaults) {

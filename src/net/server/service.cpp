@@ -664,6 +664,16 @@ Service::RoomEntry* Service::_open_room(const Match& match, bool is_public, std:
         world->scatter_seed = seed;
     }
     made->world = std::move(world);
+    // Snapshot buffers with room for the largest snapshot, so that sending allocates nothing.
+    const size_t bound = wire::world_bytes_bound(*made->world);
+    auto buffer = [bound] {
+        auto bytes = std::make_shared<wire::Bytes>();
+        bytes->reserve(bound);
+        return bytes;
+    };
+    made->snapshot[0] = buffer();
+    made->snapshot[1] = buffer();
+    for (auto& spare : made->spare_snapshots) spare = buffer();
     RoomEntry* entry = made.get();
     rooms.push_back(std::move(made));
     return entry;

@@ -12,6 +12,7 @@
 // records need no locks, and presses that arrive between two ticks wait in their latches.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -150,6 +151,9 @@ public:
         // The common bytes of the last snapshot (plain, with bullet contacts), shared by the
         // send queues of the members and reused once no queue holds them.
         std::shared_ptr<std::vector<uint8_t>> snapshot[2];
+        // Earlier snapshots' buffers that a slow member's queue still held when the room sent
+        // again, kept to be reused once it lets them go.
+        std::array<std::shared_ptr<std::vector<uint8_t>>, 4> spare_snapshots;
 
         LinkRecord* member(int slot) const;
     };

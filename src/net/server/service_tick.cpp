@@ -196,10 +196,15 @@ void Service::_step_room(RoomEntry& entry) {
         if (career && !_bulletin(entry, slot, *link, garage, cache)) continue;
 
         // The common bytes are built once and shared by every member's queue; a buffer that
-        // some queue still holds is left to it and a new one is made.
+        // some queue still holds is left to it among the spares, and a spare no queue holds
+        // any more (or a new buffer) takes its place.
         const bool contacts = link->bullet_contacts && !world.bullet_contacts.empty();
         std::shared_ptr<wire::Bytes>& common = entry.snapshot[contacts ? 1 : 0];
         if (!made[contacts]) {
+            for (auto& spare : entry.spare_snapshots) {
+                if (common && common.use_count() == 1) break;
+                if (!spare || spare.use_count() == 1) std::swap(common, spare);
+            }
             if (!common || common.use_count() > 1) common = std::make_shared<wire::Bytes>();
             wire::world_into(*common, world, uint32_t(frame), contacts);
             made[contacts] = true;
