@@ -41,10 +41,27 @@ bool is_tree(const Site& h) { return h.kind.size() == 4 && std::memcmp(h.kind.da
 bool standing_person(const Car& p) { return p.walk && !p.park; }
 
 // Local axes of a building in world axes.
-Vec2 axis_x(const Site& h) { return {math::cos(h.yaw), -math::sin(h.yaw)}; }
-Vec2 axis_y(const Site& h) { return {math::sin(h.yaw), math::cos(h.yaw)}; }
-Vec2 to_world_dir(const Site& h, Vec2 v) { return axis_x(h) * v.x + axis_y(h) * v.y; }
-Vec2 to_local_dir(const Site& h, Vec2 v) { return {v.dot(axis_x(h)), v.dot(axis_y(h))}; }
+// One reduction gives both: sincos makes the same bits as sin and cos apart.
+Vec2 axis_x(const Site& h) {
+    double s, c;
+    math::sincos(h.yaw, s, c);
+    return {c, -s};
+}
+Vec2 axis_y(const Site& h) {
+    double s, c;
+    math::sincos(h.yaw, s, c);
+    return {s, c};
+}
+Vec2 to_world_dir(const Site& h, Vec2 v) {
+    double s, c;
+    math::sincos(h.yaw, s, c);
+    return Vec2{c, -s} * v.x + Vec2{s, c} * v.y;
+}
+Vec2 to_local_dir(const Site& h, Vec2 v) {
+    double s, c;
+    math::sincos(h.yaw, s, c);
+    return {v.dot({c, -s}), v.dot({s, c})};
+}
 
 // The cosine between the car's forward vector and the direction to the site's centre.
 double facing(const Car& c, const Site& h) {
