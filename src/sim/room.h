@@ -588,6 +588,10 @@ public:
 
     // -- Buildings and trees -------------------------------------------------------------------
     void _sites(double dt);
+    void _site_contacts(Car& c, double dt, int site_count);
+    void _site_work(int id, double dt);
+    void _push_out(const Site& h);
+    void _regrow(int site_count);
     virtual bool _shell(Car& c, Site& h, int id, double dt);
     virtual void _obstacle(Car& c, Vec2 center, double radius, int id);
     bool _dig(Car& c, Site& h, int id, double dt);
