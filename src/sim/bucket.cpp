@@ -15,12 +15,14 @@ namespace {
 
 // A world offset in the car's frame (turned by +yaw), and back (turned by -yaw).
 Vec2 to_local(Vec2 v, double yaw) {
-    const double c = math::cos(yaw), s = math::sin(yaw);
+    double s, c;
+    math::sincos(yaw, s, c);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
 Vec2 to_world(Vec2 v, double yaw) {
-    const double c = math::cos(yaw), s = math::sin(yaw);
+    double s, c;
+    math::sincos(yaw, s, c);
     return {v.x * c + v.y * s, -v.x * s + v.y * c};
 }
 

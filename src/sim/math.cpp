@@ -15,7 +15,8 @@ constexpr double PIO2_2 = 6.07710050630396597660e-11;   // next 33 bits
 constexpr double PIO2_3 = 2.02226624871116645580e-21;   // the rest
 constexpr double INV_PIO2 = 6.36619772367581382433e-01;
 
-double kernel_sin(double x) {
+// Inlined into their callers: the call and the spill of r cost as much as a short kernel.
+[[gnu::always_inline]] inline double kernel_sin(double x) {
     constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
                      S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
                      S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
@@ -24,7 +25,7 @@ double kernel_sin(double x) {
     return x + (z * x) * (S1 + z * r);
 }
 
-double kernel_cos(double x) {
+[[gnu::always_inline]] inline double kernel_cos(double x) {
     constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
                      C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
                      C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
@@ -36,7 +37,7 @@ double kernel_cos(double x) {
 }
 
 // x = n * pi/2 + r with |r| <= about pi/4; returns n mod 4.
-int reduce(double x, double& r) {
+[[gnu::always_inline]] inline int reduce(double x, double& r) {
     if (std::fabs(x) <= 0.785398163397448279) {
         r = x;
         return 0;

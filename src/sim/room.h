@@ -621,6 +621,10 @@ public:
 
     // -- Buildings and trees -------------------------------------------------------------------
     void _sites(double dt);
+    void _site_contacts(Car& c, double dt, int site_count);
+    void _site_work(int id, double dt);
+    void _push_out(const Site& h);
+    void _regrow(int site_count);
     virtual bool _shell(Car& c, Site& h, int id, double dt);
     void _above_walls(Car& c, Site& h, Vec2 f, Vec2 local, Vec2 dir, Vec2 extent, double dt);
     bool _ram(Car& c, Site& h, int id, int section, Vec2 n, double into, double side, bool front);

@@ -36,7 +36,9 @@ Vec2 unit_or(Vec2 v, Vec2 fallback) {
 
 // dir turned by `angle` rad, positive toward its right.
 Vec2 turned(Vec2 dir, double angle) {
-    return dir * math::cos(angle) + Room::right(dir) * math::sin(angle);
+    double s, c;
+    math::sincos(angle, s, c);
+    return dir * c + Room::right(dir) * s;
 }
 
 // A car-frame point (x right, z back) on the ground plane.

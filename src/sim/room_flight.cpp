@@ -154,8 +154,10 @@ bool Room::_view_pulse(Car& sender, Pulse& s, double dt) {
         s.distance = distance + move;
     } else {
         const double speed = paratrooper::heavy(s) ? ROCKET_FLIGHT : BULLET_SPEED;
-        move = speed * dt * math::cos(s.pitch);
-        rise = speed * dt * math::sin(s.pitch);
+        double sp, cp;
+        math::sincos(s.pitch, sp, cp);
+        move = speed * dt * cp;
+        rise = speed * dt * sp;
     }
     const Vec2 delta = s.dir * move;
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "sim/kinds.h"
@@ -34,16 +35,34 @@ constexpr double GRACE = 6.0;
 
 int lost(int mask) { return section::supports_lost(mask); }
 
-bool is_tree(const Site& h) { return std::string_view(h.kind) == "tree"; }
+// By length, then the four letters: a compare the compiler makes in place, not a library call.
+bool is_tree(const Site& h) { return h.kind.size() == 4 && std::memcmp(h.kind.data(), "tree", 4) == 0; }
 
 // Persons on foot a breaking building can knock down.
 bool standing_person(const Car& p) { return p.walk && !p.park; }
 
 // Local axes of a building in world axes.
-Vec2 axis_x(const Site& h) { return {math::cos(h.yaw), -math::sin(h.yaw)}; }
-Vec2 axis_y(const Site& h) { return {math::sin(h.yaw), math::cos(h.yaw)}; }
-Vec2 to_world_dir(const Site& h, Vec2 v) { return axis_x(h) * v.x + axis_y(h) * v.y; }
-Vec2 to_local_dir(const Site& h, Vec2 v) { return {v.dot(axis_x(h)), v.dot(axis_y(h))}; }
+// One reduction gives both: sincos makes the same bits as sin and cos apart.
+Vec2 axis_x(const Site& h) {
+    double s, c;
+    math::sincos(h.yaw, s, c);
+    return {c, -s};
+}
+Vec2 axis_y(const Site& h) {
+    double s, c;
+    math::sincos(h.yaw, s, c);
+    return {s, c};
+}
+Vec2 to_world_dir(const Site& h, Vec2 v) {
+    double s, c;
+    math::sincos(h.yaw, s, c);
+    return Vec2{c, -s} * v.x + Vec2{s, c} * v.y;
+}
+Vec2 to_local_dir(const Site& h, Vec2 v) {
+    double s, c;
+    math::sincos(h.yaw, s, c);
+    return {v.dot({c, -s}), v.dot({s, c})};
+}
 
 // The cosine between the car's forward vector and the direction to the site's centre.
 double facing(const Car& c, const Site& h) {
@@ -147,129 +166,139 @@ void Room::_sites(double dt) {
         if (c.park || c.air || c.walk) continue;
         c.build = -1;
         if (c.rebuilding && c.core < 3) continue;
+        _site_contacts(c, dt, site_count);
+    }
+    for (int id = 0; id < buildings; ++id) _site_work(id, dt);
+    _regrow(site_count);
+}
 
-        if (c.demolished >= 0) {
-            const Site* d = c.demolished < site_count ? &houses[size_t(c.demolished)] : nullptr;
-            if (!d || !d->built || section::intact(*d) || (!pursuit && c.mission != 3) ||
-                (c.pos - d->pos).length_sq() > (d->radius + WORK_REACH) * (d->radius + WORK_REACH))
-                c.demolished = -1;
-        }
-
-        // The world's rim: back onto the circle, rebounding at 0.3 of the outward speed.
-        const double r = c.pos.length();
-        if (r > Map::LIMIT) {
-            const Vec2 out = c.pos / r;
-            c.pos = out * Map::LIMIT;
-            const double away = c.vel.dot(out);
-            if (away > 0.0) c.vel -= out * (1.3 * away);
-        }
-
-        bool dug = false;
-        int candidate = -1;
-        double candidate_distance = 0.0;
-        for (int id : _grid.near(c.pos)) {
-            if (id < 0 || id >= site_count) continue;
-            Site& h = houses[size_t(id)];
-            const double centre = (c.pos - h.pos).length();
-            const double distance = centre - h.radius;
-            if (is_tree(h)) {
-                if (h.built && distance < 3.0) _obstacle(c, h.pos, h.radius, id);
-                continue;
-            }
-            if (h.built && centre < h.reach + 3.8 && _shell(c, h, id, dt)) dug = true;
-            if (c.builder && !c.rebuilding && !c.gas && c.z <= 0.1 && c.vel.length_sq() <= 0.9 &&
-                distance <= WORK_REACH && (candidate < 0 || distance < candidate_distance) &&
-                id != c.demolished && (!c.bot || (c.role == "build" && c.task == id)) &&
-                !section::intact(h) && rebuild_wait(c, id) == 0.0 &&
-                (!earning_bots || (h.quiet <= 0.0 && !(c.bot && c.brake)))) {
-                candidate = id;
-                candidate_distance = distance;
-            }
-        }
-        if (!dug) {
-            c.push = -1;
-            c.push_time = 0.0;
-        }
-        if (candidate >= 0) {
-            c.build = candidate;
-            Site& h = houses[size_t(candidate)];
-            if (h.worker < 0)
-                h.worker = c.slot;
-            else if (earning_bots)
-                c.build = -1;
-        }
+void Room::_site_contacts(Car& c, double dt, int site_count) {
+    if (c.demolished >= 0) {
+        const Site* d = c.demolished < site_count ? &houses[size_t(c.demolished)] : nullptr;
+        if (!d || !d->built || section::intact(*d) || (!pursuit && c.mission != 3) ||
+            (c.pos - d->pos).length_sq() > (d->radius + WORK_REACH) * (d->radius + WORK_REACH))
+            c.demolished = -1;
     }
 
-    for (int id = 0; id < buildings; ++id) {
+    // The world's rim: back onto the circle, rebounding at 0.3 of the outward speed.
+    const double r = c.pos.length();
+    if (r > Map::LIMIT) {
+        const Vec2 out = c.pos / r;
+        c.pos = out * Map::LIMIT;
+        const double away = c.vel.dot(out);
+        if (away > 0.0) c.vel -= out * (1.3 * away);
+    }
+
+    bool dug = false;
+    int candidate = -1;
+    double candidate_distance = 0.0;
+    for (int id : _grid.near(c.pos)) {
+        if (id < 0 || id >= site_count) continue;
         Site& h = houses[size_t(id)];
-        h.grace = std::max(0.0, h.grace - dt);
-        if (h.dig_pause > 0.0) h.dig_pause = std::max(0.0, h.dig_pause - dt);
-        // Dust settles in every room: the dump-truck bots of every room pass over a site while
-        // its `quiet` runs, so it must run out everywhere, not only where it holds up repair.
-        h.quiet = std::max(0.0, h.quiet - dt);
-        if (section::intact(h)) continue;
-
-        double duration = BUILD_TIME;
-        if (earning_bots) {
-            h.hold = std::max(0.0, h.hold - dt);
-            h.blocked = -1;
-            if (h.worker >= 0 && h.quiet <= 0.0) h.blocked = _occupant(h);
-            if (h.worker >= 0 && (h.blocked >= 0 || h.quiet > 0.0)) {
-                if (Car* w = car_at(h.worker)) {
-                    w->build = -1;
-                    if (w->bot && w->slot == h.blocked) w->reverse_for = 0.92;
-                }
-                h.worker = -1;
-            }
-            duration = repair_duration(h);
-        }
-
-        if (h.worker < 0) {
-            if (!earning_bots)
-                h.progress = std::max(0.0, h.progress - 0.55 * dt);
-            else if (h.hold <= 0.0)
-                h.progress = std::max(0.0, h.progress - 0.09 * dt);
+        const double centre = (c.pos - h.pos).length();
+        const double distance = centre - h.radius;
+        if (is_tree(h)) {
+            if (h.built && distance < 3.0) _obstacle(c, h.pos, h.radius, id);
             continue;
         }
-
-        Car* worker = car_at(h.worker);
-        h.worker = -1;
-        h.hold = 4.0;
-        h.progress = std::min(1.0, h.progress + dt / duration);
-        if (h.progress < 0.99999 || !worker) continue;
-
-        if (earning_bots) h.repair_pay = repair_price(h);
-        if (!h.built) _ruins = std::max(0, _ruins - 1);
-        h.built = true;
-        h.roof_lost = false;
-        h.sections = 0;
-        if (h.upper) h.upper = 0;
-        if (h.blades) h.blades = 0;
-        std::fill(h.hits.begin(), h.hits.end(), 0);
-        h.progress = 1.0;
-        h.grace = GRACE;
-        h.dig_pause = worker->bot ? 30.0 : 60.0;
-        worker->build = -1;
-        if (!worker->bot || earning_bots) _contract(*worker, id, 2);
-
-        if (earning_bots) continue;
-        // A rebuilt building pushes out every car standing in it, onto its nearer edge.
-        for (Car& o : cars) {
-            if (o.air || o.walk || o.park) continue;
-            if ((o.pos - h.pos).length_sq() > 196.0) continue;
-            const Vec2 q = section::local_point(h, o.pos);
-            const Vec2 grown = h.half + Vec2{o.half_length + 0.45, o.half_length + 0.45};
-            const double dx = grown.x - std::fabs(q.x), dy = grown.y - std::fabs(q.y);
-            if (!(dx > 0.0 && dy > 0.0)) continue;
-            Vec2 moved = q;
-            if (dx <= dy)
-                moved.x = q.x >= 0.0 ? grown.x : -grown.x;
-            else
-                moved.y = q.y >= 0.0 ? grown.y : -grown.y;
-            o.pos = section::world_point(h, moved);
+        if (h.built && centre < h.reach + 3.8 && _shell(c, h, id, dt)) dug = true;
+        if (c.builder && !c.rebuilding && !c.gas && c.z <= 0.1 && c.vel.length_sq() <= 0.9 &&
+            distance <= WORK_REACH && (candidate < 0 || distance < candidate_distance) &&
+            id != c.demolished && (!c.bot || (c.role == "build" && c.task == id)) &&
+            !section::intact(h) && rebuild_wait(c, id) == 0.0 &&
+            (!earning_bots || (h.quiet <= 0.0 && !(c.bot && c.brake)))) {
+            candidate = id;
+            candidate_distance = distance;
         }
     }
+    if (!dug) {
+        c.push = -1;
+        c.push_time = 0.0;
+    }
+    if (candidate >= 0) {
+        c.build = candidate;
+        Site& h = houses[size_t(candidate)];
+        if (h.worker < 0)
+            h.worker = c.slot;
+        else if (earning_bots)
+            c.build = -1;
+    }
+}
 
+void Room::_site_work(int id, double dt) {
+    Site& h = houses[size_t(id)];
+    h.grace = std::max(0.0, h.grace - dt);
+    if (h.dig_pause > 0.0) h.dig_pause = std::max(0.0, h.dig_pause - dt);
+    // Dust settles in every room: the dump-truck bots of every room pass over a site while
+    // its `quiet` runs, so it must run out everywhere, not only where it holds up repair.
+    h.quiet = std::max(0.0, h.quiet - dt);
+    if (section::intact(h)) return;
+
+    double duration = BUILD_TIME;
+    if (earning_bots) {
+        h.hold = std::max(0.0, h.hold - dt);
+        h.blocked = -1;
+        if (h.worker >= 0 && h.quiet <= 0.0) h.blocked = _occupant(h);
+        if (h.worker >= 0 && (h.blocked >= 0 || h.quiet > 0.0)) {
+            if (Car* w = car_at(h.worker)) {
+                w->build = -1;
+                if (w->bot && w->slot == h.blocked) w->reverse_for = 0.92;
+            }
+            h.worker = -1;
+        }
+        duration = repair_duration(h);
+    }
+
+    if (h.worker < 0) {
+        if (!earning_bots)
+            h.progress = std::max(0.0, h.progress - 0.55 * dt);
+        else if (h.hold <= 0.0)
+            h.progress = std::max(0.0, h.progress - 0.09 * dt);
+        return;
+    }
+
+    Car* worker = car_at(h.worker);
+    h.worker = -1;
+    h.hold = 4.0;
+    h.progress = std::min(1.0, h.progress + dt / duration);
+    if (h.progress < 0.99999 || !worker) return;
+
+    if (earning_bots) h.repair_pay = repair_price(h);
+    if (!h.built) _ruins = std::max(0, _ruins - 1);
+    h.built = true;
+    h.roof_lost = false;
+    h.sections = 0;
+    if (h.upper) h.upper = 0;
+    if (h.blades) h.blades = 0;
+    std::fill(h.hits.begin(), h.hits.end(), 0);
+    h.progress = 1.0;
+    h.grace = GRACE;
+    h.dig_pause = worker->bot ? 30.0 : 60.0;
+    worker->build = -1;
+    if (!worker->bot || earning_bots) _contract(*worker, id, 2);
+
+    if (!earning_bots) _push_out(h);
+}
+
+void Room::_push_out(const Site& h) {
+    // A rebuilt building pushes out every car standing in it, onto its nearer edge.
+    for (Car& o : cars) {
+        if (o.air || o.walk || o.park) continue;
+        if ((o.pos - h.pos).length_sq() > 196.0) continue;
+        const Vec2 q = section::local_point(h, o.pos);
+        const Vec2 grown = h.half + Vec2{o.half_length + 0.45, o.half_length + 0.45};
+        const double dx = grown.x - std::fabs(q.x), dy = grown.y - std::fabs(q.y);
+        if (!(dx > 0.0 && dy > 0.0)) continue;
+        Vec2 moved = q;
+        if (dx <= dy)
+            moved.x = q.x >= 0.0 ? grown.x : -grown.x;
+        else
+            moved.y = q.y >= 0.0 ? grown.y : -grown.y;
+        o.pos = section::world_point(h, moved);
+    }
+}
+
+void Room::_regrow(int site_count) {
     for (size_t k = _replant.size(); k-- > 0;) {
         const int id = _replant[k];
         if (id < 0 || id >= site_count) {

@@ -68,12 +68,14 @@ Vec2 half(const Site& h) { return section::size(h.kind) * h.scale; }
 
 Vec2 local_point(const Site& h, Vec2 p) {
     const Vec2 q = p - h.pos;
-    const double c = math::cos(h.yaw), s = math::sin(h.yaw);
+    double s, c;
+    math::sincos(h.yaw, s, c);
     return {q.x * c - q.y * s, q.x * s + q.y * c};
 }
 
 Vec2 world_point(const Site& h, Vec2 p) {
-    const double c = math::cos(h.yaw), s = math::sin(h.yaw);
+    double s, c;
+    math::sincos(h.yaw, s, c);
     return h.pos + Vec2{p.x * c + p.y * s, -p.x * s + p.y * c};
 }
 
@@ -147,7 +149,8 @@ SectionHit cast(const Site& h, Vec2 start, Vec2 finish, double height, double ra
     if (std::isnan(height) || std::isnan(end_height)) return MISS;
 
     // local_point for both ends, turning by the yaw once.
-    const double cy = math::cos(h.yaw), sy = math::sin(h.yaw);
+    double sy, cy;
+    math::sincos(h.yaw, sy, cy);
     const Vec2 qa = start - h.pos, qb = finish - h.pos;
     const Vec2 a{qa.x * cy - qa.y * sy, qa.x * sy + qa.y * cy};
     const Vec2 b{qb.x * cy - qb.y * sy, qb.x * sy + qb.y * cy};
