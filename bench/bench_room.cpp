@@ -1,33 +1,16 @@
 // The step of a full plain room with every bot driving: time per step, and heap allocations
-// per step counted through a replaced global operator new (a steady step should make none).
+// per step, every form counted (see alloc_count.h; a steady step should make none).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "alloc_count.h"
 #include "sim/career.h"
 #include "sim/shared_career.h"
 #include "sim/hunt_drive.h"
 #include "sim/pods.h"
 #include "sim/room.h"
 #include "sim/seats.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -38,13 +21,13 @@ constexpr int WARM_UP = 30000;
 template <class Step>
 void measure_steps(benchmark::State& state, Step&& step) {
     for (int k = 0; k < WARM_UP; ++k) step();
-    const long long before = g_allocations.load();
+    const long long before = bench::allocations();
     long long steps = 0;
     for (auto _ : state) {
         step();
         ++steps;
     }
-    const long long made = g_allocations.load() - before;
+    const long long made = bench::allocations() - before;
     state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
 }
 
@@ -55,14 +38,14 @@ void BM_RoomStep(benchmark::State& state) {
     // Warm up past the start and the first wrecks' respawns, so every cell and list has
     // reached its working size.
     for (int i = 0; i < WARM_UP; ++i) room.step(1.0 / 30.0, inputs);
-    const long long before = g_allocations.load();
+    const long long before = bench::allocations();
     long long steps = 0;
     for (auto _ : state) {
         room.step(1.0 / 30.0, inputs);
         ++steps;
         benchmark::DoNotOptimize(room.cars.data());
     }
-    const long long made = g_allocations.load() - before;
+    const long long made = bench::allocations() - before;
     state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
 }
 BENCHMARK(BM_RoomStep);
@@ -75,14 +58,14 @@ void fed_steps(benchmark::State& state, sim::Room& room, sim::Inputs& inputs, Fe
         feed();
         room.step(1.0 / 30.0, inputs);
     }
-    const long long before = g_allocations.load();
+    const long long before = bench::allocations();
     long long steps = 0;
     for (auto _ : state) {
         feed();
         room.step(1.0 / 30.0, inputs);
         ++steps;
     }
-    const long long made = g_allocations.load() - before;
+    const long long made = bench::allocations() - before;
     state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
 }
 
@@ -168,7 +151,7 @@ void BM_RoomFireFight(benchmark::State& state) {
         room.step(1.0 / 30.0, inputs);
     };
     for (int k = 0; k < WARM_UP; ++k) step();
-    const long long before = g_allocations.load();
+    const long long before = bench::allocations();
     long long steps = 0, fired = 0;
     for (auto _ : state) {
         const int next = room._next_shot;
@@ -176,7 +159,7 @@ void BM_RoomFireFight(benchmark::State& state) {
         fired += (room._next_shot - next + 65536) % 65536;
         ++steps;
     }
-    const long long made = g_allocations.load() - before;
+    const long long made = bench::allocations() - before;
     state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
     state.counters["shots_per_step"] = steps ? double(fired) / double(steps) : 0.0;
 }
@@ -235,7 +218,7 @@ void BM_RoomStepUnderFire(benchmark::State& state) {
         fire();
         room.step(1.0 / 30.0, inputs);
     }
-    const long long before = g_allocations.load();
+    const long long before = bench::allocations();
     long long steps = 0;
     double shots = 0;
     for (auto _ : state) {
@@ -244,7 +227,7 @@ void BM_RoomStepUnderFire(benchmark::State& state) {
         shots += double(room.shots.size());
         ++steps;
     }
-    const long long made = g_allocations.load() - before;
+    const long long made = bench::allocations() - before;
     state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
     state.counters["shots_in_air"] = steps ? shots / double(steps) : 0.0;
 }
@@ -275,14 +258,14 @@ void BM_CareerStep(benchmark::State& state) {
         return inputs;
     };
     for (int k = 0; k < WARM_UP; ++k) room.step(1.0 / 30.0, next());
-    const long long before = g_allocations.load();
+    const long long before = bench::allocations();
     long long steps = 0;
     for (auto _ : state) {
         room.step(1.0 / 30.0, next());
         room.changed = false;
         ++steps;
     }
-    const long long made = g_allocations.load() - before;
+    const long long made = bench::allocations() - before;
     state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
 }
 BENCHMARK(BM_CareerStep);

@@ -4,26 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "alloc_count.h"
 #include "net/wire.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the process, so a benchmark can show that it makes none.
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -75,7 +58,7 @@ void BM_PersonalInPlace(benchmark::State& state) {
     const wire::Bytes common = wire::world(room, 1);
     wire::Bytes out = common;
     int slot = 0;
-    const long before = allocations.load();
+    const long before = bench::allocations();
     for (auto _ : state) {
         std::copy(common.begin(), common.end(), out.begin());
         wire::personal_into(out, room.cars[size_t(slot)], {3, 0, 1000});
@@ -83,7 +66,7 @@ void BM_PersonalInPlace(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["allocs/iter"] =
-        benchmark::Counter(double(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(bench::allocations() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PersonalInPlace);
 
@@ -168,10 +151,10 @@ void BM_CompactKept(benchmark::State& state) {
     wire::personal_into(tail, room.cars[0], {3, 0, 1000});
     const size_t prefix = common.size() - tail.size();
     wire::Compactor kept;
-    const long before = allocations.load();
+    const long before = bench::allocations();
     for (auto _ : state) benchmark::DoNotOptimize(kept.compact(std::span(common).first(prefix), tail).data());
     state.counters["allocs/iter"] =
-        benchmark::Counter(double(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(bench::allocations() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CompactKept);
 
