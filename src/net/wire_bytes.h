@@ -25,6 +25,7 @@ inline int64_t saturated(double v) { return std::isnan(v) ? 0 : v < 0 ? -int64_t
 // so a bad record never reaches undefined behaviour in a conversion. Below 2^53 the truncation
 // and the remainder are exact, so no library call is needed (a snapshot rounds some 700 values).
 inline int64_t nearest(double v) {
+    if (v == 0.0) return 0;  // most fields of a snapshot rest at zero: no conversions for them
     if (!(v > -BIG && v < BIG)) return saturated(v);
     int64_t t = int64_t(v);
     const double f = v - double(t);
