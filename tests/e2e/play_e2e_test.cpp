@@ -121,6 +121,12 @@ TEST_F(PlayE2E, DesktopClientDrivesALapWithRealKeyPresses) {
     engine::Image picture;
     double covered = 0.0, fastest = 0.0, last_d = -1.0;
     bool steered = false, left_the_ground_road = false;
+    // A car wrecked by the bots' crews is carried to a respawn spot beside the road (up to 31 m
+    // out): that jump is no steering, so neither the lap nor the road check counts it, until the
+    // driver has brought the car back to the road.
+    sim::Vec2 last_pos{};
+    bool carried = false;
+    int relocations = 0;
     const auto until = Clock::now() + std::chrono::seconds(150);
     while (covered < sim::Room::LENGTH && Clock::now() < until) {
         watcher.got.clear();
@@ -130,11 +136,18 @@ TEST_F(PlayE2E, DesktopClientDrivesALapWithRealKeyPresses) {
         if (frames.empty()) continue;
         const sim::Car& car = frames.back().cars[0];
         ASSERT_FALSE(car.bot) << "the player drives, not a bot";
-        const double d = sim::Map::project(car.pos).x;
-        if (last_d >= 0) covered += forward(last_d, d);
-        last_d = d;
+        const sim::Vec2 track = sim::Map::project(car.pos);
+        const bool jumped = last_d >= 0 && (car.pos - last_pos).length() > 20.0;
+        if (jumped && std::fabs(track.y) >= 12.0) {
+            carried = true;
+            ++relocations;
+        }
+        if (std::fabs(track.y) < 12.0) carried = false;
+        if (last_d >= 0 && !jumped) covered += forward(last_d, track.x);
+        last_d = track.x;
+        last_pos = car.pos;
         fastest = std::max(fastest, car.v);
-        left_the_ground_road |= std::fabs(sim::Map::project(car.pos).y) > 30.0;
+        left_the_ground_road |= !carried && std::fabs(track.y) > 30.0;
         driver.drive(car);
         steered |= !driver.steering.empty();
         if (picture.empty() && covered > 150.0) picture = grab_window("Korveth");
@@ -143,7 +156,8 @@ TEST_F(PlayE2E, DesktopClientDrivesALapWithRealKeyPresses) {
     EXPECT_GE(covered, sim::Room::LENGTH) << "a whole lap of road progress under the keys";
     EXPECT_GT(fastest, 10.0);
     EXPECT_TRUE(steered);
-    EXPECT_FALSE(left_the_ground_road) << "the steering keys kept the car near the road";
+    EXPECT_FALSE(left_the_ground_road) << "the steering keys kept the car near the road (" << relocations
+                                       << " respawns beside it)";
 
     // The brake key brings it down again.
     ASSERT_EQ(xdotool("keydown s"), 0);
