@@ -1,8 +1,11 @@
 // The step of a full plain room with every bot driving: time per step, and heap allocations
 // per step, every form counted (see alloc_count.h; a steady step should make none).
+// KORVETH_ROOM_TRACE=FILE writes the call stack of every allocation of the last run's timed
+// steps to FILE, a line each tagged with its step (see bench::trace_write).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "alloc_count.h"
 #include "sim/career.h"
@@ -17,18 +20,44 @@ namespace {
 // Steps before timing: the first respawn of a wrecked car sizes its scratch lists.
 constexpr int WARM_UP = 30000;
 
+// The allocations of the timed steps: opened after the warm-up, reported as allocs_per_step.
+struct Allocations {
+    const char* trace_file = std::getenv("KORVETH_ROOM_TRACE");
+    long long before = 0;
+    long long steps = 0;
+
+    Allocations() {
+        if (trace_file && *trace_file) {
+            bench::trace_start();
+            bench::trace_truncate(0);  // the warm-up's (this run's and the runs' before)
+        } else {
+            trace_file = nullptr;
+        }
+        before = bench::allocations();
+    }
+    // Called after each timed step.
+    void step() {
+        ++steps;
+        if (trace_file) bench::trace_tag(steps);
+    }
+    void report(benchmark::State& state) const {
+        const long long made = bench::allocations() - before;
+        const bool traced = !trace_file || bench::trace_write(trace_file);  // before the counter's own
+        state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+        if (!traced) state.SkipWithError("cannot write the allocation trace");
+    }
+};
+
 // Warms the room up with `step`, then times it, counting the heap allocations of a step.
 template <class Step>
 void measure_steps(benchmark::State& state, Step&& step) {
     for (int k = 0; k < WARM_UP; ++k) step();
-    const long long before = bench::allocations();
-    long long steps = 0;
+    Allocations made;
     for (auto _ : state) {
         step();
-        ++steps;
+        made.step();
     }
-    const long long made = bench::allocations() - before;
-    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+    made.report(state);
 }
 
 void BM_RoomStep(benchmark::State& state) {
@@ -38,15 +67,13 @@ void BM_RoomStep(benchmark::State& state) {
     // Warm up past the start and the first wrecks' respawns, so every cell and list has
     // reached its working size.
     for (int i = 0; i < WARM_UP; ++i) room.step(1.0 / 30.0, inputs);
-    const long long before = bench::allocations();
-    long long steps = 0;
+    Allocations made;
     for (auto _ : state) {
         room.step(1.0 / 30.0, inputs);
-        ++steps;
+        made.step();
         benchmark::DoNotOptimize(room.cars.data());
     }
-    const long long made = bench::allocations() - before;
-    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+    made.report(state);
 }
 BENCHMARK(BM_RoomStep);
 
@@ -58,15 +85,13 @@ void fed_steps(benchmark::State& state, sim::Room& room, sim::Inputs& inputs, Fe
         feed();
         room.step(1.0 / 30.0, inputs);
     }
-    const long long before = bench::allocations();
-    long long steps = 0;
+    Allocations made;
     for (auto _ : state) {
         feed();
         room.step(1.0 / 30.0, inputs);
-        ++steps;
+        made.step();
     }
-    const long long made = bench::allocations() - before;
-    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+    made.report(state);
 }
 
 // Scripted laps of players 0..3 at step i.
@@ -151,17 +176,16 @@ void BM_RoomFireFight(benchmark::State& state) {
         room.step(1.0 / 30.0, inputs);
     };
     for (int k = 0; k < WARM_UP; ++k) step();
-    const long long before = bench::allocations();
-    long long steps = 0, fired = 0;
+    Allocations made;
+    long long fired = 0;
     for (auto _ : state) {
         const int next = room._next_shot;
         step();
         fired += (room._next_shot - next + 65536) % 65536;
-        ++steps;
+        made.step();
     }
-    const long long made = bench::allocations() - before;
-    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
-    state.counters["shots_per_step"] = steps ? double(fired) / double(steps) : 0.0;
+    made.report(state);
+    state.counters["shots_per_step"] = made.steps ? double(fired) / double(made.steps) : 0.0;
 }
 BENCHMARK(BM_RoomFireFight);
 
@@ -218,18 +242,16 @@ void BM_RoomStepUnderFire(benchmark::State& state) {
         fire();
         room.step(1.0 / 30.0, inputs);
     }
-    const long long before = bench::allocations();
-    long long steps = 0;
+    Allocations made;
     double shots = 0;
     for (auto _ : state) {
         fire();
         room.step(1.0 / 30.0, inputs);
         shots += double(room.shots.size());
-        ++steps;
+        made.step();
     }
-    const long long made = bench::allocations() - before;
-    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
-    state.counters["shots_in_air"] = steps ? shots / double(steps) : 0.0;
+    made.report(state);
+    state.counters["shots_in_air"] = made.steps ? shots / double(made.steps) : 0.0;
 }
 BENCHMARK(BM_RoomStepUnderFire);
 
@@ -258,15 +280,13 @@ void BM_CareerStep(benchmark::State& state) {
         return inputs;
     };
     for (int k = 0; k < WARM_UP; ++k) room.step(1.0 / 30.0, next());
-    const long long before = bench::allocations();
-    long long steps = 0;
+    Allocations made;
     for (auto _ : state) {
         room.step(1.0 / 30.0, next());
         room.changed = false;
-        ++steps;
+        made.step();
     }
-    const long long made = bench::allocations() - before;
-    state.counters["allocs_per_step"] = steps ? double(made) / double(steps) : 0.0;
+    made.report(state);
 }
 BENCHMARK(BM_CareerStep);
 

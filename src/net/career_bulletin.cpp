@@ -198,7 +198,7 @@ struct Member {
     bool (*write)(std::string& o, const sim::CareerBulletin& b);
 };
 
-#define MEMBER(name, body) {name, [](std::string& o, const sim::CareerBulletin& b) { return body, true; }}
+#define MEMBER(name, body) {name, [](std::string& o, [[maybe_unused]] const sim::CareerBulletin& b) { return body, true; }}
 constexpr std::array<Member, 29> MEMBERS{{
     MEMBER("advanced", put_int(o, b.advanced)),
     MEMBER("career", put_bool(o, true)),

@@ -28,8 +28,6 @@ void clear_scores(BoardRow& row) {
 
 std::string plus(int amount) { return "   +" + std::to_string(amount); }
 
-constexpr size_t NOTICE_ROOM = 128;  // a notice line: a caption and a few numbers
-
 constexpr std::array<std::string_view, 5> CAUGHT{"Гонщик остановлен", "Громила разбит", "Сносчик разбит",
                                                  "Реванш взят", "Трюкач разбит"};
 
@@ -37,6 +35,8 @@ constexpr std::array<std::string_view, 5> CAUGHT{"Гонщик остановл�
 
 Hunt::Hunt() {
     pursuit = true;
+    notices.reserve(1);
+    _notice_room.reserve(NOTICE_ROOM);
     // Built one by one: a copied row would not keep the storage _clean reserves.
     board.clear();
     for (int s = 0; s < SLOT_COUNT; ++s) board.push_back(_clean());
@@ -55,12 +55,13 @@ int Hunt::lead_tier(int rounds) {
 double Hunt::_turn(Vec2 f, Vec2 a) { return math::atan2(f.cross(a), f.dot(a)); }
 
 // With room for a busy row's entries, so that its first wreck, lock, booking, advance or earning
-// channel in the middle of a step does not allocate.
+// channel in the middle of a step does not allocate; the lists keyed by slot have room for every
+// slot (a long run wrecks and locks more than a few rivals).
 BoardRow Hunt::_clean() {
     constexpr size_t ROOM = 16;
     BoardRow row;
-    for (FlatMap<int, double>* m : {&row.wins, &row.lots, &row.jumps, &row.trick_locks, &row.fixes, &row.locks})
-        m->reserve(ROOM);
+    for (FlatMap<int, double>* m : {&row.lots, &row.jumps, &row.trick_locks, &row.fixes}) m->reserve(ROOM);
+    for (FlatMap<int, double>* m : {&row.wins, &row.locks}) m->reserve(SLOT_COUNT);
     row.deposits.reserve(SLOT_COUNT);  // one per leader it ever took an advance on
     row.landings.reserve(ROOM);
     row.paid.reserve(ROOM);
@@ -107,12 +108,18 @@ void Hunt::_note(Car& c, const std::string& line, int priority, double seconds) 
         const Notice& current = notices.front();
         if (current.priority > priority && current.until > _clock) return;
     }
-    _keep_notice(notices, line, _clock + seconds, priority);
+    _keep_notice(notices, _notice_room, line, _clock + seconds, priority);
 }
 
-void Hunt::_keep_notice(std::vector<Notice>& list, const std::string& line, double until, int priority) {
-    // A list's first notice takes room for the longest line, so later ones reuse its storage.
-    if (list.empty()) list.emplace_back().text.reserve(NOTICE_ROOM);
+void Hunt::_keep_notice(std::vector<Notice>& list, std::string& room, const std::string& line, double until,
+                        int priority) {
+    // A list's first notice has room for the longest line, so later ones reuse its storage; set
+    // aside beforehand, its first appearance in a step allocates nothing either.
+    if (list.empty()) {
+        std::string& text = list.emplace_back().text;
+        text.swap(room);
+        text.reserve(NOTICE_ROOM);
+    }
     list.resize(1);
     Notice& n = list.front();
     n.text = line;

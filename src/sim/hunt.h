@@ -115,6 +115,7 @@ public:
     std::vector<int> leads{-1, -1, -1};      // leader slot per category
     std::vector<int> badges{0, 0, 0};        // score each leader was last elected with
     std::vector<Notice> notices;             // empty or the player's one notice
+    std::string _notice_room;                // the storage of the player's first notice, set aside
     int scenario = -1;                       // hunt-scene index
     bool running = false;                    // the world has started
     std::vector<Featured> featured;          // scripted rivals
@@ -131,8 +132,12 @@ public:
     // -- Members -------------------------------------------------------------------------------
     int _bounty(int slot, int k) const;
     virtual void _note(Car& c, const std::string& line, int priority, double seconds = 2.3);
-    // Makes `list` the one notice [line, until, priority], reusing the storage it has.
-    static void _keep_notice(std::vector<Notice>& list, const std::string& line, double until, int priority);
+    // A notice line's room: a caption and a few numbers.
+    static constexpr size_t NOTICE_ROOM = 128;
+    // Makes `list` the one notice [line, until, priority], reusing the storage it has; a first
+    // notice takes `room`, the storage set aside for it (see _notice_room).
+    static void _keep_notice(std::vector<Notice>& list, std::string& room, const std::string& line, double until,
+                             int priority);
     // Notice and hint texts are joined in one kept buffer, so steady play allocates nothing for
     // them; no part may point into the buffer, and the receivers copy the text.
     static const std::string& _compose(std::initializer_list<std::string_view> parts);

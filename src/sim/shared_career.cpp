@@ -146,6 +146,8 @@ void SharedCareer::join(int slot, const JoinSpec& spec) {
     seat.resumed = spec.resumed;
     seat.running = false;
     seat.notices.clear();
+    seat.notices.reserve(1);
+    seat.notice_room.reserve(NOTICE_ROOM);
     // 5.
     _restore_recent(slot, spec.reward_id);
     // 6.
@@ -294,9 +296,10 @@ void SharedCareer::_controls(Car& c, const Input& cmd, double dt) {
 
 void SharedCareer::_note(Car& c, const std::string& line, int priority, double seconds) {
     if (!_seat_of_player(c.slot)) return;
-    std::vector<Notice>& own = seats[size_t(c.slot)].notices;
+    Seat& seat = seats[size_t(c.slot)];
+    std::vector<Notice>& own = seat.notices;
     if (!own.empty() && own.front().priority > priority && own.front().until > _clock) return;
-    _keep_notice(own, line, _clock + seconds, priority);
+    _keep_notice(own, seat.notice_room, line, _clock + seconds, priority);
 }
 
 bool SharedCareer::running_for(int slot) const { return _seat_of_player(slot) && seats[size_t(slot)].running; }

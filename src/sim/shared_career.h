@@ -38,6 +38,7 @@ public:
         bool resumed = false;
         bool running = false;
         std::vector<Notice> notices;
+        std::string notice_room;  // storage set aside at join for the seat's first notice
     };
     // A bot put aside, kept under the slot it returns to.
     struct Reserve {
