@@ -41,6 +41,46 @@ int running_count(const FlatMap<int, double>& m, double clock) {
     return n;
 }
 
+// The bulletin's earnings as the row's channels, in the nodes the bulletin had (keys written over
+// in place): one kept bulletin serves many worlds with channels of their own, so after the first
+// few no node or key is made again.
+void earnings_into(std::map<std::string, int>& into, const FlatMap<std::string, int>& from) {
+    SIM_SCRATCH std::vector<std::map<std::string, int>::node_type> spare;
+    while (!into.empty()) spare.push_back(into.extract(into.begin()));
+    for (const auto& [key, value] : from) {
+        if (spare.empty()) {
+            into.emplace_hint(into.end(), key, value);
+            continue;
+        }
+        auto node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = key;
+        node.mapped() = value;
+        into.insert(into.end(), std::move(node));
+    }
+}
+
+// The notices copied over the bulletin's own, whose texts keep their storage (a text the list
+// gives up waits for the next one), for the same reason.
+void notices_into(std::vector<Notice>& into, const std::vector<Notice>& from) {
+    SIM_SCRATCH std::vector<std::string> spare;
+    while (into.size() > from.size()) {
+        spare.push_back(std::move(into.back().text));
+        into.pop_back();
+    }
+    while (into.size() < from.size()) {
+        std::string& text = into.emplace_back().text;
+        if (spare.empty()) continue;
+        text.swap(spare.back());
+        spare.pop_back();
+    }
+    for (size_t i = 0; i < from.size(); ++i) {
+        into[i].text.assign(from[i].text);
+        into[i].until = from[i].until;
+        into[i].priority = from[i].priority;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -370,9 +410,9 @@ void Career::_personal_bulletin_into(CareerBulletin& b, int viewer, const std::v
             tag.span = other->half_length;
         }
     }
-    b.notices = news;
+    notices_into(b.notices, news);
     b.left = _available(*row);
-    b.earnings = {row->silver.begin(), row->silver.end()};
+    earnings_into(b.earnings, row->silver);
     b.lead_ticks = row->lead_ticks;
     b.lead_active = row->lead_active;
     b.lead_rounds = row->lead_rounds;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -358,6 +359,9 @@ public:
         if (!room_for(data.size())) return false;
         Outgoing& o = out_.push();
         o.text = text;
+        // A slot grows to a power of two, so messages of slowly varying sizes (bulletins) stop
+        // growing it after a step or two instead of at each new longest one.
+        if (o.data.capacity() < data.size()) o.data.reserve(std::bit_ceil(std::max<size_t>(data.size(), 1024)));
         o.data.assign(data.begin(), data.end());
         queued(o);
         return true;
