@@ -240,6 +240,13 @@ double pow(double x, double y) {
 double hypot(double x, double y) { return std::sqrt(x * x + y * y); }
 
 double wrap_outside(double x, double m) {
+    // One period out, as a road distance or half-loop gap mostly is, costs no fmod: there
+    // fmod(x, m) is exactly x − m above (Sterbenz) and x itself below, so the bits are the same.
+    if (x >= m && x < m + m) return x - m;
+    if (x < 0.0 && x > -m) {
+        const double r = x + m;
+        return r >= m ? 0.0 : r;
+    }
     double r = std::fmod(x, m);
     if (r < 0.0) r += m;
     if (r >= m) r = 0.0;  // r + m rounded up to m

@@ -233,7 +233,7 @@ void Room::_soldier(Car& c, const Input& cmd, double dt) {
                     !wall_hit(section::trace(h, c.foot, next, c.floor_y + 0.5, WALL_RADIUS)))
                     continue;
                 double sy, cy;
-                math::sincos(h.yaw, sy, cy);
+                section::turn(h, sy, cy);
                 const Vec2 ax{cy, -sy}, ay{sy, cy};
                 _walk_step(c, c.foot + ax * step.dot(ax));
                 _walk_step(c, c.foot + ay * step.dot(ay));

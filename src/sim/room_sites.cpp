@@ -42,25 +42,24 @@ bool is_tree(const Site& h) { return h.kind.size() == 4 && std::memcmp(h.kind.da
 bool standing_person(const Car& p) { return p.walk && !p.park; }
 
 // Local axes of a building in world axes.
-// One reduction gives both: sincos makes the same bits as sin and cos apart.
 Vec2 axis_x(const Site& h) {
     double s, c;
-    math::sincos(h.yaw, s, c);
+    section::turn(h, s, c);
     return {c, -s};
 }
 Vec2 axis_y(const Site& h) {
     double s, c;
-    math::sincos(h.yaw, s, c);
+    section::turn(h, s, c);
     return {s, c};
 }
 Vec2 to_world_dir(const Site& h, Vec2 v) {
     double s, c;
-    math::sincos(h.yaw, s, c);
+    section::turn(h, s, c);
     return Vec2{c, -s} * v.x + Vec2{s, c} * v.y;
 }
 Vec2 to_local_dir(const Site& h, Vec2 v) {
     double s, c;
-    math::sincos(h.yaw, s, c);
+    section::turn(h, s, c);
     return {v.dot({c, -s}), v.dot({s, c})};
 }
 

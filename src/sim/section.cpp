@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "sim/bits_memo.h"
 #include "sim/math.h"
 #include "sim/roof.h"
 #include "sim/room.h"
@@ -66,16 +67,31 @@ int impact_loss(std::string_view kind, double ratio, bool reinforced) {
 
 Vec2 half(const Site& h) { return section::size(h.kind) * h.scale; }
 
+void turn(const Site& h, double& s, double& c) {
+    struct Turn {
+        double s, c;
+    };
+    const auto series = [](double yaw) {
+        Turn t;
+        math::sincos(yaw, t.s, t.c);
+        return t;
+    };
+    SIM_SCRATCH BitsMemo<Turn, 64> memo(series);
+    const Turn t = memo.get(h.yaw, series);
+    s = t.s;
+    c = t.c;
+}
+
 Vec2 local_point(const Site& h, Vec2 p) {
     const Vec2 q = p - h.pos;
     double s, c;
-    math::sincos(h.yaw, s, c);
+    turn(h, s, c);
     return {q.x * c - q.y * s, q.x * s + q.y * c};
 }
 
 Vec2 world_point(const Site& h, Vec2 p) {
     double s, c;
-    math::sincos(h.yaw, s, c);
+    turn(h, s, c);
     return h.pos + Vec2{p.x * c + p.y * s, -p.x * s + p.y * c};
 }
 
@@ -150,7 +166,7 @@ SectionHit cast(const Site& h, Vec2 start, Vec2 finish, double height, double ra
 
     // local_point for both ends, turning by the yaw once.
     double sy, cy;
-    math::sincos(h.yaw, sy, cy);
+    turn(h, sy, cy);
     const Vec2 qa = start - h.pos, qb = finish - h.pos;
     const Vec2 a{qa.x * cy - qa.y * sy, qa.x * sy + qa.y * cy};
     const Vec2 b{qb.x * cy - qb.y * sy, qb.x * sy + qb.y * cy};

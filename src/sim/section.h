@@ -75,6 +75,9 @@ double impact_limit(std::string_view kind, int count, bool reinforced);
 int impact_loss(std::string_view kind, double ratio, bool reinforced);
 
 Vec2 half(const Site& h);
+// Sine and cosine of a site's heading. A site keeps its heading, and a step asks for it many
+// times, so the answers are remembered by the heading's exact bits (the same bits as sincos).
+void turn(const Site& h, double& s, double& c);
 Vec2 local_point(const Site& h, Vec2 p);
 Vec2 world_point(const Site& h, Vec2 p);
 // World point within the walls of a built site that is not a tree.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <functional>
 
 namespace {
@@ -59,6 +62,36 @@ TEST(Math, PowAndWraps) {
     EXPECT_EQ(sim::math::wrap(-1e-20, 10.0), 0.0);  // r + m rounds to m: stays below m
     EXPECT_NEAR(sim::math::wrap_angle(3 * sim::math::PI), -sim::math::PI, 1e-12);
     EXPECT_NEAR(sim::math::wrap_angle(-0.5), -0.5, 1e-15);
+}
+
+// The floor modulo's short paths give the bits of the fmod-based rule for every x, the signs of
+// zeros included: at the edges of one period out on either side and over a sweep.
+TEST(Math, WrapIsTheFmodRuleBitForBit) {
+    const auto rule = [](double x, double m) {
+        double r = std::fmod(x, m);
+        if (r < 0.0) r += m;
+        if (r >= m) r = 0.0;
+        return r;
+    };
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    for (const double m : {763.68, sim::math::TAU, 600.0, 10.0, 1.0}) {
+        std::vector<double> xs = {0.0, -0.0, m, -m, 2 * m, -2 * m, 3 * m, 1e-300, -1e-300, -1e-20, NAN, INFINITY, -INFINITY};
+        for (const double edge : {m, -m, 2 * m, 0.0, -2 * m})
+            for (const double toward : {-INFINITY, INFINITY}) {
+                double x = edge;
+                for (int k = 0; k < 3; ++k) xs.push_back(x = std::nextafter(x, toward));
+            }
+        uint64_t seed = 88172645463325252ull;
+        for (int k = 0; k < 20000; ++k) {
+            seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+            xs.push_back((double(seed >> 11) / 9007199254740992.0 - 0.5) * 8.0 * m);
+        }
+        for (const double x : xs) {
+            const double want = rule(x, m), got = sim::math::wrap(x, m);
+            if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << x;
+            else EXPECT_EQ(bits(got), bits(want)) << "x=" << x << " m=" << m;
+        }
+    }
 }
 
 }  // namespace
