@@ -47,35 +47,21 @@ int running_count(const FlatMap<int, double>& m, double clock) {
 void earnings_into(std::map<std::string, int>& into, const FlatMap<std::string, int>& from) {
     SIM_SCRATCH std::vector<std::map<std::string, int>::node_type> spare;
     while (!into.empty()) spare.push_back(into.extract(into.begin()));
-    for (const auto& [key, value] : from) {
-        if (spare.empty()) {
-            into.emplace_hint(into.end(), key, value);
-            continue;
-        }
-        auto node = std::move(spare.back());
-        spare.pop_back();
-        node.key() = key;
-        node.mapped() = value;
-        into.insert(into.end(), std::move(node));
-    }
+    for (const auto& [key, value] : from) put_with_spares(into, spare, [&](std::string& k) { k = key; }, value);
 }
 
-// The notices copied over the bulletin's own, whose texts keep their storage (a text the list
-// gives up waits for the next one), for the same reason.
+// The notices copied over the bulletin's own, in storage kept for them (a text the list gives up
+// waits for the next one), for the same reason.
 void notices_into(std::vector<Notice>& into, const std::vector<Notice>& from) {
-    SIM_SCRATCH std::vector<std::string> spare;
-    while (into.size() > from.size()) {
-        spare.push_back(std::move(into.back().text));
-        into.pop_back();
-    }
-    while (into.size() < from.size()) {
-        std::string& text = into.emplace_back().text;
-        if (spare.empty()) continue;
-        text.swap(spare.back());
-        spare.pop_back();
-    }
+    SIM_SCRATCH SpareText spare = [] {
+        SpareText texts;
+        texts.prepare(2, Hunt::NOTICE_ROOM);
+        return texts;
+    }();
+    for (; into.size() > from.size(); into.pop_back()) spare.give(std::move(into.back().text));
+    into.resize(from.size());
     for (size_t i = 0; i < from.size(); ++i) {
-        into[i].text.assign(from[i].text);
+        spare.set(into[i].text, from[i].text);
         into[i].until = from[i].until;
         into[i].priority = from[i].priority;
     }

@@ -76,7 +76,8 @@ void turn(const Site& h, double& s, double& c) {
         math::sincos(yaw, t.s, t.c);
         return t;
     };
-    SIM_SCRATCH BitsMemo<Turn, 64> memo(series);
+    // Every entry starts as the turn of +0, {sin 0, cos 0}: constant-initialised, no guard on use.
+    SIM_SCRATCH constinit BitsMemo<Turn, 64> memo{Turn{0.0, 1.0}};
     const Turn t = memo.get(h.yaw, series);
     s = t.s;
     c = t.c;
