@@ -47,7 +47,8 @@ int running_count(const FlatMap<int, double>& m, double clock) {
 void earnings_into(std::map<std::string, int>& into, const FlatMap<std::string, int>& from) {
     SIM_SCRATCH std::vector<std::map<std::string, int>::node_type> spare;
     while (!into.empty()) spare.push_back(into.extract(into.begin()));
-    for (const auto& [key, value] : from) put_with_spares(into, spare, [&](std::string& k) { k = key; }, value);
+    for (const auto& entry : from)
+        put_with_spares(into, spare, [&](std::string& key) { key = entry.first; }, entry.second);
 }
 
 // The notices copied over the bulletin's own, in storage kept for them (a text the list gives up
