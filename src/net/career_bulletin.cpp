@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "net/profile_text.h"
+#include "sim/scratch.h"
 
 namespace net {
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/profile_text.h"
+#include "sim/scratch.h"
 
 namespace net {
 

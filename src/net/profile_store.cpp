@@ -17,6 +17,7 @@
 #include "net/profile.h"
 #include "net/profile_text.h"
 #include "sim/fleet.h"
+#include "sim/scratch.h"
 #include "sim/seats.h"
 
 namespace net {

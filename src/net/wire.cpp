@@ -13,6 +13,7 @@
 #include "sim/bucket.h"
 #include "sim/math.h"
 #include "sim/modules.h"
+#include "sim/scratch.h"
 #include "sim/workshop.h"
 
 namespace net::wire {

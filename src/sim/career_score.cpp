@@ -9,6 +9,7 @@
 #include "sim/career.h"
 #include "sim/kinds.h"
 #include "sim/map.h"
+#include "sim/scratch.h"
 #include "sim/section.h"
 
 namespace sim {

@@ -10,6 +10,7 @@
 #include "sim/math.h"
 #include "sim/rng.h"
 #include "sim/road_run.h"
+#include "sim/scratch.h"
 
 namespace sim {
 

@@ -36,10 +36,10 @@
 #include "sim/map.h"     // Site, Map
 #include "sim/math.h"    // wrap
 #include "sim/rescue.h"  // RespawnSpot
+#include "sim/scratch.h"
 #include "sim/spare_text.h"
 #include "sim/stunts.h"  // Ramp
 #include "sim/vec.h"
-
 
 namespace sim {
 

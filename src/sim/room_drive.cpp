@@ -12,6 +12,7 @@
 #include "sim/map.h"
 #include "sim/math.h"
 #include "sim/room.h"
+#include "sim/scratch.h"
 #include "sim/stunts.h"
 
 namespace sim {

@@ -8,6 +8,7 @@
 #include "sim/math.h"
 #include "sim/roof.h"
 #include "sim/room.h"
+#include "sim/scratch.h"
 
 namespace sim::section {
 

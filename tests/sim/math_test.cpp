@@ -5,8 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 #include <functional>
+#include <vector>
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "net/server/service.h"
 
 #include "net/career_checkpoint.h"
+#include "sim/scratch.h"
 #include "sim/shared_career.h"
 
 namespace net {

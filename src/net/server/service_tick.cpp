@@ -14,6 +14,7 @@
 #include "net/log.h"
 #include "net/server/service.h"
 #include "net/wire.h"
+#include "sim/scratch.h"
 #include "sim/shared_career.h"
 
 namespace net {
