@@ -216,7 +216,7 @@ void Career::_start_traffic(const CareerCheckpoint& saved, int first_bot) {
     // 2.
     resumed = !saved.empty();
     const double time = saved.time.value_or(0.0);
-    play_time = std::isfinite(time) ? std::clamp(time, 0.0, 1e9) : 0.0;
+    play_time = std::isfinite(time) ? std::clamp(time, 0.0, PLAY_TIME_LIMIT) : 0.0;
     // 3.
     garages.clear();
     static const CheckpointBot NONE;
@@ -310,7 +310,7 @@ CareerCheckpoint Career::checkpoint() const {
 }
 
 bool Career::checkpoint_into(CareerCheckpoint& out) const {
-    out.time = play_time;
+    out.time = std::min(play_time, PLAY_TIME_LIMIT);
     auto limits = [&](int slot) {
         const BoardRow& row = board[size_t(slot)];
         const Car& c = cars[size_t(slot)];

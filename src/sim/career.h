@@ -223,6 +223,9 @@ public:
     bool resumed = false;
     bool parked = false;
     double play_time = 0.0;
+    // The longest play time a checkpoint restores, and so the longest one it saves: a world
+    // restored near it must save what it restores, not a time it would clamp next time.
+    static constexpr double PLAY_TIME_LIMIT = 1e9;
     std::vector<std::optional<JumpRecord>> airtime;  // per slot
     std::vector<std::string> last_trick;             // per slot
 

@@ -189,5 +189,24 @@ TEST(CareerCheckpoint, HostileTextsRestoreOnlyWhatIsSound) {
     }
 }
 
+// A world restored at or near the longest play time kept saves within it, so the checkpoint it
+// saves reads back as the same world.
+TEST(CareerCheckpoint, PlayTimeNearItsBoundReadsBackTheSame) {
+    for (const char* text : {R"({"time":3299999995})", R"({"time":999999999.95})", R"({"time":1e9})"}) {
+        SCOPED_TRACE(text);
+        sim::Career room;
+        test::begin(room, decode_checkpoint(text));
+        test::drive(room, 6);
+        const std::string stored = encode_checkpoint(room.checkpoint());
+        const double saved = json::parse(stored)["time"].get<double>();
+        EXPECT_LE(saved, sim::Career::PLAY_TIME_LIMIT);
+        sim::Career again;
+        test::begin(again, decode_checkpoint(stored));
+        const std::string restored = encode_checkpoint(again.checkpoint());
+        EXPECT_EQ(json::parse(restored)["time"].get<double>(), saved);
+        EXPECT_TRUE(restored == stored);
+    }
+}
+
 }  // namespace
 }  // namespace net
