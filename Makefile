@@ -84,10 +84,12 @@ tools: build
 	./build/tools/render_modules build/tools-out/modules
 	@echo "tools: wrote build/tools-out/bench_room.txt, guide.json, armory.html, gear_icons.webp and modules/"
 
+# The benchmarks in Release, in build-bench/ (the tests are left out), so that `build/` keeps
+# its own build type and the next `make run` or `make test` rebuilds nothing.
 bench: setup
-	cmake --preset default -DCMAKE_BUILD_TYPE=Release
-	cmake --build --preset default -j $(JOBS)
-	@for b in build/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
 
 clean:
-	rm -rf build build-asan build-fuzz build-web build-web-tavrik
+	rm -rf build build-bench build-asan build-fuzz build-web build-web-tavrik

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The client frame natively and in the browser build under Node.js, and their ratio (browser over
 # native; the goal is 1.25 or less). Both builds must have the same optimisation level (the
-# browser preset is Release, so the native folder must be a Release build too). The two sides
-# run in turns, so a busy spell of a shared machine falls on both, and the median run counts.
+# browser preset is Release, so the native folder must be a Release build too: `make bench` gives
+# build-bench/, `make web` gives build-web/, the two defaults). The two sides run in turns, so a
+# busy spell of a shared machine falls on both, and the median run counts.
 #   bench/frames/compare.sh [native build folder] [web build folder] [rounds]
 set -euo pipefail
-native_dir=${1:-build}
+native_dir=${1:-build-bench}
 web_dir=${2:-build-web}
 rounds=${3:-5}
 native="$native_dir/bench/frames/bench_client_frames"
 web="$web_dir/bench/frames/bench_client_frames.js"
 for f in "$native" "$web"; do
-  [ -f "$f" ] || { echo "missing $f (build a native Release folder and the web preset first)" >&2; exit 2; }
+  [ -f "$f" ] || { echo "missing $f (make bench builds build-bench, make web builds build-web: both Release)" >&2; exit 2; }
 done
 
 build_type() { sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null | head -1; }
