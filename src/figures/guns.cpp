@@ -164,7 +164,7 @@ std::shared_ptr<engine::Mesh> build_rotor() {
         barrel(m, p.x, p.y, -0.82f, 0.03f, 0.06f, odd ? S_SUN : S_COOL, 8);        // ring
         barrel(m, p.x, p.y, -sidearm::PORT_FACE, 0.09f, 0.032f, S_DARK, 8);        // bore
     }
-    barrel(m, 0, 0, -0.14f, 0.08f, 0.23f, S_MATTE, 12);   // rear hub
+    barrel(m, 0, 0, -0.14f, 0.095f, 0.23f, S_MATTE, 12);  // rear hub, its back end in the gun's collar
     barrel(m, 0, 0, -0.72f, 0.06f, 0.21f, S_STEEL, 12);   // front hub
     m.box({0, 0.2f, -0.69f}, {0.05f, 0.04f, 0.03f}, S_SUN);
     m.box({0, -0.2f, -0.69f}, {0.05f, 0.04f, 0.03f}, S_MILK);

@@ -20,6 +20,9 @@ namespace sidearm {
 inline constexpr int PORTS = 6;
 inline constexpr float PORT_RADIUS = 0.164f;
 inline constexpr float PORT_FACE = 0.8675f;
+// Where the rotor's origin sits on the heavy rapid gun: on the front collar's axis, with the rear
+// hub reaching into the collar.
+inline constexpr engine::Vec3 ROTOR_MOUNT{0.0f, 0.123f, -0.497f};
 
 // Rank clamped to 0..3: 3 the burst rifle, else the generic pistol of that tier.
 std::shared_ptr<engine::Mesh> model(int rank);

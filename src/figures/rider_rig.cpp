@@ -146,7 +146,7 @@ void Crew::setup(int slot, int kind, int rank, int capacity, int featured) {
     const engine::Aabb gun_box = _prop->mesh->aabb();
     if (_rotary_gun) {
         _rotor = Shapes::mount(*_prop, sidearm::rotor(), "Carousel", crew::RANGE_END);
-        _rotor->transform.origin = {0, 0.123f, -0.497f};
+        _rotor->transform.origin = sidearm::ROTOR_MOUNT;
         _support = {float(-0.171 * _hand), -0.005f, -0.395f};
         _status = Shapes::mount(*_rotor, sidearm::flash(), "Signal", crew::RANGE_END);
         _status->transform.origin = sidearm::port(0);

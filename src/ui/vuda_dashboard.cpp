@@ -106,7 +106,9 @@ void VudaDashboard::_layout() {
     if (!account_label.empty() && _in_garage()) {
         const Rect a = _garage_account_box();
         _add("account", a);
-        if (area("quit")) _add("quit", _portrait ? Rect{a.x + 218, a.y, 53, 53} : Rect{a.x, a.y + 64, 53, 53});
+        // The quit button only moves out of the account box's way; it keeps the base's size.
+        if (const auto q = area("quit"))
+            _add("quit", {a.x + (_portrait ? 218.0f : 0.0f), a.y + (_portrait ? 0.0f : 64.0f), q->w, q->h});
     }
     if (_in_garage()) return;
 

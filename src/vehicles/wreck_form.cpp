@@ -32,9 +32,13 @@ float bed_top(float z) {
     return BED_AT.y + (BED_SIZE.y / 2 - (z - BED_AT.z) * nz) / ny;
 }
 
-// A chair standing over the burnt load bed (the dump truck's deck seats) comes down onto it: the
-// deck it stood on burnt away. Its foot's lower end meets the bed, so no part of it floats.
-void rest_on_bed(Shapes& chair) {
+// A chair comes down onto the burnt surface under its foot (the load bed of the utility kinds, the
+// floor pan of every kind): the deck or cabin floor it stood on burnt away. The foot's lower end
+// meets the surface, whose height at z is `top(z)`, so no part of the chair floats; a foot that
+// already stands at or in it stays. False when the foot reaches past the surface's z range
+// [from, to]: the chair is not over it.
+template <class Top>
+bool rest_on(Shapes& chair, float from, float to, Top top) {
     float bottom = 1e9f;
     for (const Vec3& p : chair._vertices) bottom = std::min(bottom, p.y);
     float z0 = 1e9f, z1 = -1e9f;
@@ -43,11 +47,11 @@ void rest_on_bed(Shapes& chair) {
             z0 = std::min(z0, p.z);
             z1 = std::max(z1, p.z);
         }
-    const float reach = BED_SIZE.z / 2 * std::cos(BED_TILT);
-    if (z0 < BED_AT.z - reach || z1 > BED_AT.z + reach) return;
-    const float drop = bottom - std::min(bed_top(z0), bed_top(z1));
-    if (drop <= 0.0f) return;
-    for (Vec3& p : chair._vertices) p.y -= drop;
+    if (z0 < from || z1 > to) return false;
+    const float drop = bottom - std::min(top(z0), top(z1));
+    if (drop > 0.0f)
+        for (Vec3& p : chair._vertices) p.y -= drop;
+    return true;
 }
 
 Model build(int kind) {
@@ -73,12 +77,18 @@ Model build(int kind) {
     const float floor = first.floor;
 
     MotorForm m;
-    m.box({0, floor - 0.155f, 0}, {2 * half, 0.246f, 1.35f * end}, SOOT);
+    const Vec3 pan_at{0, floor - 0.155f, 0}, pan_size{2 * half, 0.246f, 1.35f * end};
+    m.box(pan_at, pan_size, SOOT);
     m.box({0, 0.217f, 0}, {1.4f * half, 0.31f, 1.55f * end}, IRON);
+    // The pan's top lies 0.032 below the seat floor: the chairs come down onto it (the deck chairs
+    // of the utility kinds onto the bed above it first).
+    const float pan_top = pan_at.y + pan_size.y / 2;
+    const float bed_reach = BED_SIZE.z / 2 * std::cos(BED_TILT);
     for (int i = 0; i < seats; ++i) {
         Shapes chair;
         seat_layout::chair(chair, kind, i);
-        if (utility) rest_on_bed(chair);
+        if (!utility || !rest_on(chair, BED_AT.z - bed_reach, BED_AT.z + bed_reach, bed_top))
+            rest_on(chair, -pan_size.z / 2, pan_size.z / 2, [pan_top](float) { return pan_top; });
         m.merge(chair);
     }
     for (float s : {-1.0f, 1.0f}) {

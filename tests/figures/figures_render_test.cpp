@@ -151,7 +151,9 @@ TEST(FiguresRender, ContactSheetOfRiderStylesAndGuns) {
     for (int g = 0; g < 8; ++g) {
         Node root;
         auto* gun = art::Shapes::mount(root, guns[size_t(g)], "Gun", 0);
-        if (g == 4) art::Shapes::mount(*gun, figures::sidearm::rotor(), "Rotor", 0)->transform.origin = {0, 0.123f, -0.497f};
+        if (g == 4)
+            art::Shapes::mount(*gun, figures::sidearm::rotor(), "Rotor", 0)->transform.origin =
+                figures::sidearm::ROTOR_MOUNT;
         const Aabb box = guns[size_t(g)]->aabb();
         const float span = std::max({box.size().x, box.size().y, box.size().z, 0.4f}) + (g == 4 ? 0.9f : 0.0f);
         auto* cam = root.add<Camera>("Cam");

@@ -185,10 +185,24 @@ float gap(const Solid& a, const Solid& b) {
     return widest;
 }
 
+// A solid moved by an offset.
+Solid moved(Solid s, engine::Vec3 by) {
+    for (auto& p : s.points) p = p + by;
+    for (size_t f = 0; f < s.normals.size(); ++f) s.offsets[f] += s.normals[f].dot(by);
+    return s;
+}
+
 struct Gun {
     std::string name;
     std::shared_ptr<engine::Mesh> mesh;
     bool long_gun;  // a tier-3 gun, held by a grip under its receiver; else a pistol on its frame
+    // The gun's solids, with those of the rotor it carries (the heavy rapid gun's, in its collar).
+    std::vector<Solid> parts() const {
+        std::vector<Solid> out = solids(*mesh);
+        if (mesh == sidearm::rapid())
+            for (const Solid& s : solids(*sidearm::rotor())) out.push_back(moved(s, sidearm::ROTOR_MOUNT));
+        return out;
+    }
 };
 
 // Every held gun the crews and the figures show.
@@ -213,15 +227,15 @@ std::vector<Gun> every_gun() {
 
 }  // namespace
 
-// No part of a held gun floats: its solids hang together, each within 1 mm of another, and the
-// grip the hand holds (the solid round the model's origin) touches the body above it: a long
-// gun's receiver, a pistol's frame.
+// No part of a held gun floats: its solids hang together, each within 1 mm of another (the heavy
+// rapid gun's rotor, mounted in its collar, included), and the grip the hand holds (the solid
+// round the model's origin) touches the body above it: a long gun's receiver, a pistol's frame.
 TEST(Guns, EveryPartOfAHeldGunTouchesIt) {
     int long_guns = 0, pistols = 0;
     for (const Gun& gun : every_gun()) {
         SCOPED_TRACE(gun.name);
         ++(gun.long_gun ? long_guns : pistols);
-        const std::vector<Solid> parts = solids(*gun.mesh);
+        const std::vector<Solid> parts = gun.parts();
         ASSERT_GT(parts.size(), 3u);
         // Clusters of parts within 1 mm of each other; all but the largest float.
         std::vector<int> cluster(parts.size(), -1);

@@ -576,6 +576,39 @@ TEST_F(CareerTest, SlotsGoAndOwnedCars) {
     EXPECT_EQ(car.levels, (std::array<int, 4>{}));
 }
 
+TEST_F(CareerTest, AccountButtonMovesTheQuitButtonWhole) {
+    // With an account button in the garage the quit button stands at the account box's corner and
+    // keeps the base's size, so its caption is drawn at full size inside it.
+    hud.account_label = "Сохранить гараж";
+    struct Case {
+        const char* name;
+        int w, h;
+        bool deploy;
+        engine::Vec2 offset;
+    };
+    for (const Case& c : {Case{"landscape", 1280, 720, false, {0, 64}},
+                          Case{"landscape, deploy", 1280, 720, true, {0, 64}},
+                          Case{"portrait", 720, 1280, false, {218, 0}}}) {
+        SCOPED_TRACE(c.name);
+        hud.can_deploy = c.deploy;
+        hud.set_window_size(c.w, c.h);
+        garage(0);
+        const engine::Rect a = hud._garage_account_box();
+        ASSERT_EQ(hud.area("account"), a);
+        const auto q = hud.area("quit");
+        ASSERT_TRUE(q);
+        EXPECT_EQ(*q, (engine::Rect{a.x + c.offset.x, a.y + c.offset.y, 206, 56}));
+        const engine::CanvasRecorder rec = draw();
+        const engine::CanvasCommand* caption = rec.find_text("Выйти из игры");
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->size, 18.0f);
+        EXPECT_GE(caption->rect.x, q->x);
+        EXPECT_LE(caption->rect.x + caption->rect.w, q->x + q->w);
+        record.garage = false;
+        feed();
+    }
+}
+
 TEST_F(CareerTest, ProgressIsReportedOnce) {
     int calls = 0;
     hud.android_progress = [&calls] { ++calls; };

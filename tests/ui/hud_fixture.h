@@ -15,6 +15,11 @@
 #include "sim/map.h"
 #include "ui/hud.h"
 
+namespace engine {
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << ")";
+}
+}  // namespace engine
 namespace ui {
 inline void PrintTo(const ActionOp& o, std::ostream* os) { *os << "{" << o.op << ", " << o.index << "}"; }
 }  // namespace ui

@@ -13,6 +13,7 @@
 #include "engine/gfx/material.h"
 #include "engine/expect_vec.h"
 #include "sim/fleet.h"
+#include "sim/seats.h"
 
 using engine::Vec3;
 using MeshPtr = std::shared_ptr<engine::Mesh>;
@@ -251,53 +252,83 @@ TEST(WreckForm, BuiltInKindsWearTheDefaultTint) {
     EXPECT_TRUE(found);
 }
 
+namespace {
+
+// The lowest point of a seat's chair in its kind's wreck shell, and the highest other surface of
+// the shell under the middle of the chair's foot (within 0.2 above that point, else -1e9).
+struct Footing {
+    float bottom, support;
+};
+
+Footing footing(int kind, int seat) {
+    const engine::Surface& shell = art::wreck_form::model(kind).shell->surface(0);
+    art::Shapes chair;
+    art::seat_layout::chair(chair, kind, seat);
+    const auto& c = chair._vertices;
+    // The chair's copy in the shell: the same points, lowered as one.
+    size_t at = shell.positions.size();
+    for (size_t o = 0; o + c.size() <= shell.positions.size() && at == shell.positions.size(); ++o) {
+        const float dy = shell.positions[o].y - c[0].y;
+        bool same = true;
+        for (size_t i = 0; i < c.size() && same; ++i) {
+            const Vec3 d = shell.positions[o + i] - c[i];
+            same = std::fabs(d.x) < 1e-5f && std::fabs(d.z) < 1e-5f && std::fabs(d.y - dy) < 1e-4f;
+        }
+        if (same) at = o;
+    }
+    EXPECT_LT(at, shell.positions.size()) << "the chair is in the shell";
+    if (at == shell.positions.size()) return {0, 0};
+    float bottom = 1e9f, x = 0, z = 0;
+    for (size_t i = 0; i < c.size(); ++i)
+        if (shell.positions[at + i].y < bottom) bottom = shell.positions[at + i].y;
+    int n = 0;
+    for (size_t i = 0; i < c.size(); ++i)
+        if (shell.positions[at + i].y < bottom + 1e-4f) x += shell.positions[at + i].x, z += shell.positions[at + i].z, ++n;
+    x /= float(n), z /= float(n);
+    float support = -1e9f;
+    for (size_t i = 0; i + 2 < shell.indices.size(); i += 3) {
+        Vec3 p[3];
+        bool own = false;
+        for (int k = 0; k < 3; ++k) {
+            const size_t v = size_t(shell.indices[i + size_t(k)]);
+            own = own || (v >= at && v < at + c.size());
+            p[k] = shell.positions[v];
+        }
+        if (own) continue;
+        const float d = (p[1].z - p[2].z) * (p[0].x - p[2].x) + (p[2].x - p[1].x) * (p[0].z - p[2].z);
+        if (std::fabs(d) < 1e-9f) continue;
+        const float a = ((p[1].z - p[2].z) * (x - p[2].x) + (p[2].x - p[1].x) * (z - p[2].z)) / d;
+        const float b = ((p[2].z - p[0].z) * (x - p[2].x) + (p[0].x - p[2].x) * (z - p[2].z)) / d;
+        if (a < 0 || b < 0 || a + b > 1) continue;
+        const float y = a * p[0].y + b * p[1].y + (1 - a - b) * p[2].y;
+        if (y < bottom + 0.2f) support = std::max(support, y);
+    }
+    return {bottom, support};
+}
+
+}  // namespace
+
 // The dump truck's deck chairs stand on its burnt load bed, not in the air where the deck was.
 TEST(WreckForm, DeckChairsRestOnTheBurntBed) {
-    const engine::Surface& shell = art::wreck_form::model(52).shell->surface(0);
     for (int seat : {2, 3}) {
         SCOPED_TRACE(seat);
-        art::Shapes chair;
-        art::seat_layout::chair(chair, 52, seat);
-        const auto& c = chair._vertices;
-        // The chair's copy in the shell: the same points, lowered as one.
-        size_t at = shell.positions.size();
-        for (size_t o = 0; o + c.size() <= shell.positions.size() && at == shell.positions.size(); ++o) {
-            const float dy = shell.positions[o].y - c[0].y;
-            bool same = true;
-            for (size_t i = 0; i < c.size() && same; ++i) {
-                const Vec3 d = shell.positions[o + i] - c[i];
-                same = std::fabs(d.x) < 1e-5f && std::fabs(d.z) < 1e-5f && std::fabs(d.y - dy) < 1e-4f;
-            }
-            if (same) at = o;
-        }
-        ASSERT_LT(at, shell.positions.size()) << "the chair is in the shell";
-        float bottom = 1e9f, x = 0, z = 0;
-        for (size_t i = 0; i < c.size(); ++i)
-            if (shell.positions[at + i].y < bottom) bottom = shell.positions[at + i].y;
-        int n = 0;
-        for (size_t i = 0; i < c.size(); ++i)
-            if (shell.positions[at + i].y < bottom + 1e-4f) x += shell.positions[at + i].x, z += shell.positions[at + i].z, ++n;
-        x /= float(n), z /= float(n);
-        // The highest other surface under the middle of its foot.
-        float support = -1e9f;
-        for (size_t i = 0; i + 2 < shell.indices.size(); i += 3) {
-            Vec3 p[3];
-            bool own = false;
-            for (int k = 0; k < 3; ++k) {
-                const size_t v = size_t(shell.indices[i + size_t(k)]);
-                own = own || (v >= at && v < at + c.size());
-                p[k] = shell.positions[v];
-            }
-            if (own) continue;
-            const float d = (p[1].z - p[2].z) * (p[0].x - p[2].x) + (p[2].x - p[1].x) * (p[0].z - p[2].z);
-            if (std::fabs(d) < 1e-9f) continue;
-            const float a = ((p[1].z - p[2].z) * (x - p[2].x) + (p[2].x - p[1].x) * (z - p[2].z)) / d;
-            const float b = ((p[2].z - p[0].z) * (x - p[2].x) + (p[0].x - p[2].x) * (z - p[2].z)) / d;
-            if (a < 0 || b < 0 || a + b > 1) continue;
-            const float y = a * p[0].y + b * p[1].y + (1 - a - b) * p[2].y;
-            if (y < bottom + 0.2f) support = std::max(support, y);
-        }
-        EXPECT_LE(bottom, support + 0.005f) << "the chair floats";
-        EXPECT_GE(bottom, support - 0.1f) << "the chair sinks into the bed";
+        const Footing f = footing(52, seat);
+        EXPECT_LE(f.bottom, f.support + 0.005f) << "the chair floats";
+        EXPECT_GE(f.bottom, f.support - 0.1f) << "the chair sinks into the bed";
     }
+}
+
+// Every other chair of a wreck stands on the floor pan, whose top lies below the seat floor the
+// chairs are drawn on: no slit under the seats of any fleet car, the minibus or a utility cab.
+TEST(WreckForm, ChairsRestOnThePan) {
+    std::vector<int> kinds(sim::fleet::IDS.begin(), sim::fleet::IDS.end());
+    kinds.insert(kinds.end(), {10, 52, 55});
+    for (int kind : kinds)
+        for (int seat = 0; seat < sim::seats::capacity(kind); ++seat) {
+            if (kind == 52 && seat >= 2) continue;  // the deck chairs, on the bed (above)
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " seat " << seat);
+            const Footing f = footing(kind, seat);
+            EXPECT_LE(f.bottom, f.support + 0.005f) << "the chair floats";
+            EXPECT_GE(f.bottom, f.support - 0.1f) << "the chair sinks into the pan";
+        }
 }
