@@ -255,6 +255,64 @@ TEST_F(ClientTest, FallsBackToPracticeWithTheRightToast) {
     }
 }
 
+// Whoever starts a connection attempt (start-up, the back-off, the «В сеть» op from practice),
+// it forgets the last input packet, starts a new timing window and counts the settle frames
+// again, in the free game and in the career.
+TEST_F(ClientTest, EveryConnectionAttemptStartsClean) {
+    // What a run leaves behind: a packet sent, a timing window with a 500 ms gap, a settled walker.
+    auto dirty = [](Client& cl) {
+        cl._previous_input = {0x11, 0x22, 0x33};
+        cl.frame_stats.reset();
+        cl.frame_stats.sample(1000, true, 1);
+        cl.frame_stats.sample(1500, true, 1);
+        ASSERT_EQ(cl.frame_stats.max_frame_ms, 500);
+        cl.airborne_frames = 5;
+    };
+    enum class Path { start_up, back_off, go_online };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Path path;
+    };
+    const Case cases[] = {
+        {"free game, start-up", {}, Path::start_up},
+        {"free game, back-off", {}, Path::back_off},
+        {"free game, «В сеть»", {}, Path::go_online},
+        {"career, start-up", {"--career"}, Path::start_up},
+        {"career, back-off", {"--career"}, Path::back_off},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        urls.clear();
+        links.clear();
+        if (k.path == Path::start_up) {
+            dirty(make(k.args));
+            client->start();
+            ASSERT_EQ(urls.size(), 1u);
+        } else if (k.path == Path::back_off) {
+            ScriptedLink* link = joined(k.args);
+            link->st = net::LinkState::closed;
+            frames(1);  // the attempt ends; the next one waits out its back-off
+            ASSERT_GT(client->link.backoff(), 0.0);
+            dirty(*client);
+            for (int i = 0; i < 60 * 4 && urls.size() == 1; ++i) client->frame(FRAME);
+            ASSERT_EQ(urls.size(), 2u) << "the back-off started an attempt";
+        } else {
+            make(k.args).start();
+            for (int i = 0; i < 300 && !client->world; ++i) client->frame(FRAME);
+            ASSERT_TRUE(client->world);
+            const size_t tried = urls.size();
+            dirty(*client);
+            client->_action("online", -1);
+            ASSERT_EQ(urls.size(), tried + 1) << "«В сеть» started an attempt";
+        }
+        EXPECT_TRUE(client->_previous_input.empty()) << "the next packet goes out at once";
+        EXPECT_EQ(client->frame_stats.max_frame_ms, 0) << "the outage stays out of the next timing report";
+        EXPECT_EQ(client->airborne_frames, 0) << "a walker waits out the settle frames again";
+        client.reset();
+    }
+}
+
 TEST_F(ClientTest, ActionsWriteThePreferences) {
     {
         std::ofstream(dir / "video.cfg") << "[video]\nquality=9\nchase_zoom=-3\n[audio]\nvoices=false\n[extra]\nkeep=1\n";
