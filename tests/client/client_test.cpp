@@ -841,6 +841,42 @@ TEST_F(ClientTest, OwnSoundsFollowTheCarRecord) {
     client.reset();  // before the mixer it plays on
 }
 
+// Opening the range stops the engine loop, from the garage and from a page demo, and the range's
+// frames do not start it again; once the range is closed the feed takes it up as before.
+TEST_F(ClientTest, TheRangeStopsTheEngineLoop) {
+    Sound sound;
+    mixer = &sound.mixer;
+    Client& cl = make({"--solo"});
+    cl.start();
+    cl.sound = true;
+    const engine::Voice& loop = cl.own_sounds()->engine_loop();
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "page demo" : "garage");
+        frames(3);
+        ASSERT_FALSE(cl.garage);
+        ASSERT_TRUE(loop.playing()) << "driving: the loop plays";
+        if (demo) {
+            cl._show_demo("24,0,5,1");
+        } else {
+            cl._action("toggle", -1);
+            frames(5);
+            ASSERT_TRUE(loop.playing()) << "the garage hushes the loop but lets it play";
+            cl._action("range", -1);
+        }
+        ASSERT_TRUE(cl.range_open());
+        EXPECT_FALSE(loop.playing());
+        frames(30);
+        EXPECT_FALSE(loop.playing()) << "the range's frames leave it stopped";
+        cl._close_range();
+        frames(2);
+        EXPECT_FALSE(loop.playing()) << "in the garage the feed does not start it";
+        cl._action("toggle", -1);
+        frames(1);
+        EXPECT_TRUE(loop.playing()) << "out of the garage it plays again";
+    }
+    client.reset();  // before the mixer it plays on
+}
+
 // The gunfire mixer bound as the client's port: voices follow the preferences, the career
 // navigator gets the crew voice, and a shot of the player on foot reaches the HUD.
 TEST_F(ClientTest, TheGunfireMixerIsTheClientsPort) {
