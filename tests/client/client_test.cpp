@@ -19,6 +19,7 @@
 #include "engine/canvas/font.h"
 #include "engine/gfx/renderer.h"
 #include "net/wire.h"
+#include "sim/fleet.h"
 #include "sim/seats.h"
 #include "ui/range_panel.h"
 #include "stage/view.h"
@@ -488,6 +489,19 @@ TEST_F(ClientTest, HudFeedToastsAndHints) {
              EXPECT_EQ(cl.view.others[42].kind, cl.state.cars[42].kind);
              EXPECT_EQ(cl.view.others[42].pos, cl.state.cars[42].pos);
          }},
+        // The title: the fleet's for a fleet car, the vehicle catalogue's entry name for the rest.
+        {"the minibus's title",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.kind = 10; }}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.title, "Микроавтобус"); }},
+        {"the excavator's title",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.kind = 55; }}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.title, "Экскаватор"); }},
+        {"a fleet car's title",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.kind = 4; }}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.title, sim::fleet::get_car(4).title); }},
         {"on foot at the valley's edge facing away",
          {{0.0,
            [](net::wire::CarView& c, Client& cl) {
