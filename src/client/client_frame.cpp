@@ -313,8 +313,8 @@ void Client::_build_view(const net::wire::CarView& c) {
     v.pod_damage = c.pod_damage;
     v.pod_active = c.pod_active;
     v.pod_repair = c.pod_repair;
-    v.first_person = sight.first_person;
-    v.aiming = sight.aiming;
+    v.first_person = sight().first_person;
+    v.aiming = sight().aiming;
     v.rpg = c.trooper;
     v.rocket_wait = c.rocket_wait;
     v.vest = c.vest;
@@ -364,7 +364,7 @@ void Client::_build_view(const net::wire::CarView& c) {
     if (!drop) v.car_xz = c.pos;
     v.mode = fire_mode;
     v.world_xz = drop ? c.foot : c.pos;
-    v.heading = drop ? sight.yaw : c.yaw;
+    v.heading = drop ? sight().yaw : c.yaw;
     // The HUD keeps the record past this frame: the site list (which the offline room changes in
     // place) is copied, and only while a building task is driven, when the minimap marks sites.
     if (state.houses && !v.walk && (v.mission == 2 || v.mission == 3))
@@ -520,7 +520,7 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
 void Client::_foot_hint(const net::wire::CarView& c, HudView& v, const std::vector<sim::Site>& sites) {
     target_id = -1;
     const sim::Vec2 focus = c.foot;
-    const sim::Vec2 f = forward(sight.yaw);
+    const sim::Vec2 f = forward(sight().yaw);
     int chosen = -1;
     bool inside = false;
     std::optional<sim::Vec2> door;

@@ -182,10 +182,10 @@ void Client::_network(double dt) {
             if (captured && _host.capture_mouse) _host.capture_mouse(false);
             captured = false;
             stage.reset_playback();
-            sight.reset();
+            sight().reset();
             if (drop) {
-                sight.yaw = -1.5707963267948966 - 0.32;
-                sight.pitch = -0.045;
+                sight().yaw = -1.5707963267948966 - 0.32;
+                sight().pitch = -0.045;
             }
             _play("change");
         }

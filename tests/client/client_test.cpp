@@ -509,7 +509,7 @@ TEST_F(ClientTest, HudFeedToastsAndHints) {
                c.walk = true;
                c.foot = {197.0, 0.0};
                c.z = 0.0;
-               cl.sight.yaw = -1.5707963267948966;  // facing +x, away from the centre
+               cl.sight().yaw = -1.5707963267948966;  // facing +x, away from the centre
            }}},
          "",
          [](const Client& cl) {
@@ -787,6 +787,41 @@ TEST_F(ClientTest, PageDemoOpensTheRangeWithItsChoices) {
     cl._show_demo("4,1,4,0");
     ASSERT_TRUE(cl.range_open());
     EXPECT_EQ(cl.range_panel->rank, 0);  // tier 0 without a rank: a novice
+}
+
+// The view op on foot flips the stage's own sight: the rig the stage places the camera with goes
+// first-person and back, and the look drags turn that same rig, whose angles are the aim sent.
+TEST_F(ClientTest, TheViewOpOnFootTurnsTheStagesView) {
+    Client& cl = make({"--solo", "--drop"});
+    cl.start();
+    ASSERT_TRUE(cl.drop);
+    // The drop glides down first; on the ground the sight places the camera.
+    for (int i = 0; i < 30 * 60 && stage->view_mode != 3; ++i) {
+        cl.fixed_step();
+        cl.frame(FRAME);
+    }
+    ASSERT_EQ(stage->view_mode, 3);
+    ASSERT_TRUE(stage->sight);
+    const figures::Sight& rig = *stage->sight;
+    ASSERT_FALSE(rig.close) << "over the shoulder to begin with";
+    cl._action("camera", -1);
+    EXPECT_TRUE(rig.first_person);
+    frames(2);
+    EXPECT_TRUE(rig.close);
+    EXPECT_TRUE(rig.visible) << "the first-person view model shows";
+    EXPECT_TRUE(cl.view.first_person) << "the HUD's caption reads the same flag";
+    cl._action("camera", -1);
+    EXPECT_FALSE(rig.first_person);
+    frames(2);
+    EXPECT_FALSE(rig.close);
+    EXPECT_FALSE(cl.view.first_person);
+
+    const double yaw = rig.yaw;
+    cl._look({120.0, 0.0});
+    EXPECT_LT(rig.yaw, yaw) << "a drag to the right turns the rig";
+    const sim::Input in = cl._controls();
+    EXPECT_EQ(in.aim, rig.yaw);
+    EXPECT_EQ(in.pitch, rig.pitch);
 }
 
 }  // namespace
