@@ -35,7 +35,7 @@ void OwnSounds::follow(double speed, bool garage, bool hushed, bool sound, doubl
 
 void OwnSounds::stop() {
     for (engine::Voice* v : _players) v->stop();
-    _engine->stop();
+    stop_engine();
 }
 
 const engine::Voice* OwnSounds::player(std::string_view key) const {

@@ -29,6 +29,8 @@ public:
     void follow(double speed, bool garage, bool hushed, bool sound, double dt);
     // Every own sound stops.
     void stop();
+    // Only the engine loop stops; `follow` starts it again outside the garage.
+    void stop_engine() { _engine->stop(); }
 
     const engine::Voice* player(std::string_view key) const;
     const engine::Voice& engine_loop() const { return *_engine; }

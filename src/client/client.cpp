@@ -48,13 +48,10 @@ constexpr double CAPTURE_SETTLE = 0.7;
 
 }  // namespace
 
-void Sight::turn(sim::Vec2 delta, double screen_height) {
-    const double s = (2.25 + (1.08 - 2.25) * zoom) / std::max(1.0, screen_height);
-    if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
-    yaw -= delta.x * s;
-    pitch -= delta.y * s;
-    yaw = std::remainder(yaw, 2.0 * PI);
-    pitch = std::clamp(pitch, -1.15, 1.15);
+figures::Sight& Client::sight() {
+    if (stage.sight) return *stage.sight;
+    if (!_spare_sight) _spare_sight = std::make_unique<figures::Sight>();
+    return *_spare_sight;
 }
 
 Client::Client(client::Tags tags_, std::vector<std::string> args, client::Page page, ClientHost host, HudPort& hud_,
@@ -132,13 +129,13 @@ void Client::start() {
         _own = std::make_unique<audio::OwnSounds>(*_mixer, *_sfx);
     }
 
-    if (trial_mode == "rpg") sight.yaw = -PI / 2 - 0.32;
-    if (trial_mode == "city") sight.yaw = 0.0;
+    if (trial_mode == "rpg") sight().yaw = -PI / 2 - 0.32;
+    if (trial_mode == "city") sight().yaw = 0.0;
     if (trial_mode == "mill") {
         const sim::Map& map = net::wire::layout();
         if (!sim::Map::mills.empty() && sim::Map::mills[0] < int(map.sites.size()))
-            sight.yaw = map.sites[size_t(sim::Map::mills[0])].yaw;
-        sight.pitch = 0.285;
+            sight().yaw = map.sites[size_t(sim::Map::mills[0])].yaw;
+        sight().pitch = 0.285;
     }
     if (drop) banner = std::string(client::BANNER_DROP);
     if (tags.web) engine::page::stage(engine::page::Stage::connect);

@@ -48,6 +48,9 @@ struct InputEvent;
 }
 
 class View;
+namespace figures {
+class Sight;
+}
 namespace engine {
 class Canvas;
 class Mixer;
@@ -55,20 +58,6 @@ class Renderer;
 class Voice;
 struct InputEvent;
 }  // namespace engine
-
-// The on-foot sight's view angles as the client turns them and sends them as the aim; the camera
-// rig itself is the stage's (figures::Sight).
-struct Sight {
-    double yaw = -1.5707963267948966;
-    double pitch = -0.045;
-    bool first_person = false;
-    bool aiming = false;
-    double zoom = 0.0;  // 0 hip .. 1 aiming
-
-    // Turns the view by a drag of delta pixels on a window screen_height pixels high.
-    void turn(sim::Vec2 delta, double screen_height);
-    void reset() { zoom = 0.0; }
-};
 
 // What an Android career client gets of its platform: where the game's web service is, its own
 // storage, and the system's browser, keyboard and touch setting.
@@ -270,7 +259,9 @@ public:
     bool stunt_reset = false;
     int previous_jobs = 0;
     bool garage = false;
-    Sight sight;
+    // The on-foot sight: the stage's camera rig, whose yaw and pitch are the aim the client sends
+    // and whose first_person the view op flips.
+    figures::Sight& sight();
     bool captured = false;
 
     // -- The frame -----------------------------------------------------------------------------
@@ -350,6 +341,8 @@ private:
     double _capture_wait = 0.0;
     bool _capture_due = false;
     bool _first_frame_due = false;
+    // Stands in for the stage's sight only while the stage has not entered its scene.
+    std::unique_ptr<figures::Sight> _spare_sight;
     // The handshake lines of the next socket (the account's, once "open" succeeded).
     net::HeaderLines _handshake;
 };

@@ -20,11 +20,11 @@
 #include "sim/road_run.h"
 #include "sim/seats.h"
 #include "sim/section.h"
-#include "sim/showroom.h"
 #include "sim/stunts.h"
 #include "sim/workshop.h"
 #include "stage/actors.h"
 #include "stage/view.h"
+#include "vehicles/garage.h"
 
 namespace {
 
@@ -52,9 +52,11 @@ double dist(sim::Vec2 a, sim::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y);
 
 std::vector<int> to_vector(const std::array<int, 4>& a) { return {a.begin(), a.end()}; }
 
-// The vehicle's name: the fleet car's title, or the special vehicle's (dump truck, excavator,
-// minibus), so that the garage and the crew plate never show a vehicle without a name.
-std::string fleet_title(int kind) { return std::string(sim::showroom::title(kind)); }
+// The vehicle's name: the fleet car's title, or the vehicle catalogue's entry name for every
+// other kind (the minibus, the dump truck, the excavator), as the garage's catalogue names it.
+std::string vehicle_title(int kind) {
+    return sim::fleet::has(kind) ? sim::fleet::get_car(kind).title : garage::entry(kind).name;
+}
 
 }  // namespace
 
@@ -311,8 +313,8 @@ void Client::_build_view(const net::wire::CarView& c) {
     v.pod_damage = c.pod_damage;
     v.pod_active = c.pod_active;
     v.pod_repair = c.pod_repair;
-    v.first_person = sight.first_person;
-    v.aiming = sight.aiming;
+    v.first_person = sight().first_person;
+    v.aiming = sight().aiming;
     v.rpg = c.trooper;
     v.rocket_wait = c.rocket_wait;
     v.vest = c.vest;
@@ -336,10 +338,10 @@ void Client::_build_view(const net::wire::CarView& c) {
     v.sound = sound;
     v.coins = state.profile.coins;
     v.kind = c.kind;
-    v.title = fleet_title(c.kind);
+    v.title = vehicle_title(c.kind);
     v.slot = state.profile.slot;
     v.starter_id = world && local_profile ? local_profile->data.selected : state.profile.starter;
-    v.starter = fleet_title(v.starter_id);
+    v.starter = vehicle_title(v.starter_id);
     v.levels = c.levels;
     v.prices = net::Profile::prices(c.levels, c.kind);
     v.repair = world ? sim::workshop::seconds(c) : c.repair_seconds;
@@ -362,7 +364,7 @@ void Client::_build_view(const net::wire::CarView& c) {
     if (!drop) v.car_xz = c.pos;
     v.mode = fire_mode;
     v.world_xz = drop ? c.foot : c.pos;
-    v.heading = drop ? sight.yaw : c.yaw;
+    v.heading = drop ? sight().yaw : c.yaw;
     // The HUD keeps the record past this frame: the site list (which the offline room changes in
     // place) is copied, and only while a building task is driven, when the minimap marks sites.
     if (state.houses && !v.walk && (v.mission == 2 || v.mission == 3))
@@ -518,7 +520,7 @@ void Client::_task_hint(const net::wire::CarView& c, HudView& v) {
 void Client::_foot_hint(const net::wire::CarView& c, HudView& v, const std::vector<sim::Site>& sites) {
     target_id = -1;
     const sim::Vec2 focus = c.foot;
-    const sim::Vec2 f = forward(sight.yaw);
+    const sim::Vec2 f = forward(sight().yaw);
     int chosen = -1;
     bool inside = false;
     std::optional<sim::Vec2> door;

@@ -41,9 +41,9 @@ sim::Input Client::_controls() {
     in.walk = drop;
     in.mode = drop ? fire_mode : 0;
     in.manual = drop;
-    in.aim = drop ? sight.yaw : 99.0;
-    in.pitch = drop ? sight.pitch : 0.0;
-    sight.aiming = h.aiming;
+    in.aim = drop ? sight().yaw : 99.0;
+    in.pitch = drop ? sight().pitch : 0.0;
+    sight().aiming = h.aiming;
     return in;
 }
 
@@ -184,7 +184,7 @@ void Client::_action(const std::string& op, int index) {
         _send_input(true);
     } else if (op == "camera") {
         if (drop) {
-            sight.first_person = !sight.first_person;
+            sight().first_person = !sight().first_person;
             _play("change");
         }
     } else if (op == "capture") {
@@ -234,5 +234,5 @@ void Client::_look(sim::Vec2 delta) {
     if (state.id < 0 || size_t(state.id) >= state.cars.size()) return;
     const net::wire::CarView& c = state.cars[size_t(state.id)];
     if (c.z > 0.01 || c.out > 0.0) return;
-    sight.turn(delta, _host.window_size().y);
+    sight().turn({float(delta.x), float(delta.y)}, _host.window_size().y);
 }

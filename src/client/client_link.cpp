@@ -17,6 +17,7 @@ Effects Link::drop_socket() {
 
 Effects Link::connect_server() {
     Effects e = drop_socket();
+    e.attempt = true;
     if (config_.android_account) {
         backoff_ = 0.0;
         awaiting_account_ = true;

@@ -35,6 +35,7 @@ struct Toast {
 // What the glue does after a call, in this order: close, then connect / send / start.
 struct Effects {
     bool close = false;         // close and drop the socket
+    bool attempt = false;       // a new attempt: forget the last input packet, the timing window, the settle frames
     bool connect = false;       // make a new socket and connect it to the endpoint
     bool open_account = false;  // Android career: run the account's "open" request first
     bool send_hello = false;    // the hello text, then the control requests

@@ -53,6 +53,14 @@ std::vector<net::InventoryRow> inventory_rows(const nlohmann::json& list) {
 void Client::_apply(const client::Effects& e) {
     if (e.close && ws) ws->close(1000, "retry");
     if (e.close) ws.reset();
+    if (e.attempt) {
+        // Every attempt starts clean, whoever starts it (start-up, the back-off, «В сеть»): the
+        // first packet goes out at once, the first timing report leaves the outage out, and an
+        // on-foot player waits out the settle frames again.
+        _previous_input.clear();
+        frame_stats.reset();
+        airborne_frames = 0;
+    }
     if (e.drop_local) {
         _save_local();
         world.reset();
@@ -79,9 +87,6 @@ void Client::_apply(const client::Effects& e) {
 
 void Client::_connect_server() {
     if (test_drive) return;
-    _previous_input.clear();
-    frame_stats.reset();
-    airborne_frames = 0;
     _apply(link.connect_server());
 }
 
@@ -177,10 +182,10 @@ void Client::_network(double dt) {
             if (captured && _host.capture_mouse) _host.capture_mouse(false);
             captured = false;
             stage.reset_playback();
-            sight.reset();
+            sight().reset();
             if (drop) {
-                sight.yaw = -1.5707963267948966 - 0.32;
-                sight.pitch = -0.045;
+                sight().yaw = -1.5707963267948966 - 0.32;
+                sight().pitch = -0.045;
             }
             _play("change");
         }

@@ -34,6 +34,9 @@ void Client::_open_range(const std::vector<int>& demo) {
     if (tags.web) engine::page::hide_screen();
     hud._screen_slot.reset();
     stage.visible = false;
+    // The range's frames skip the feed that would hush the loop, so it stops here; the feed
+    // starts it again once the player drives out of the garage.
+    if (_own) _own->stop_engine();
 
     range_stage = std::make_unique<RangeStage>();
     range_stage->enter();

@@ -19,6 +19,7 @@
 #include "engine/canvas/font.h"
 #include "engine/gfx/renderer.h"
 #include "net/wire.h"
+#include "sim/fleet.h"
 #include "sim/seats.h"
 #include "ui/range_panel.h"
 #include "stage/view.h"
@@ -255,6 +256,64 @@ TEST_F(ClientTest, FallsBackToPracticeWithTheRightToast) {
     }
 }
 
+// Whoever starts a connection attempt (start-up, the back-off, the «В сеть» op from practice),
+// it forgets the last input packet, starts a new timing window and counts the settle frames
+// again, in the free game and in the career.
+TEST_F(ClientTest, EveryConnectionAttemptStartsClean) {
+    // What a run leaves behind: a packet sent, a timing window with a 500 ms gap, a settled walker.
+    auto dirty = [](Client& cl) {
+        cl._previous_input = {0x11, 0x22, 0x33};
+        cl.frame_stats.reset();
+        cl.frame_stats.sample(1000, true, 1);
+        cl.frame_stats.sample(1500, true, 1);
+        ASSERT_EQ(cl.frame_stats.max_frame_ms, 500);
+        cl.airborne_frames = 5;
+    };
+    enum class Path { start_up, back_off, go_online };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Path path;
+    };
+    const Case cases[] = {
+        {"free game, start-up", {}, Path::start_up},
+        {"free game, back-off", {}, Path::back_off},
+        {"free game, «В сеть»", {}, Path::go_online},
+        {"career, start-up", {"--career"}, Path::start_up},
+        {"career, back-off", {"--career"}, Path::back_off},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        urls.clear();
+        links.clear();
+        if (k.path == Path::start_up) {
+            dirty(make(k.args));
+            client->start();
+            ASSERT_EQ(urls.size(), 1u);
+        } else if (k.path == Path::back_off) {
+            ScriptedLink* link = joined(k.args);
+            link->st = net::LinkState::closed;
+            frames(1);  // the attempt ends; the next one waits out its back-off
+            ASSERT_GT(client->link.backoff(), 0.0);
+            dirty(*client);
+            for (int i = 0; i < 60 * 4 && urls.size() == 1; ++i) client->frame(FRAME);
+            ASSERT_EQ(urls.size(), 2u) << "the back-off started an attempt";
+        } else {
+            make(k.args).start();
+            for (int i = 0; i < 300 && !client->world; ++i) client->frame(FRAME);
+            ASSERT_TRUE(client->world);
+            const size_t tried = urls.size();
+            dirty(*client);
+            client->_action("online", -1);
+            ASSERT_EQ(urls.size(), tried + 1) << "«В сеть» started an attempt";
+        }
+        EXPECT_TRUE(client->_previous_input.empty()) << "the next packet goes out at once";
+        EXPECT_EQ(client->frame_stats.max_frame_ms, 0) << "the outage stays out of the next timing report";
+        EXPECT_EQ(client->airborne_frames, 0) << "a walker waits out the settle frames again";
+        client.reset();
+    }
+}
+
 TEST_F(ClientTest, ActionsWriteThePreferences) {
     {
         std::ofstream(dir / "video.cfg") << "[video]\nquality=9\nchase_zoom=-3\n[audio]\nvoices=false\n[extra]\nkeep=1\n";
@@ -430,6 +489,19 @@ TEST_F(ClientTest, HudFeedToastsAndHints) {
              EXPECT_EQ(cl.view.others[42].kind, cl.state.cars[42].kind);
              EXPECT_EQ(cl.view.others[42].pos, cl.state.cars[42].pos);
          }},
+        // The title: the fleet's for a fleet car, the vehicle catalogue's entry name for the rest.
+        {"the minibus's title",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.kind = 10; }}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.title, "Микроавтобус"); }},
+        {"the excavator's title",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.kind = 55; }}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.title, "Экскаватор"); }},
+        {"a fleet car's title",
+         {{0.0, [](net::wire::CarView& c, Client&) { c.kind = 4; }}},
+         "",
+         [](const Client& cl) { EXPECT_EQ(cl.view.title, sim::fleet::get_car(4).title); }},
         {"on foot at the valley's edge facing away",
          {{0.0,
            [](net::wire::CarView& c, Client& cl) {
@@ -437,7 +509,7 @@ TEST_F(ClientTest, HudFeedToastsAndHints) {
                c.walk = true;
                c.foot = {197.0, 0.0};
                c.z = 0.0;
-               cl.sight.yaw = -1.5707963267948966;  // facing +x, away from the centre
+               cl.sight().yaw = -1.5707963267948966;  // facing +x, away from the centre
            }}},
          "",
          [](const Client& cl) {
@@ -717,6 +789,41 @@ TEST_F(ClientTest, PageDemoOpensTheRangeWithItsChoices) {
     EXPECT_EQ(cl.range_panel->rank, 0);  // tier 0 without a rank: a novice
 }
 
+// The view op on foot flips the stage's own sight: the rig the stage places the camera with goes
+// first-person and back, and the look drags turn that same rig, whose angles are the aim sent.
+TEST_F(ClientTest, TheViewOpOnFootTurnsTheStagesView) {
+    Client& cl = make({"--solo", "--drop"});
+    cl.start();
+    ASSERT_TRUE(cl.drop);
+    // The drop glides down first; on the ground the sight places the camera.
+    for (int i = 0; i < 30 * 60 && stage->view_mode != 3; ++i) {
+        cl.fixed_step();
+        cl.frame(FRAME);
+    }
+    ASSERT_EQ(stage->view_mode, 3);
+    ASSERT_TRUE(stage->sight);
+    const figures::Sight& rig = *stage->sight;
+    ASSERT_FALSE(rig.close) << "over the shoulder to begin with";
+    cl._action("camera", -1);
+    EXPECT_TRUE(rig.first_person);
+    frames(2);
+    EXPECT_TRUE(rig.close);
+    EXPECT_TRUE(rig.visible) << "the first-person view model shows";
+    EXPECT_TRUE(cl.view.first_person) << "the HUD's caption reads the same flag";
+    cl._action("camera", -1);
+    EXPECT_FALSE(rig.first_person);
+    frames(2);
+    EXPECT_FALSE(rig.close);
+    EXPECT_FALSE(cl.view.first_person);
+
+    const double yaw = rig.yaw;
+    cl._look({120.0, 0.0});
+    EXPECT_LT(rig.yaw, yaw) << "a drag to the right turns the rig";
+    const sim::Input in = cl._controls();
+    EXPECT_EQ(in.aim, rig.yaw);
+    EXPECT_EQ(in.pitch, rig.pitch);
+}
+
 }  // namespace
 // The engine's mixer on the null sink, and the gunfire mixer on it with the generated clips.
 struct Sound {
@@ -780,6 +887,42 @@ TEST_F(ClientTest, OwnSoundsFollowTheCarRecord) {
     cl._hud(c, FRAME);
     EXPECT_TRUE(cl.own_sounds()->engine_loop().playing());
     EXPECT_NEAR(cl.own_sounds()->engine_loop().rate(), 0.68 + 0.026 * 20.0, 1e-5);
+    client.reset();  // before the mixer it plays on
+}
+
+// Opening the range stops the engine loop, from the garage and from a page demo, and the range's
+// frames do not start it again; once the range is closed the feed takes it up as before.
+TEST_F(ClientTest, TheRangeStopsTheEngineLoop) {
+    Sound sound;
+    mixer = &sound.mixer;
+    Client& cl = make({"--solo"});
+    cl.start();
+    cl.sound = true;
+    const engine::Voice& loop = cl.own_sounds()->engine_loop();
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "page demo" : "garage");
+        frames(3);
+        ASSERT_FALSE(cl.garage);
+        ASSERT_TRUE(loop.playing()) << "driving: the loop plays";
+        if (demo) {
+            cl._show_demo("24,0,5,1");
+        } else {
+            cl._action("toggle", -1);
+            frames(5);
+            ASSERT_TRUE(loop.playing()) << "the garage hushes the loop but lets it play";
+            cl._action("range", -1);
+        }
+        ASSERT_TRUE(cl.range_open());
+        EXPECT_FALSE(loop.playing());
+        frames(30);
+        EXPECT_FALSE(loop.playing()) << "the range's frames leave it stopped";
+        cl._close_range();
+        frames(2);
+        EXPECT_FALSE(loop.playing()) << "in the garage the feed does not start it";
+        cl._action("toggle", -1);
+        frames(1);
+        EXPECT_TRUE(loop.playing()) << "out of the garage it plays again";
+    }
     client.reset();  // before the mixer it plays on
 }
 
