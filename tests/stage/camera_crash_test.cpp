@@ -9,11 +9,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/gfx/gl_context.h"
+#include "engine/gfx/gl_renderer.h"
+#include "engine/gfx/image_write.h"
+#include "engine/gfx/render_target.h"
 #include "net/wire.h"
 #include "sim/room.h"
 #include "sim/section.h"
@@ -94,7 +100,9 @@ struct Crash {
 // One run of the own car from `start` (in the site's frame) along `dir` (likewise) at `speed` m/s
 // with the gas held; opened breaks the wall it comes at first. Where a neighbour stands in
 // the way of the run from the +y side (a row of houses), it comes from the -y side instead.
-Crash run(int site, sim::Vec2 start, sim::Vec2 dir, double speed, bool opened) {
+// seen, when given, is called after every drawn frame with its number.
+Crash run(int site, sim::Vec2 start, sim::Vec2 dir, double speed, bool opened, engine::Renderer* renderer = nullptr,
+          const std::function<void(int, View&)>& seen = {}) {
     sim::Room room;
     {
         const sim::Site& h = room.houses[size_t(site)];
@@ -130,7 +138,7 @@ Crash run(int site, sim::Vec2 start, sim::Vec2 dir, double speed, bool opened) {
     sim::Inputs inputs;
     inputs[0] = gas;
 
-    View stage(nullptr, KORVETH_ASSET_DIR);
+    View stage(renderer, KORVETH_ASSET_DIR);
     stage.resize(1280, 720);
     stage.enter();
     net::wire::SiteCache cache;
@@ -154,6 +162,7 @@ Crash run(int site, sim::Vec2 start, sim::Vec2 dir, double speed, bool opened) {
         out.collapsed = out.collapsed || !sites[size_t(site)].built;
         for (int k = 0; k < 4; ++k) {
             stage.draw_state(*state, FRAME, false, std::min(0.09, k * FRAME), -1);
+            if (seen) seen(4 * (tick / 2 - 1) + k, stage);
             const engine::Vec3 eye = stage.camera->transform.origin;
             const sim::Vec2 ground{eye.x, eye.z};
             const sim::Vec2 car = stage.cars.empty() || !stage.cars[0] ? state->cars[0].pos : stage.cars[0]->pos;
@@ -260,6 +269,42 @@ TEST(ChaseCrash, BrushingAWallMovesTheCameraWithinItsTravel) {
         }
     }
     EXPECT_GT(boxed, 10) << "only " << boxed << " runs brought the car into a camera box";
+}
+
+// Pictures of a square ram into a two-storey house and of a drive in through its broken wall, as
+// the chase camera sees them (build/test-output/stage_ram_*.png, stage_drive_in_*.png).
+TEST(ChaseCrash, RamPictures) {
+    auto gl = engine::GlContext::create_offscreen();
+    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    engine::GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    engine::RenderTarget target(640, 360);
+    ASSERT_TRUE(target.ok());
+    const std::string dir = KORVETH_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(dir);
+    const int site = buildings().at("two-storey house").front();
+    const double back = sim::section::half(sim::Room().houses[size_t(site)]).y;
+    struct Shot {
+        const char* name;
+        double speed;
+        bool opened;
+        std::map<int, std::string> frames;
+    };
+    const Shot shots[] = {{"ram", 26, false, {{24, "approach"}, {60, "wall"}, {160, "after"}}},
+                          {"drive_in", 12, true, {{90, "door"}, {150, "inside"}, {220, "on"}}}};
+    for (const Shot& shot : shots) {
+        int saved = 0;
+        const Crash r = run(site, {0, back + 20}, {0, -1}, shot.speed, shot.opened, &renderer, [&](int frame, View& stage) {
+            auto it = shot.frames.find(frame);
+            if (it == shot.frames.end()) return;
+            renderer.render_to(target, stage, *stage.camera);
+            const std::string name = dir + "/stage_" + shot.name + "_" + it->second + ".png";
+            saved += engine::image_write::write_png(name, target.read_pixels());
+        });
+        EXPECT_EQ(saved, int(shot.frames.size())) << shot.name;
+        for (const std::string& line : r.in_walls) ADD_FAILURE() << shot.name << ": " << line;
+        if (shot.opened) EXPECT_GT(r.inside_site, 0) << "the car never got in";
+    }
 }
 
 }  // namespace
