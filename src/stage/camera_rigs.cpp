@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "mesh/blend.h"
 #include "sim/fleet.h"
 #include "sim/kinds.h"
 #include "sim/seats.h"
+#include "sim/section.h"
+#include "town/block.h"
 
 namespace {
 
@@ -17,6 +21,10 @@ constexpr int TURRET_KIND = sim::kinds::TINY;
 constexpr double PORTRAIT = 1.15;
 // Below this angle the camera counts as on target: the turn limit then never divides by it.
 constexpr double MIN_ANGLE = 1e-4;
+// The walls' outer faces stand this far past their centre lines (walls 0.235 m thick).
+constexpr double WALL_SKIN = 0.1175;
+// How far over the top of the building below it the eye keeps.
+constexpr double ROOF_CLEARANCE = 0.5;
 
 double radians(double degrees) { return degrees * PI / 180.0; }
 // The fraction of the remaining distance a value moves at rate k in one frame.
@@ -284,13 +292,47 @@ void CameraRigs::_clearance(RigShot& shot, const RigPlace& at, const engine::Cam
         const Vec3 point = from + unit(step, {}) * float(travel);
         const sim::Vec2 offset = flat(point - anchor);
         const double allowed = arm.arm_length(a.pos, offset, houses, true, true);
-        const sim::Vec2 kept = shorten(offset, allowed);
-        // Nothing of the arm is left when the car stands in a building's box (driven in
-        // through broken walls): the eye is over the car then, and climbing there from the
-        // chase height would put it inside the walls and roof, so it takes its height at once.
-        const bool inside = !(allowed > 0.0) && offset.length() >= 0.001;
-        pos = anchor + ground(kept, inside ? pos.y : point.y);
+        if (walled_in(a.pos, houses)) {
+            // Driven in through broken walls: the eye stands over the car, and climbing there
+            // from the chase height would cross the walls and roof, so it takes its height at once.
+            pos = anchor + Vec3{0, pos.y, 0};
+        } else if (!(allowed > 0.0)) {
+            // The car brushes a wall, inside the box that pads it but outside the walls: the box
+            // tells nothing of where the walls are, so the eye keeps to its travel.
+            pos = point;
+        } else {
+            pos = anchor + ground(shorten(offset, allowed), point.y);
+        }
     }
+    pos.y = std::max(pos.y, float(roof_clearance(flat(pos), houses)));
+}
+
+bool CameraRigs::walled_in(sim::Vec2 at, const std::vector<sim::Site>& houses) {
+    return std::any_of(houses.begin(), houses.end(), [&](const sim::Site& h) { return sim::section::inside(h, at); });
+}
+
+double CameraRigs::roof_clearance(sim::Vec2 at, const std::vector<sim::Site>& houses) {
+    double least = 0.0;
+    for (const sim::Site& h : houses) {
+        if (!h.built || h.kind == "tree") continue;
+        const sim::Vec2 q = sim::section::local_point(h, at), half = sim::section::half(h);
+        if (std::fabs(q.x) < half.x + WALL_SKIN && std::fabs(q.y) < half.y + WALL_SKIN)
+            least = std::max(least, drawn_top(h) + ROOF_CLEARANCE);
+    }
+    return least;
+}
+
+double CameraRigs::drawn_top(const sim::Site& h) {
+    // The storeys are drawn to the same heights whatever the site's scale and look.
+    static std::map<std::string, double> tops;
+    auto it = tops.find(h.kind);
+    if (it == tops.end()) {
+        sim::Site one;
+        one.kind = h.kind;
+        const engine::Aabb& box = art::Block().make(one)->aabb();
+        it = tops.emplace(h.kind, box.empty ? 0.0 : double(box.max.y)).first;
+    }
+    return it->second + (h.upper ? sim::section::WALL_HEIGHT : 0.0);
 }
 
 void CameraRigs::_settle(engine::Camera& camera, RigShot shot, const RigPlace& at, const RigFrame& f) const {

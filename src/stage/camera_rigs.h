@@ -104,6 +104,13 @@ private:
     // eye travels at most so far a frame.
     void _clearance(RigShot& shot, const RigPlace& at, const engine::Camera& camera, const RigSubject& a,
                     const sim::Car& p, double dt, art::CameraArm& arm, const std::vector<sim::Site>& houses);
+    // Whether the ground point lies within the walls of a standing building.
+    static bool walled_in(sim::Vec2 at, const std::vector<sim::Site>& houses);
+    // The least height of an eye over the ground point: clear of the top of every standing
+    // building whose walls it is over, 0 over open ground.
+    static double roof_clearance(sim::Vec2 at, const std::vector<sim::Site>& houses);
+    // The highest point the town draws of a building, its upper storey included.
+    static double drawn_top(const sim::Site& h);
     // Moves the camera toward the shot: at once on a jump, else within the turn limit.
     void _settle(engine::Camera& camera, RigShot shot, const RigPlace& at, const RigFrame& f) const;
 };

@@ -10,6 +10,7 @@
 #include "vehicles/wreck_form.h"
 #include "engine/gfx/material.h"
 #include "engine/page/page.h"
+#include "engine/gfx/multi_mesh_node.h"
 #include "engine/gfx/primitives.h"
 #include "vehicles/garage.h"
 
@@ -135,18 +136,27 @@ void View::resize(int width, int height) {
 void View::prepare_combat_effects() {
     if (!camera || _warm_holder) return;
     // The wreck smoke, debris shade and tracer streak are drawn once under the holder, so the
-    // first wreck and shot find their materials ready. They stand just behind the eye, scaled
-    // down: their widened culling bounds still reach into the view, so each is drawn, while the
+    // first wreck and shot find their materials ready. Those effects draw instanced, so each
+    // piece comes as a batch of one instance, and once plainly as the fireball and shock ring
+    // draw: each draw compiles its program now. They stand just behind the eye, scaled down:
+    // their widened culling bounds still reach into the view, so each is drawn, while the
     // pixels fall behind the camera and show nothing.
     _warm_holder = camera->add<engine::Node>("EffectWarmUp");
     _warm_drawn = false;
     const auto& fx = art::wreck_form::effects();
     const std::pair<const char*, std::shared_ptr<engine::Mesh>> pieces[] = {
         {"Plume", fx.plume}, {"Shade", fx.shade}, {"Streak", figures::Tracers::_streak()}};
+    const engine::Transform place{engine::Basis::from_scale({WARM_SCALE, WARM_SCALE, WARM_SCALE}), {0, 0, WARM_BEHIND}};
     for (const auto& [name, mesh] : pieces) {
-        auto* node = _warm_holder->add<engine::MeshNode>(name, mesh);
-        node->transform = {engine::Basis::from_scale({WARM_SCALE, WARM_SCALE, WARM_SCALE}), {0, 0, WARM_BEHIND}};
+        auto batch = std::make_shared<engine::MultiMesh>();
+        batch->mesh = mesh;
+        batch->set_instance_count(1);
+        auto* node = _warm_holder->add<engine::MultiMeshNode>(std::string(name) + "Batch", batch);
+        node->transform = place;
         node->extra_cull_margin = WARM_MARGIN;
+        auto* plain = _warm_holder->add<engine::MeshNode>(name, mesh);
+        plain->transform = place;
+        plain->extra_cull_margin = WARM_MARGIN;
     }
 }
 

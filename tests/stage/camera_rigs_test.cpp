@@ -167,17 +167,41 @@ TEST(ChaseRig, WallCompressesThenOpens) {
     EXPECT_NEAR(r.rig._compression, 0.5 * std::exp(-0.4), 1e-6);
 }
 
-// A car inside a building's box (driven in through broken walls) leaves the arm nothing: the
-// camera stands over it at once at the climbed height, not at the chase height inside the walls.
-TEST(ChaseRig, CarInsideABuildingTakesTheClimbAtOnce) {
-    Rig r;
-    r.frame(0.02);
-    Walls inside;
-    inside.keep = 0;
-    inside.low_keep = 0;
-    r.frame(0.02, WIDE, false, &inside);
-    EXPECT_NEAR(r.rig._compression, 1.0, 1e-9);
-    expect_near(r.eye(), {0, 10.8f, 0}, 1e-3f, "over the car");
+// A car in a building's box leaves the arm nothing. Within the walls (driven in through broken
+// ones) the camera stands over it at once at the climbed height, and clear of the roof of a
+// building drawn higher than that; outside the walls (brushing past) it climbs at its travel.
+TEST(ChaseRig, CarInABuildingsBoxClimbsAtOnceOnlyWithinTheWalls) {
+    struct Case {
+        const char* name;
+        sim::Vec2 house;  // where the house stands; the car is at the origin
+        bool two_storey;
+        Vec3 eye;
+    };
+    // The first frame puts the eye at (0, 4.65, 9.1); the travel is 0.3 m at rest in 0.02 s, toward
+    // the eye over the car at 10.8 m. A two-storey house is drawn up to 11.045 m.
+    const Vec3 from{0, 4.65f, 9.1f}, over{0, 10.8f, 0};
+    const Vec3 travelled = from + (over - from).normalized() * 0.3f;
+    const Case cases[] = {
+        {"within a house's walls", {0.5, 1.0}, false, over},
+        {"within a two-storey house's walls", {0.5, 1.0}, true, {0, 11.045f + 0.5f, 0}},
+        {"brushing a house's wall", {4.6, 0}, false, travelled},
+        {"brushing a two-storey house's wall", {0, -4.3}, true, travelled},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        r.frame(0.02);
+        sim::Site h;
+        h.kind = "house";
+        h.pos = c.house;
+        if (c.two_storey) h.upper = 0;
+        r.houses = {h};
+        Walls boxed;
+        boxed.keep = 0;
+        boxed.low_keep = 0;
+        r.frame(0.02, WIDE, false, &boxed);
+        EXPECT_NEAR(r.rig._compression, 1.0, 1e-9) << c.name;
+        expect_near(r.eye(), c.eye, 2e-3f, c.name);
+    }
 }
 
 // Under a tree crown the camera drops to 2.85 m and swings to the open side.

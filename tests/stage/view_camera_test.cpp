@@ -12,9 +12,11 @@
 #include "engine/gfx/gl_context.h"
 #include "engine/gfx/gl_renderer.h"
 #include "engine/gfx/image_write.h"
+#include "engine/gfx/material.h"
 #include "engine/gfx/render_target.h"
 #include "kick_scene.h"
 #include "sim/map.h"
+#include "sim/modules.h"
 #include "stage/view.h"
 
 namespace {
@@ -146,6 +148,66 @@ TEST(StagePictures, DropAndBlast) {
         EXPECT_TRUE(engine::image_write::write_png(output("stage_blast_" + std::to_string(k) + ".png"),
                                                    frame.read_pixels()));
     }
+}
+
+// The combat-effect warm-up, made on the first world frame as the browser client makes it,
+// compiles every program the first combat frame needs: a rocket blast beside a car that is
+// wrecked by it (fireball, smoke, thrown parts and their shades) while a machine gun fires.
+// The programs are counted on a context of this test's own, so nothing drawn before counts.
+TEST(StageWarmUp, TheFirstBlastCompilesNothing) {
+    auto gl = engine::GlContext::create_offscreen();
+    if (!gl || !gl->make_current()) GTEST_SKIP() << "no GL ES 3.0 context here";
+    engine::GlRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    engine::RenderTarget target(kick_scene::WIDTH, kick_scene::HEIGHT);
+    ASSERT_TRUE(target.ok());
+
+    auto scene = kick_scene::build(renderer, KORVETH_ASSET_DIR, 6.0);
+    net::wire::FrameState& s = scene->state;
+    s.impacts.clear();
+    const net::wire::CarView& me = s.cars[0];
+    const sim::Vec2 forward{-std::sin(me.yaw), -std::cos(me.yaw)};
+    net::wire::CarView& other = s.cars[1];
+    other.park = false;
+    other.kind = 3;
+    other.pos = scene->blast.pos;
+    other.yaw = me.yaw;
+    View& v = *scene->stage;
+    auto draw = [&] {
+        v.draw_state(s, kick_scene::DT, false, 0.0, -1);
+        return renderer.render_to(target, v, *v.camera);
+    };
+    v.prepare_combat_effects();
+    draw();
+    // The pieces stand behind the eye: the warm frame shows nothing of them.
+    EXPECT_TRUE(engine::image_write::write_png(output("stage_warm_frame.png"), target.read_pixels()));
+    for (int k = 0; k < 3; ++k) draw();
+    ASSERT_EQ(v.camera->child("EffectWarmUp"), nullptr);
+
+    s.impacts.push_back(scene->blast);
+    other.core = 3;
+    other.mask = 0xff;
+    sim::Pulse shot;
+    shot.id = 9;
+    shot.owner = 1;
+    shot.module = sim::modules::RAPID;
+    shot.pos = me.pos + forward * 4.0;
+    shot.dir = forward * -1.0;
+    shot.z = 1.2;
+    s.shots.push_back(shot);
+    int compiled = 0, instanced_unlit = 0;
+    for (int k = 0; k < 6; ++k) {
+        compiled += draw().programs_compiled;
+        const engine::DrawList& list = renderer.draw_list();
+        for (const auto* items : {&list.opaque, &list.transparent})
+            for (const engine::DrawItem& it : *items)
+                instanced_unlit += it.instanced() && it.material->shading == engine::Shading::Unlit;
+        shot.pos = shot.pos - forward * 0.6;
+        s.shots[0] = shot;
+    }
+    EXPECT_GT(instanced_unlit, 0) << "the blast drew no instanced effect";
+    EXPECT_EQ(compiled, 0) << "the first blast frames compiled " << compiled << " programs";
+    EXPECT_TRUE(engine::image_write::write_png(output("stage_first_blast.png"), target.read_pixels()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/multi_mesh_node.h"
 #include "vehicles/kit.h"
 #include "sim/fleet.h"
 
@@ -329,8 +330,9 @@ TEST(ViewFrame, NewSlotAndEffectWarmUp) {
     EXPECT_NEAR(v.drawn_age, 0.05, 1e-12) << "restarted with the client's age";
 
     // The effect warm-up, made before the frame's draw as the client does: that frame draws each
-    // of its three meshes once, at a twentieth of their size a quarter metre behind the eye; the
-    // next frame draws none of them and the holder is gone.
+    // of its three meshes once plainly and once as a batch of one instance, at a twentieth of
+    // their size a quarter metre behind the eye; the next frame draws none of them and the holder
+    // is gone.
     v.prepare_combat_effects();
     const engine::Node* holder = v.camera->child("EffectWarmUp");
     ASSERT_NE(holder, nullptr);
@@ -347,10 +349,19 @@ TEST(ViewFrame, NewSlotAndEffectWarmUp) {
                 }
         return n;
     };
-    int surfaces = 0;
-    for (int i = 0; i < holder->child_count(); ++i)
-        surfaces += static_cast<const engine::MeshNode*>(holder->child_at(i))->mesh->surface_count();
-    EXPECT_EQ(holder->child_count(), 3);
+    int surfaces = 0, batches = 0;
+    for (int i = 0; i < holder->child_count(); ++i) {
+        const engine::Node* piece = holder->child_at(i);
+        if (const auto* batch = dynamic_cast<const engine::MultiMeshNode*>(piece)) {
+            EXPECT_EQ(batch->multimesh->instance_count(), 1) << batch->name;
+            surfaces += batch->multimesh->mesh->surface_count();
+            ++batches;
+        } else {
+            surfaces += static_cast<const engine::MeshNode*>(piece)->mesh->surface_count();
+        }
+    }
+    EXPECT_EQ(holder->child_count(), 6);
+    EXPECT_EQ(batches, 3);
     st.draw(other, 0.016);
     engine::Transform placed;
     EXPECT_EQ(warm_draws(&placed), surfaces);
