@@ -279,10 +279,12 @@ TEST_F(HttpServe, RequestsTheParserRefusesAreAnsweredWithWhy) {
 }
 
 TEST_F(HttpServe, IdleKeptConnectionsGiveWayToNewRequests) {
-    // One host keeps 64 connections between requests: only its share stays, its oldest
-    // closing for each newer one, and neither another host nor itself is turned away.
+    // One host keeps 64 connections between requests (as many as there are sessions): only its
+    // share stays, its oldest closing for each newer one, and neither another host nor itself
+    // is turned away.
+    const hf::Limits limits;
     std::vector<Peer> idle;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < limits.sessions; ++i) {
         idle.push_back(ask("127.0.0.1", KEPT));
         ASSERT_EQ(first_status(*idle.back()), OK) << i;
     }
@@ -293,21 +295,23 @@ TEST_F(HttpServe, IdleKeptConnectionsGiveWayToNewRequests) {
     EXPECT_EQ(first_status(*other), OK);
     idle.clear();
 
-    // Ten hosts hold 8 each, then one holds its 16: a full server closes the oldest waiting
-    // connection of the address that holds the most, not the oldest of all.
+    // Hosts holding 8 each, then one holding its share, fill the server: it closes the oldest
+    // waiting connection of the address that holds the most, not the oldest of all.
+    static_assert((hf::Limits{}.connections - hf::Limits{}.share) % 8 == 0 && hf::Limits{}.share > 8);
     std::vector<Peer> many;
-    for (int host = 2; host < 12; ++host)
+    const int small = (limits.connections - limits.share) / 8;
+    for (int host = 2; host < 2 + small; ++host)
         for (int i = 0; i < 8; ++i) {
             many.push_back(ask("127.0.0." + std::to_string(host), KEPT));
             ASSERT_EQ(first_status(*many.back()), OK);
         }
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < limits.share; ++i) {
         many.push_back(ask("127.0.0.1", KEPT));
         ASSERT_EQ(first_status(*many.back()), OK);
     }
-    auto newcomer = ask("127.0.0.20", KEPT);
+    auto newcomer = ask("127.0.0.200", KEPT);
     EXPECT_EQ(first_status(*newcomer), OK);
-    EXPECT_TRUE(closed(*many[80]));  // 127.0.0.1's first
+    EXPECT_TRUE(closed(*many[size_t(small * 8)]));  // 127.0.0.1's first
     EXPECT_FALSE(closed(*many[0], 0.1));
 }
 
@@ -340,18 +344,20 @@ TEST_F(HttpServe, SlowReadersAndRefusalsOfOneHostLeaveTheOthersServed) {
         // Refusals whose peers stay silent: each reads out the rest for a second.
         {"refusals", "GET / HTTP/x.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request", 0},
     };
+    const hf::Limits limits;
+    const int crowd_size = limits.sessions + 6;
     for (const Case& c : cases) {
         std::vector<Peer> crowd;
         int answered = 0, turned_away = 0;
-        for (int i = 0; i < 70; ++i) {
+        for (int i = 0; i < crowd_size; ++i) {
             crowd.push_back(ask("127.0.0.1", c.request, c.receive_buffer));
             const std::string got = first_status(*crowd.back());
             answered += got == c.status;
             turned_away += got == "HTTP/1.1 503 Service Unavailable";
         }
-        EXPECT_EQ(answered + turned_away, 70) << c.what;
+        EXPECT_EQ(answered + turned_away, crowd_size) << c.what;
         // A reader holds its share of the answers under way; a refusal being read out none.
-        EXPECT_EQ(answered, c.receive_buffer ? 16 : 70) << c.what;
+        EXPECT_EQ(answered, c.receive_buffer ? limits.share : crowd_size) << c.what;
         auto other = ask("127.0.0.2", "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         EXPECT_EQ(first_status(*other), OK) << c.what;
     }
