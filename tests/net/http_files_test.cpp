@@ -147,6 +147,12 @@ protected:
         }
         return false;
     }
+    // A file that takes long to read (sparse: no disk).
+    void write_big_file() {
+        std::ofstream big(root + "/big.data", std::ios::binary);
+        big.seekp(32 << 20);
+        big.put('x');
+    }
     static constexpr const char* KEPT = "GET /korveth.js HTTP/1.1\r\nHost: x\r\n\r\n";
     static constexpr const char* OK = "HTTP/1.1 200 OK";
     std::string get(const std::string& target, const std::string& method = "GET") {
@@ -315,23 +321,24 @@ TEST_F(HttpServe, IdleKeptConnectionsGiveWayToNewRequests) {
     EXPECT_FALSE(closed(*many[0], 0.1));
 }
 
-TEST_F(HttpServe, FileSocketsCountWithTheLinks) {
-    // A kept connection holds a descriptor as a link does, until it closes.
-    auto kept = ask("127.0.0.1", KEPT);
+TEST_F(HttpServe, AnswersUnderWayCountWithTheLinksSockets) {
+    // An answer under way holds its descriptor as a link does, until it closes; a kept
+    // connection between requests, which gives way to any request, is not counted.
+    write_big_file();
+    auto reader = ask("127.0.0.1", "GET /big.data HTTP/1.1\r\nHost: x\r\n\r\n", 4096);
+    ASSERT_EQ(first_status(*reader), OK);
+    EXPECT_EQ(listener->open_links(), 1u);
+    auto kept = ask("127.0.0.2", KEPT);
     ASSERT_EQ(first_status(*kept), OK);
     EXPECT_EQ(listener->open_links(), 1u);
-    kept.reset();
+    reader.reset();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (listener->open_links() != 0 && std::chrono::steady_clock::now() < until) poll();
     EXPECT_EQ(listener->open_links(), 0u);
 }
 
 TEST_F(HttpServe, SlowReadersAndRefusalsOfOneHostLeaveTheOthersServed) {
-    {
-        std::ofstream big(root + "/big.data", std::ios::binary);
-        big.seekp(32 << 20);  // sparse: no disk
-        big.put('x');
-    }
+    write_big_file();
     struct Case {
         const char* what;
         std::string request;

@@ -59,6 +59,11 @@ public:
     // What the connection is doing: only an answer under way counts as a session; a waiting
     // one gives way when a request needs room; a 503 is written and the connection closed.
     enum class Phase { answering, waiting, turning_away };
+    // A connection that cannot be taken back holds its descriptor as a link does, and is
+    // counted with them; a waiting one is not, as it goes whenever a request needs room (or
+    // within 5 s), and counting it would shut the gate on players while browsers keep their
+    // connections after a page load.
+    static bool counted(Phase phase) { return phase != Phase::waiting; }
 
     FileSession(std::shared_ptr<FileServer> server, tcp::socket socket, beast::flat_buffer buffer, std::string peer)
         : server_(std::move(server)), stream_(std::move(socket)), buffer_(std::move(buffer)), peer_(std::move(peer)) {
@@ -122,6 +127,11 @@ public:
     }
 
 private:
+    void enter(Phase phase) {
+        if (!closed_ && counted(phase) != counted(phase_)) server_->count(counted(phase) ? 1 : -1);
+        phase_ = phase;
+    }
+
     template <class Res>
     void headers(Res& res, std::string_view type) const {
         res.set(http::field::server, "korveth");
@@ -134,7 +144,7 @@ private:
     void plain(http::status status, unsigned version, bool head) {
         // After a refusal the rest of what the peer sent is not worth reading; a 503 is not
         // even worth that: it comes when there is no room, and the peer may try again.
-        if (status == http::status::service_unavailable) keep_ = false, phase_ = Phase::turning_away;
+        if (status == http::status::service_unavailable) keep_ = false, enter(Phase::turning_away);
         else if (status != http::status::not_found) keep_ = false, linger_ = true;
         http::response<http::string_body> res{status, version};
         headers(res, "text/plain; charset=utf-8");
@@ -168,7 +178,7 @@ private:
     }
 
     void read_next() {
-        phase_ = Phase::waiting;
+        enter(Phase::waiting);
         parser_.emplace();
         parser_->header_limit(uint32_t(server_->limits_.header_bytes));
         parser_->body_limit(0);
@@ -177,7 +187,7 @@ private:
         http::async_read(stream_, buffer_, *parser_, [self](beast::error_code ec, size_t) {
             if (self->closed_) return;
             const bool room = self->server_->may_answer(self->peer_);  // before this one counts
-            self->phase_ = Phase::answering;
+            self->enter(Phase::answering);
             if (ec && ec != http::error::body_limit) return self->refuse(ec);
             self->answer(self->parser_->get(), !room);
         });
@@ -186,7 +196,7 @@ private:
     // Closing with unread bytes would reset the connection, and the peer could lose the answer
     // with them: stop sending, read what is still coming for a moment, then close.
     void linger() {
-        phase_ = Phase::waiting;
+        enter(Phase::waiting);
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
         stream_.expires_after(LINGER);
@@ -221,16 +231,20 @@ int FileServer::sessions() const {
                              [](const FileSession* s) { return s->phase() == FileSession::Phase::answering; }));
 }
 
+void FileServer::count(int change) {
+    if (tally_) tally_->open = size_t(ptrdiff_t(tally_->open) + change);
+}
+
 void FileServer::hold(FileSession& session) {
     held_.push_back(&session);
-    if (tally_) ++tally_->open;
+    if (FileSession::counted(session.phase())) count(1);
 }
 
 void FileServer::release(FileSession& session) {
     const auto it = std::find(held_.begin(), held_.end(), &session);
     if (it == held_.end()) return;
     held_.erase(it);
-    if (tally_) --tally_->open;
+    if (FileSession::counted(session.phase())) count(-1);
 }
 
 bool FileServer::may_answer(const std::string& peer) const {

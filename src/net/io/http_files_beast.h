@@ -16,8 +16,8 @@ class FileSession;
 
 class FileServer : public std::enable_shared_from_this<FileServer> {
 public:
-    // `tally` counts the sockets held here with the listener's links: they hold descriptors as
-    // the links do.
+    // `tally` counts the listener's sockets: those held here are counted with them while they
+    // cannot be given up (an answer under way, a 503 going out).
     FileServer(std::string root_real, const http_files::Limits& limits, std::shared_ptr<SocketTally> tally = nullptr)
         : root_(std::move(root_real)), limits_(limits), tally_(std::move(tally)) {}
 
@@ -35,6 +35,7 @@ public:
 
 private:
     friend class FileSession;
+    void count(int change);  // in the tally
     void hold(FileSession& session);
     void release(FileSession& session);
     // Whether a connection of `peer` may be taken, once a waiting one has been closed for it
