@@ -30,8 +30,6 @@ public:
     const http_files::Limits& limits() const { return limits_; }
     // Responses under way.
     int sessions() const;
-    // Connections held, those between responses included.
-    size_t connections() const { return held_.size(); }
 
 private:
     friend class FileSession;
