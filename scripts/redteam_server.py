@@ -14,14 +14,22 @@ storage root of its own) and prints one line of figures:
              the server closes it
   root       a storage root (and a link to one) that belongs to another user, mode 0700: the
              server must refuse to start (needs root, for chown)
+  webfront   a server with --web: 64 kept connections from one host asking every 4 s, 70
+             readers that never read a large file, 300 trickling refusals: how often GET /
+             from another address is answered 200, and the placed players' snapshots
+  webfront_descriptors
+             1,500 trickling refusals against a server of 1,024 descriptors: its peak of
+             descriptors and how many newcomers from another address join
 
 Usage: scripts/redteam_server.py [--binary build/korveth] [scenario ...]
 """
 
 import argparse
 import base64
+import multiprocessing
 import os
 import re
+import resource
 import select
 import shutil
 import socket
@@ -93,11 +101,13 @@ def token(n):
 class Peer:
     """A WebSocket client written out by hand, so that it can misbehave."""
 
-    def __init__(self, port, receive_buffer=0):
+    def __init__(self, port, receive_buffer=0, source=None):
         self.sock = socket.socket()
         if receive_buffer:
             self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
         self.sock.settimeout(5)
+        if source:
+            self.sock.bind((source, 0))
         self.sock.connect((LOOPBACK, port))
         self.buf = b""
 
@@ -175,12 +185,12 @@ def input_packet():
     return bytes([0, 0, 0])
 
 
-def join(port, n, timeout=10.0, receive_buffer=0):
+def join(port, n, timeout=10.0, receive_buffer=0, source=None):
     """A placed player, or None when no join reply came within the time."""
     deadline = time.time() + timeout
     while time.time() < deadline:
         try:
-            p = Peer(port, receive_buffer)
+            p = Peer(port, receive_buffer, source)
             if not p.upgrade():
                 p.close()
                 time.sleep(0.05)
@@ -359,13 +369,254 @@ def root(binary):
     return ok
 
 
+WEB_HOST = "127.0.0.2"       # the honest page loads come from here
+NEWCOMER_HOST = "127.0.0.3"  # and the game's newcomers from here; the attacks from 127.0.0.1
+
+
+def web_folder():
+    """A folder to serve: a small page and a large (sparse) file."""
+    folder = tempfile.mkdtemp(prefix="korveth-redteam-web-")
+    with open(os.path.join(folder, "index.html"), "w") as f:
+        f.write("<!doctype html>page")
+    with open(os.path.join(folder, "big.data"), "wb") as f:
+        f.truncate(32 << 20)
+    return folder
+
+
+def page_status(port, source=WEB_HOST, timeout=5.0):
+    """The status code of GET / from `source`, or 0 when no answer came."""
+    try:
+        with socket.socket() as s:
+            s.bind((source, 0))
+            s.settimeout(timeout)
+            s.connect((LOOPBACK, port))
+            s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+            got = b""
+            while b"\r\n" not in got:
+                chunk = s.recv(4096)
+                if not chunk:
+                    break
+                got += chunk
+            m = re.match(rb"HTTP/1\.1 (\d+)", got)
+            return int(m.group(1)) if m else 0
+    except OSError:
+        return 0
+
+
+class Players:
+    """Placed players that keep sending input and count the snapshots they get."""
+
+    def __init__(self, port, count=2, source="127.0.0.4"):
+        self.peers = [p for p in (join(port, 7000 + i, source=source) for i in range(count)) if p]
+        self.snapshots = [0] * len(self.peers)
+        self.stop = threading.Event()
+        self.threads = [threading.Thread(target=self._play, args=(i,), daemon=True) for i in range(len(self.peers))]
+        self.t0 = time.time()
+        for t in self.threads:
+            t.start()
+
+    def _play(self, i):
+        p = self.peers[i]
+        last = 0.0
+        while not self.stop.is_set():
+            try:
+                if time.time() - last >= 0.1:
+                    p.send(input_packet())
+                    last = time.time()
+                f = p.frame(0.05)
+            except OSError:
+                return
+            if f is not None and f[0] == 0x2:
+                self.snapshots[i] += 1
+            if f is not None and f[0] == 0x8:
+                return
+
+    def rate(self):
+        """Stops them; the fewest snapshots a second any of them got, 0 when none was placed."""
+        self.stop.set()
+        for t in self.threads:
+            t.join()
+        lasted = time.time() - self.t0
+        for p in self.peers:
+            p.close()
+        return min(self.snapshots) / lasted if self.peers else 0.0
+
+
+class Crowd:
+    """Hostile connections from 127.0.0.1 on one epoll in a process of their own (so that this
+    one's descriptors stay few), each opened again when the server closes it. kind: "idle" (a
+    kept connection asking for the page every 4 s), "reader" (asks for the large file and never
+    reads), "trickle" (a refused request, then a byte every 0.25 s for as long as the server
+    takes them)."""
+
+    REQUESTS = {
+        "idle": b"GET / HTTP/1.1\r\nHost: x\r\n\r\n",
+        "reader": b"GET /big.data HTTP/1.1\r\nHost: x\r\n\r\n",
+        "trickle": b"GET / HTTP/x.1\r\nHost: x\r\n\r\n",
+    }
+
+    def __init__(self, port, kind, count):
+        self.port, self.kind, self.count = port, kind, count
+        fork = multiprocessing.get_context("fork")
+        self.opened = fork.Value("i", 0)
+        self.stop = fork.Event()
+        self.proc = fork.Process(target=self._run, daemon=True)
+        self.proc.start()
+
+    def _open(self, ep, socks):
+        s = socket.socket()
+        if self.kind == "reader":
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        s.setblocking(False)
+        s.bind(("127.0.0.1", 0))
+        try:
+            s.connect((LOOPBACK, self.port))
+        except BlockingIOError:
+            pass
+        except OSError:
+            s.close()
+            return
+        socks[s.fileno()] = [s, False, 0.0]  # socket, request sent, when it last sent
+        ep.register(s.fileno(), select.EPOLLOUT | select.EPOLLIN | select.EPOLLRDHUP)
+        self.opened.value += 1
+
+    def _close(self, ep, socks, fd):
+        s = socks.pop(fd)[0]
+        try:
+            ep.unregister(fd)
+        except OSError:
+            pass
+        s.close()
+
+    def _run(self):
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, self.count + 256)), hard))
+        ep = select.epoll()
+        socks = {}
+        every = 4.0 if self.kind == "idle" else 0.25
+        while not self.stop.is_set():
+            while len(socks) < self.count:
+                self._open(ep, socks)
+            now = time.time()
+            for fd, ev in ep.poll(0.05):
+                entry = socks.get(fd)
+                if entry is None:
+                    continue
+                s = entry[0]
+                try:
+                    if ev & select.EPOLLOUT and not entry[1]:
+                        s.send(self.REQUESTS[self.kind])
+                        entry[1], entry[2] = True, now
+                        ep.modify(fd, select.EPOLLIN | select.EPOLLRDHUP)
+                    gone = ev & (select.EPOLLHUP | select.EPOLLERR)
+                    if self.kind == "reader":
+                        gone = gone or ev & select.EPOLLRDHUP  # it never reads: the close is all it sees
+                    elif ev & select.EPOLLIN:
+                        if not s.recv(65536) and self.kind == "idle":
+                            gone = True
+                        elif self.kind == "trickle":
+                            ep.modify(fd, 0)  # the answer is in; it only sends from now on
+                    if gone:
+                        self._close(ep, socks, fd)
+                except OSError:
+                    self._close(ep, socks, fd)
+            if self.kind != "reader":
+                for fd, entry in list(socks.items()):
+                    if entry[1] and now - entry[2] >= every:
+                        try:
+                            entry[0].send(self.REQUESTS["idle"] if self.kind == "idle" else b"x")
+                            entry[2] = now
+                        except OSError:
+                            self._close(ep, socks, fd)
+        for fd in list(socks):
+            self._close(ep, socks, fd)
+        ep.close()
+
+    def end(self):
+        """Stops it; the connections it opened."""
+        self.stop.set()
+        self.proc.join()
+        return self.opened.value
+
+
+def webfront(binary, cases=(("idle", 64), ("reader", 70), ("trickle", 300)), tries=10):
+    """Each case: the crowd from 127.0.0.1 runs for 3 s, then GET / from another address is
+    tried `tries` times, 0.5 s apart, while two placed players count their snapshots."""
+    ok = True
+    folder = web_folder()
+    try:
+        for kind, count in cases:
+            srv = Server(binary, ["--web=" + folder])
+            assert srv.ready, "server did not start"
+            players = Players(srv.port)
+            crowd = Crowd(srv.port, kind, count)
+            time.sleep(3)
+            answers = []
+            for _ in range(tries):
+                answers.append(page_status(srv.port))
+                time.sleep(0.5)
+            opened = crowd.end()
+            rate = players.rate()
+            srv.stop()
+            served = answers.count(200)
+            print("webfront: %d %s connections from %s (%d opened): GET / from %s answered 200 in %d of %d "
+                  "tries (%s); placed players got %.1f snapshots a second" %
+                  (count, kind, "127.0.0.1", opened, WEB_HOST, served, tries,
+                   " ".join(str(a) for a in answers), rate))
+            ok = ok and served >= tries - 1 and rate >= 14.5
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return ok
+
+
+def webfront_descriptors(binary, count=1500, descriptors=1024, newcomers=10):
+    """1,500 trickling refusals from 127.0.0.1 against a server held to 1,024 descriptors: its
+    peak of descriptors, and how many newcomers from another address are placed (10 s each)."""
+    folder = web_folder()
+    srv = Server(binary, ["--web=" + folder])
+    assert srv.ready, "server did not start"
+    resource.prlimit(srv.proc.pid, resource.RLIMIT_NOFILE, (descriptors, descriptors))
+    players = Players(srv.port)
+    peak = [srv.descriptors()]
+    stop = threading.Event()
+
+    def sample():
+        while not stop.is_set():
+            peak[0] = max(peak[0], srv.descriptors())
+            time.sleep(0.05)
+
+    threading.Thread(target=sample, daemon=True).start()
+    crowd = Crowd(srv.port, "trickle", count)
+    time.sleep(3)
+    joined = []
+    for i in range(newcomers):
+        p = join(srv.port, 8000 + i, timeout=10, source=NEWCOMER_HOST)
+        if p:
+            joined.append(p)
+            p.send(input_packet())
+    opened = crowd.end()
+    stop.set()
+    rate = players.rate()
+    srv.stop()
+    for p in joined:
+        p.close()
+    shutil.rmtree(folder, ignore_errors=True)
+    free = 1.0 - peak[0] / descriptors
+    print("webfront descriptors: %d trickling refusals from 127.0.0.1 (%d opened) against %d descriptors: peak %d "
+          "(%.0f %% left), %d of %d newcomers from %s joined; placed players got %.1f snapshots a second" %
+          (count, opened, descriptors, peak[0], 100 * free, len(joined), newcomers, NEWCOMER_HOST, rate))
+    return free >= 0.2 and len(joined) >= newcomers - 1 and rate >= 14.5
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--binary", default=os.path.join(here, "..", "build", "korveth"))
-    ap.add_argument("scenario", nargs="*", default=["waves", "slowloris", "flood", "root"])
+    ap.add_argument("scenario", nargs="*",
+                    default=["waves", "slowloris", "flood", "root", "webfront", "webfront_descriptors"])
     args = ap.parse_args()
-    scenarios = {"waves": waves, "slowloris": slowloris, "flood": flood, "root": root}
+    scenarios = {"waves": waves, "slowloris": slowloris, "flood": flood, "root": root, "webfront": webfront,
+                 "webfront_descriptors": webfront_descriptors}
     failed = [name for name in args.scenario if not scenarios[name](args.binary)]
     if failed:
         print("FAILED: " + " ".join(failed))

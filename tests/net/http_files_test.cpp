@@ -109,12 +109,52 @@ protected:
         std::string answer;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (std::chrono::steady_clock::now() < until) {
-            listener->poll();
-            while (auto l = listener->accept({})) links.push_back(std::move(l));
+            poll();
             if (!c.read_some(answer, 1)) break;
         }
         return answer;
     }
+    void poll() {
+        listener->poll();
+        while (auto l = listener->accept({})) links.push_back(std::move(l));
+    }
+
+    // A peer that stays connected after its request from `source` (any 127.x.y.z), and the
+    // status line of its first answer, the listener polled meanwhile ("" when none came).
+    using Peer = std::unique_ptr<net::testing::RawClient>;
+    Peer ask(const std::string& source, const std::string& request, int receive_buffer = 0) {
+        auto c = std::make_unique<net::testing::RawClient>(listener->port(), source, receive_buffer);
+        EXPECT_TRUE(c->connected()) << source;
+        c->send_raw(request);
+        return c;
+    }
+    std::string first_status(net::testing::RawClient& c) {
+        std::string got;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (got.find("\r\n") == std::string::npos && std::chrono::steady_clock::now() < until) {
+            poll();
+            if (!c.read_some(got, 1)) break;
+        }
+        return status(got);
+    }
+    // Whether the server has closed `c`'s connection within `seconds`, polled meanwhile.
+    bool closed(net::testing::RawClient& c, double seconds = 0.5) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::string scrap;
+        while (std::chrono::steady_clock::now() < until) {
+            poll();
+            if (!c.read_some(scrap, 1)) return true;
+        }
+        return false;
+    }
+    // A file that takes long to read (sparse: no disk).
+    void write_big_file() {
+        std::ofstream big(root + "/big.data", std::ios::binary);
+        big.seekp(32 << 20);
+        big.put('x');
+    }
+    static constexpr const char* KEPT = "GET /korveth.js HTTP/1.1\r\nHost: x\r\n\r\n";
+    static constexpr const char* OK = "HTTP/1.1 200 OK";
     std::string get(const std::string& target, const std::string& method = "GET") {
         return fetch(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     }
@@ -241,6 +281,92 @@ TEST_F(HttpServe, RequestsTheParserRefusesAreAnsweredWithWhy) {
         const std::string kept = fetch("GET /korveth.js HTTP/1.1\r\nHost: x\r\n\r\n" + c.request);
         EXPECT_EQ(kept.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << c.what;
         EXPECT_NE(kept.find("var Module;" + c.status + "\r\n"), std::string::npos) << c.what << ": " << kept;
+    }
+}
+
+TEST_F(HttpServe, IdleKeptConnectionsGiveWayToNewRequests) {
+    // One host keeps 64 connections between requests (as many as there are sessions): only its
+    // share stays, its oldest closing for each newer one, and neither another host nor itself
+    // is turned away.
+    const hf::Limits limits;
+    std::vector<Peer> idle;
+    for (int i = 0; i < limits.sessions; ++i) {
+        idle.push_back(ask("127.0.0.1", KEPT));
+        ASSERT_EQ(first_status(*idle.back()), OK) << i;
+    }
+    EXPECT_TRUE(closed(*idle.front()));
+    EXPECT_FALSE(closed(*idle.back(), 0.1));
+    EXPECT_EQ(status(get("/")), OK);
+    auto other = ask("127.0.0.2", "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(first_status(*other), OK);
+    idle.clear();
+
+    // Hosts holding 8 each, then one holding its share, fill the server: it closes the oldest
+    // waiting connection of the address that holds the most, not the oldest of all.
+    static_assert((hf::Limits{}.connections - hf::Limits{}.share) % 8 == 0 && hf::Limits{}.share > 8);
+    std::vector<Peer> many;
+    const int small = (limits.connections - limits.share) / 8;
+    for (int host = 2; host < 2 + small; ++host)
+        for (int i = 0; i < 8; ++i) {
+            many.push_back(ask("127.0.0." + std::to_string(host), KEPT));
+            ASSERT_EQ(first_status(*many.back()), OK);
+        }
+    for (int i = 0; i < limits.share; ++i) {
+        many.push_back(ask("127.0.0.1", KEPT));
+        ASSERT_EQ(first_status(*many.back()), OK);
+    }
+    auto newcomer = ask("127.0.0.200", KEPT);
+    EXPECT_EQ(first_status(*newcomer), OK);
+    EXPECT_TRUE(closed(*many[size_t(small * 8)]));  // 127.0.0.1's first
+    EXPECT_FALSE(closed(*many[0], 0.1));
+}
+
+TEST_F(HttpServe, AnswersUnderWayCountWithTheLinksSockets) {
+    // An answer under way holds its descriptor as a link does, until it closes; a kept
+    // connection between requests, which gives way to any request, is not counted.
+    write_big_file();
+    auto reader = ask("127.0.0.1", "GET /big.data HTTP/1.1\r\nHost: x\r\n\r\n", 4096);
+    ASSERT_EQ(first_status(*reader), OK);
+    EXPECT_EQ(listener->open_links(), 1u);
+    auto kept = ask("127.0.0.2", KEPT);
+    ASSERT_EQ(first_status(*kept), OK);
+    EXPECT_EQ(listener->open_links(), 1u);
+    reader.reset();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (listener->open_links() != 0 && std::chrono::steady_clock::now() < until) poll();
+    EXPECT_EQ(listener->open_links(), 0u);
+}
+
+TEST_F(HttpServe, SlowReadersAndRefusalsOfOneHostLeaveTheOthersServed) {
+    write_big_file();
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* status;  // what the host's first requests get
+        int receive_buffer;
+    };
+    const Case cases[] = {
+        // Readers that never read a large file: their answers stay under way.
+        {"never-reading readers", "GET /big.data HTTP/1.1\r\nHost: x\r\n\r\n", OK, 4096},
+        // Refusals whose peers stay silent: each reads out the rest for a second.
+        {"refusals", "GET / HTTP/x.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request", 0},
+    };
+    const hf::Limits limits;
+    const int crowd_size = limits.sessions + 6;
+    for (const Case& c : cases) {
+        std::vector<Peer> crowd;
+        int answered = 0, turned_away = 0;
+        for (int i = 0; i < crowd_size; ++i) {
+            crowd.push_back(ask("127.0.0.1", c.request, c.receive_buffer));
+            const std::string got = first_status(*crowd.back());
+            answered += got == c.status;
+            turned_away += got == "HTTP/1.1 503 Service Unavailable";
+        }
+        EXPECT_EQ(answered + turned_away, crowd_size) << c.what;
+        // A reader holds its share of the answers under way; a refusal being read out none.
+        EXPECT_EQ(answered, c.receive_buffer ? limits.share : crowd_size) << c.what;
+        auto other = ask("127.0.0.2", "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(first_status(*other), OK) << c.what;
     }
 }
 

@@ -15,6 +15,11 @@ struct Limits {
     size_t header_bytes = 8192;         // a request whose header is longer is cut off
     double seconds = 60;                // a whole response must be written within this
     int sessions = 64;                  // responses under way at once; more get 503
+    // Connections held at once, those waiting for their next request (or reading out the rest
+    // after a refusal) included: each holds a descriptor. A request that finds them all held
+    // closes a waiting one; with none waiting it gets 503.
+    int connections = 96;
+    int share = 16;  // of the sessions and of the connections, what one peer address may hold
 };
 
 // The longest request target taken, in bytes.

@@ -4,6 +4,7 @@
 #define BOOST_BEAST_FILE_BUFFER_SIZE 65536
 #include "net/io/http_files_beast.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -55,11 +56,23 @@ public:
     static constexpr auto LINGER = std::chrono::seconds(1);
     static constexpr size_t LINGER_BYTES = 64 << 10;
 
-    FileSession(std::shared_ptr<FileServer> server, tcp::socket socket, beast::flat_buffer buffer)
-        : server_(std::move(server)), stream_(std::move(socket)), buffer_(std::move(buffer)) {
-        ++server_->sessions_;
+    // What the connection is doing: only an answer under way counts as a session; a waiting
+    // one gives way when a request needs room; a 503 is written and the connection closed.
+    enum class Phase { answering, waiting, turning_away };
+    // A connection that cannot be taken back holds its descriptor as a link does, and is
+    // counted with them; a waiting one is not, as it goes whenever a request needs room (or
+    // within 5 s), and counting it would shut the gate on players while browsers keep their
+    // connections after a page load.
+    static bool counted(Phase phase) { return phase != Phase::waiting; }
+
+    FileSession(std::shared_ptr<FileServer> server, tcp::socket socket, beast::flat_buffer buffer, std::string peer)
+        : server_(std::move(server)), stream_(std::move(socket)), buffer_(std::move(buffer)), peer_(std::move(peer)) {
+        server_->hold(*this);
     }
-    ~FileSession() { --server_->sessions_; }
+    ~FileSession() { close(); }
+
+    const std::string& peer() const { return peer_; }
+    Phase phase() const { return phase_; }
 
     void answer(const http::request<http::empty_body>& req, bool too_many) {
         const unsigned version = req.version() == 10 ? 10 : 11;
@@ -99,10 +112,26 @@ public:
         const auto read = buffer_.data();
         if (const auto status = refusal(ec, {static_cast<const char*>(read.data()), read.size()}))
             return plain(*status, 11, false);
-        finish();
+        close();
+    }
+
+    // Closes the socket (its descriptor goes at once) and lets the server forget it; the
+    // handlers still pending end with it.
+    void close() {
+        if (closed_) return;
+        closed_ = true;
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.close();
+        server_->release(*this);
     }
 
 private:
+    void enter(Phase phase) {
+        if (!closed_ && counted(phase) != counted(phase_)) server_->count(counted(phase) ? 1 : -1);
+        phase_ = phase;
+    }
+
     template <class Res>
     void headers(Res& res, std::string_view type) const {
         res.set(http::field::server, "korveth");
@@ -113,8 +142,10 @@ private:
     }
 
     void plain(http::status status, unsigned version, bool head) {
-        // After a refusal the rest of what the peer sent is not worth reading.
-        if (status != http::status::not_found) keep_ = false, linger_ = true;
+        // After a refusal the rest of what the peer sent is not worth reading; a 503 is not
+        // even worth that: it comes when there is no room, and the peer may try again.
+        if (status == http::status::service_unavailable) keep_ = false, enter(Phase::turning_away);
+        else if (status != http::status::not_found) keep_ = false, linger_ = true;
         http::response<http::string_body> res{status, version};
         headers(res, "text/plain; charset=utf-8");
         if (status == http::status::method_not_allowed) res.set(http::field::allow, "GET, HEAD");
@@ -131,32 +162,41 @@ private:
     template <class Res>
     void send(Res res) {
         auto held = std::make_shared<Res>(std::move(res));
-        // The whole answer has one deadline, so a peer that reads slowly cannot hold it.
-        stream_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(server_->limits_.seconds)));
+        // The whole answer has one deadline, so a peer that reads slowly cannot hold it; a few
+        // bytes of 503 get no more than the read-out of a refusal.
+        if (phase_ == Phase::turning_away) stream_.expires_after(LINGER);
+        else
+            stream_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(server_->limits_.seconds)));
         auto self = shared_from_this();
         http::async_write(stream_, *held, [self, held](beast::error_code ec, size_t) {
+            if (self->closed_) return;
             if (!ec && self->keep_) return self->read_next();
             if (!ec && self->linger_) return self->linger();
-            self->finish();
+            self->close();
         });
     }
 
     void read_next() {
+        enter(Phase::waiting);
         parser_.emplace();
         parser_->header_limit(uint32_t(server_->limits_.header_bytes));
         parser_->body_limit(0);
         stream_.expires_after(IDLE);
         auto self = shared_from_this();
         http::async_read(stream_, buffer_, *parser_, [self](beast::error_code ec, size_t) {
+            if (self->closed_) return;
+            const bool room = self->server_->may_answer(self->peer_);  // before this one counts
+            self->enter(Phase::answering);
             if (ec && ec != http::error::body_limit) return self->refuse(ec);
-            self->answer(self->parser_->get(), false);
+            self->answer(self->parser_->get(), !room);
         });
     }
 
     // Closing with unread bytes would reset the connection, and the peer could lose the answer
     // with them: stop sending, read what is still coming for a moment, then close.
     void linger() {
+        enter(Phase::waiting);
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
         stream_.expires_after(LINGER);
@@ -165,35 +205,95 @@ private:
     void drain() {
         auto self = shared_from_this();
         stream_.async_read_some(asio::buffer(scrap_), [self](beast::error_code ec, size_t n) {
+            if (self->closed_) return;
             self->drained_ += n;
-            if (ec || self->drained_ > LINGER_BYTES) return self->stream_.close();
+            if (ec || self->drained_ > LINGER_BYTES) return self->close();
             self->drain();
         });
-    }
-
-    void finish() {
-        beast::error_code ec;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-        stream_.close();
     }
 
     std::shared_ptr<FileServer> server_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;  // what the peer sent past the request being answered
+    std::string peer_;           // its address
     std::optional<http::request_parser<http::empty_body>> parser_;
+    Phase phase_ = Phase::answering;
     bool keep_ = false;
     bool linger_ = false;  // the answer was a refusal: read out the rest before closing
+    bool closed_ = false;
     int served_ = 0;
     std::array<char, 4096> scrap_{};
     size_t drained_ = 0;
 };
 
+int FileServer::sessions() const {
+    return int(std::count_if(held_.begin(), held_.end(),
+                             [](const FileSession* s) { return s->phase() == FileSession::Phase::answering; }));
+}
+
+void FileServer::count(int change) {
+    if (tally_) tally_->open = size_t(ptrdiff_t(tally_->open) + change);
+}
+
+void FileServer::hold(FileSession& session) {
+    held_.push_back(&session);
+    if (FileSession::counted(session.phase())) count(1);
+}
+
+void FileServer::release(FileSession& session) {
+    const auto it = std::find(held_.begin(), held_.end(), &session);
+    if (it == held_.end()) return;
+    held_.erase(it);
+    if (FileSession::counted(session.phase())) count(-1);
+}
+
+bool FileServer::may_answer(const std::string& peer) const {
+    int all = 0, of_peer = 0;
+    for (const FileSession* s : held_) {
+        if (s->phase() != FileSession::Phase::answering) continue;
+        ++all;
+        if (s->peer() == peer) ++of_peer;
+    }
+    return all < limits_.sessions && of_peer < limits_.share;
+}
+
+bool FileServer::make_room(const std::string& peer) {
+    // An address at its share gives up one of its own; a full server one of the address that
+    // holds the most, so that a host keeping many idle cannot keep the others out.
+    const auto of_peer = std::count_if(held_.begin(), held_.end(), [&](const FileSession* s) { return s->peer() == peer; });
+    if (of_peer >= limits_.share) return close_waiting(&peer);
+    if (held_.size() >= size_t(limits_.connections)) return close_waiting(nullptr);
+    return true;
+}
+
+bool FileServer::close_waiting(const std::string* peer) {
+    FileSession* victim = nullptr;
+    long most = 0;
+    for (FileSession* s : held_) {  // oldest first
+        if (s->phase() != FileSession::Phase::waiting) continue;
+        if (peer) {
+            if (s->peer() != *peer) continue;
+            victim = s;
+            break;
+        }
+        const auto held = std::count_if(held_.begin(), held_.end(), [&](const FileSession* o) { return o->peer() == s->peer(); });
+        if (held > most) most = held, victim = s;
+    }
+    if (!victim) return false;
+    victim->close();
+    return true;
+}
+
 void FileServer::serve(tcp::socket socket, http::request<http::empty_body> request, beast::flat_buffer buffer,
                        beast::error_code refused) {
-    const bool too_many = sessions_ >= limits_.sessions;
-    auto session = std::make_shared<FileSession>(shared_from_this(), std::move(socket), std::move(buffer));
-    if (refused) return session->refuse(refused);
-    session->answer(request, too_many);
+    beast::error_code ec;
+    const auto ep = socket.remote_endpoint(ec);
+    std::string peer = ec ? std::string() : address_text(ep);
+    const bool room = make_room(peer);
+    const bool answer = room && may_answer(peer);
+    auto session = std::make_shared<FileSession>(shared_from_this(), std::move(socket), std::move(buffer), std::move(peer));
+    if (refused && room) return session->refuse(refused);
+    session->answer(request, !answer);
 }
 
 }  // namespace net::beast_link

@@ -62,7 +62,7 @@ public:
             error = "cannot serve files from " + folder + ": no readable folder";
             return false;
         }
-        files_ = std::make_shared<FileServer>(*root, http_files::Limits{});
+        files_ = std::make_shared<FileServer>(*root, http_files::Limits{}, tally_);
         return true;
     }
 
