@@ -276,7 +276,8 @@ TEST(BeastSocket, AClosingLinkWhosePeerNeverReadsIsCutWithinItsCloseTime) {
     EXPECT_EQ(l->open_links(), 0u) << "a cut link holds no descriptor";
     server.reset();
     std::string got;
-    while (mute.read_some(got, 200)) {}
+    for (int i = 0; i < 10 && mute.read_some(got, 100);) ++i;  // until the server's end is gone
+    EXPECT_FALSE(mute.read_some(got, 0)) << "the connection is closed";
     ASSERT_GE(got.size(), 4u);
     EXPECT_EQ(got.substr(0, 4), (std::string{char(0x88), 2, char(1013 >> 8), char(1013 & 0xff)}));
 }
