@@ -10,8 +10,18 @@ storage root of its own) and prints one line of figures:
   slowloris  40 connections from 127.0.0.1 that dribble an HTTP header and are opened again
              whenever closed, while 24 newcomers from the same address try to join: how many
              are placed within 10 s, and the ABUSE lines per peer and interval
+  slowloris300  the same with 300 sockets, while 35 newcomers from other addresses try
+  burst      200 players from one address at once, each with its hello as soon as its upgrade
+             is answered, and 240 from 127.0.0.1 at 50 connections a second: how many placed
+  silent     newcomers whose hello comes 150 ms after their upgrade, while one address opens
+             400 connections a second that upgrade and stay silent, or 40 addresses 10 a second
+             each, on --rooms=1 and --rooms=20: how many of 48 join within 10 s, and whether
+             any of them was named in an ABUSE line
+  career     --career --rooms=5: the private worlds 5 players from 127.0.0.1 get, and 5 from
+             the host's own non-loopback address (the server bound to 0.0.0.0)
   flood      a placed player sending input packets at 300 and 400 a second: how long until
              the server closes it
+
   root       a storage root (and a link to one) that belongs to another user, mode 0700: the
              server must refuse to start (needs root, for chown)
   webfront   a server with --web: 64 kept connections from one host asking every 4 s, 70
@@ -21,11 +31,16 @@ storage root of its own) and prints one line of figures:
              1,500 trickling refusals against a server of 1,024 descriptors: its peak of
              descriptors and how many newcomers from another address join
 
+Every scenario but career, flood and root keeps two placed players reading throughout and checks
+that they get 15 snapshots a second (a private career world that has not started sends less).
+
 Usage: scripts/redteam_server.py [--binary build/korveth] [scenario ...]
+(--binary build-asan/korveth: the sanitizer build, which stands in for a busy host)
 """
 
 import argparse
 import base64
+import collections
 import multiprocessing
 import os
 import re
@@ -52,11 +67,11 @@ def free_port():
 class Server:
     """One server process; its standard error is collected line by line."""
 
-    def __init__(self, binary, args=(), data=None):
+    def __init__(self, binary, args=(), data=None, bind=LOOPBACK):
         self.port = free_port()
         self.own_data = data is None
         self.data = data or tempfile.mkdtemp(prefix="korveth-redteam-")
-        cmd = [binary, "--server", "--bind=" + LOOPBACK, "--port=%d" % self.port, "--data=" + self.data] + list(args)
+        cmd = [binary, "--server", "--bind=" + bind, "--port=%d" % self.port, "--data=" + self.data] + list(args)
         self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.err = []
         self.ready = False
@@ -94,6 +109,14 @@ class Server:
             shutil.rmtree(self.data, ignore_errors=True)
 
 
+def readable(sock, timeout):
+    """Whether the socket has something to read (or has closed) within the time; poll, not
+    select, as a scenario may hold more than a thousand descriptors."""
+    poller = select.poll()
+    poller.register(sock, select.POLLIN)
+    return bool(poller.poll(max(0.0, timeout) * 1000))
+
+
 def token(n):
     return "%032x" % ((n * 2654435761) & ((1 << 128) - 1))
 
@@ -101,14 +124,19 @@ def token(n):
 class Peer:
     """A WebSocket client written out by hand, so that it can misbehave."""
 
-    def __init__(self, port, receive_buffer=0, source=None):
+    def __init__(self, port, receive_buffer=0, source=None, host=LOOPBACK):
         self.sock = socket.socket()
-        if receive_buffer:
-            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
-        self.sock.settimeout(5)
-        if source:
-            self.sock.bind((source, 0))
-        self.sock.connect((LOOPBACK, port))
+        self.closed = False
+        try:
+            if receive_buffer:
+                self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+            if source:
+                self.sock.bind((source, 0))
+            self.sock.settimeout(5)
+            self.sock.connect((host, port))
+        except OSError:
+            self.sock.close()
+            raise
         self.buf = b""
 
     def upgrade(self, path="/"):
@@ -162,14 +190,14 @@ class Peer:
             left = deadline - time.time()
             if left <= 0:
                 return None
-            ready, _, _ = select.select([self.sock], [], [], left)
-            if not ready:
+            if not readable(self.sock, left):
                 return None
             try:
                 chunk = self.sock.recv(65536)
             except OSError:
-                return None
+                chunk = b""
             if not chunk:
+                self.closed = True
                 return None
             self.buf += chunk
 
@@ -185,29 +213,86 @@ def input_packet():
     return bytes([0, 0, 0])
 
 
-def join(port, n, timeout=10.0, receive_buffer=0, source=None):
-    """A placed player, or None when no join reply came within the time."""
+def attempt(port, n, deadline, receive_buffer=0, hello_delay=0.0, source=None, host=LOOPBACK, hello=None):
+    """One connection's try: the placed player, or None (closed, refused or out of time)."""
+    try:
+        p = Peer(port, receive_buffer, source, host)
+    except OSError:
+        return None
+    try:
+        if not p.upgrade():
+            p.close()
+            return None
+        if hello_delay:
+            time.sleep(hello_delay)
+        p.send(hello or token(n), text=True)
+        while time.time() < deadline:
+            f = p.frame(deadline - time.time())
+            if f is None:
+                break
+            if f[0] == 0x1 and b'"room"' in f[1]:
+                return p
+            if f[0] == 0x8:
+                break
+    except OSError:
+        pass
+    p.close()
+    return None
+
+
+def join(port, n, timeout=10.0, receive_buffer=0, hello_delay=0.0, source=None, host=LOOPBACK):
+    """A placed player, or None when no join reply came within the time; a try that fails
+    is made again, as the client does."""
     deadline = time.time() + timeout
     while time.time() < deadline:
-        try:
-            p = Peer(port, receive_buffer, source)
-            if not p.upgrade():
-                p.close()
-                time.sleep(0.05)
-                continue
-            p.send(token(n), text=True)
-            while time.time() < deadline:
-                f = p.frame(deadline - time.time())
-                if f is None:
-                    break
-                if f[0] == 0x1 and b'"room"' in f[1]:
-                    return p
-                if f[0] == 0x8:
-                    break
-            p.close()
-        except OSError:
-            time.sleep(0.05)
+        p = attempt(port, n, deadline, receive_buffer, hello_delay, source, host)
+        if p:
+            return p
+        time.sleep(0.05)
     return None
+
+
+class Watcher:
+    """Placed players that read everything and send an input packet five times a second:
+    the fewest snapshots a second any of them got while it watched."""
+
+    def __init__(self, port, count=2, first=90000, players=None):
+        self.players = players if players is not None else [join(port, first + i) for i in range(count)]
+        self.counts = [0] * len(self.players)
+        self.stop = threading.Event()
+        self.t0 = time.time()
+        self.threads = [threading.Thread(target=self._watch, args=(i,), daemon=True) for i in range(len(self.players))]
+        for t in self.threads:
+            t.start()
+
+    def _watch(self, i):
+        p = self.players[i]
+        last = 0.0
+        while p and not p.closed and not self.stop.is_set():
+            f = p.frame(0.05)
+            if f is not None and f[0] == 0x2:
+                self.counts[i] += 1
+            if time.time() - last >= 0.2:
+                try:
+                    p.send(input_packet())
+                except OSError:
+                    return
+                last = time.time()
+
+    def finish(self):
+        self.stop.set()
+        for t in self.threads:
+            t.join()
+        seconds = max(time.time() - self.t0, 1e-3)
+        for p in self.players:
+            if p:
+                p.close()
+        if not self.players or any(p is None or p.closed for p in self.players):
+            return 0.0
+        return min(c / seconds for c in self.counts)
+
+
+SNAPSHOTS = 14.5  # of the 15 a second a placed player gets
 
 
 def link_limit(rooms):
@@ -250,9 +335,10 @@ def waves(binary, count=3, size=60, rooms=5):
     return peak <= base + link_limit(rooms) + 8
 
 
-def slowloris(binary, attackers=40, newcomers=24):
+def slowloris(binary, attackers=40, newcomers=24, newcomer_sources=None, needed=None):
     srv = Server(binary)
     assert srv.ready, "server did not start"
+    watch = Watcher(srv.port)
     stop = threading.Event()
     opened = [0]
 
@@ -264,8 +350,7 @@ def slowloris(binary, attackers=40, newcomers=24):
                 s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n")
                 while not stop.is_set():
                     s.sendall(b"X-a: b\r\n")
-                    ready, _, _ = select.select([s], [], [], 1.0)
-                    if ready and not s.recv(4096):
+                    if readable(s, 1.0) and not s.recv(4096):
                         break
             except OSError:
                 pass
@@ -284,7 +369,7 @@ def slowloris(binary, attackers=40, newcomers=24):
     players = []
     for i in range(newcomers):
         start = time.time()
-        p = join(srv.port, 5000 + i, timeout=10)
+        p = join(srv.port, 5000 + i, timeout=10, source=newcomer_sources[i] if newcomer_sources else None)
         if p:
             joined += 1
             players.append(p)
@@ -292,6 +377,7 @@ def slowloris(binary, attackers=40, newcomers=24):
         time.sleep(max(0.0, 0.3 - (time.time() - start)))
     stop.set()
     lasted = time.time() - t0
+    rate = watch.finish()
     time.sleep(0.5)
     lines = [(t, l) for t, l in srv.err if l.startswith("ABUSE ")]
     srv.stop()
@@ -306,10 +392,202 @@ def slowloris(binary, attackers=40, newcomers=24):
         for i, t in enumerate(times):
             worst = max(worst, sum(1 for u in times[i:] if u - t < 10.0))
     counted = sum(int(m.group(1)) for _, l in lines for m in [re.search(r"count=(\d+)", l)] if m)
-    print("slowloris: %d reconnecting sockets from %s (%d connections in all), %d of %d newcomers from the "
-          "same address joined within 10 s each (%.0f s); %d ABUSE lines standing for %d closings, at most %d "
-          "per peer in 10 s" % (attackers, LOOPBACK, opened[0], joined, newcomers, lasted, len(lines), counted, worst))
-    return joined >= newcomers - 2 and worst <= 1
+    print("slowloris: %d reconnecting sockets from %s (%d connections in all), %d of %d newcomers from %s "
+          "joined within 10 s each (%.0f s); %d ABUSE lines standing for %d closings, at most %d per peer in 10 s; "
+          "placed players got %.1f snapshots a second" %
+          (attackers, LOOPBACK, opened[0], joined, newcomers, "other addresses" if newcomer_sources else "the same address",
+           lasted, len(lines), counted, worst, rate))
+    return joined >= (needed if needed is not None else newcomers - 2) and worst <= 1 and rate >= SNAPSHOTS
+
+
+def slowloris300(binary):
+    return slowloris(binary, attackers=300, newcomers=35,
+                     newcomer_sources=["127.0.1.%d" % (i + 1) for i in range(35)], needed=30)
+
+
+def burst(binary, players=200, paced=240, rate=50.0, rooms=20):
+    """Every player behind one address at once, then a steady stream of them."""
+    ok = True
+    srv = Server(binary, ["--rooms=%d" % rooms])
+    assert srv.ready, "server did not start"
+    watch = Watcher(srv.port)
+    placed = [None] * players
+    first = [False] * players
+    gate = threading.Barrier(players)
+
+    def one(i):
+        gate.wait()
+        deadline = time.time() + 10
+        p = attempt(srv.port, 100 + i, deadline)
+        first[i] = p is not None
+        placed[i] = p or join(srv.port, 100 + i, timeout=deadline - time.time())
+
+    threads = [threading.Thread(target=one, args=(i,)) for i in range(players)]
+    t0 = time.time()
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    took = time.time() - t0
+    time.sleep(1)
+    snapshots = watch.finish()
+    got = sum(1 for p in placed if p)
+    for p in placed:
+        if p:
+            p.close()
+    abuse = sum(1 for _, l in srv.err if l.startswith("ABUSE "))
+    srv.stop()
+    print("burst: %d players from %s at once, hello as soon as the upgrade is answered: %d placed (%d at their "
+          "first try) in %.1f s; %d ABUSE lines; placed players got %.1f snapshots a second" %
+          (players, LOOPBACK, got, sum(first), took, abuse, snapshots))
+    ok = ok and got == players and snapshots >= SNAPSHOTS
+
+    # The two that watch are two of the stream's players: the rooms seat 240.
+    srv = Server(binary, ["--rooms=%d" % rooms])
+    assert srv.ready, "server did not start"
+    watch = Watcher(srv.port, 2, 400)
+    placed = [None] * (paced - 2)
+    firsts = [False] * (paced - 2)
+
+    def paced_one(i):
+        deadline = time.time() + 10
+        p = attempt(srv.port, 402 + i, deadline)
+        firsts[i] = p is not None
+        placed[i] = p or join(srv.port, 402 + i, timeout=deadline - time.time())
+
+    threads = []
+    t0 = time.time()
+    for i in range(paced - 2):
+        time.sleep(max(0.0, t0 + i / rate - time.time()))
+        threads.append(threading.Thread(target=paced_one, args=(i,)))
+        threads[-1].start()
+    for t in threads:
+        t.join()
+    time.sleep(1)
+    snapshots = watch.finish()
+    got = 2 + sum(1 for p in placed if p)
+    for p in placed:
+        if p:
+            p.close()
+    srv.stop()
+    print("burst: %d players from %s at %.0f connections a second: %d placed (%d at their first try); placed "
+          "players got %.1f snapshots a second" % (paced, LOOPBACK, rate, got, 2 + sum(firsts), snapshots))
+    return ok and got == paced and snapshots >= SNAPSHOTS
+
+
+def silent_attack(port, stop, rate, sources, opened):
+    """Connections at `rate` a second, spread over `sources`, that upgrade and then neither
+    read nor say anything, nor answer a close; the newest few thousand are held."""
+    request = ("GET / HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" % LOOPBACK).encode()
+    held = collections.deque()
+    t0 = time.time()
+    n = 0
+    while not stop.is_set():
+        due = int((time.time() - t0) * rate)
+        while n < due and not stop.is_set():
+            s = socket.socket()
+            try:
+                s.bind((sources[n % len(sources)], 0))
+                s.settimeout(1)
+                s.connect((LOOPBACK, port))
+                s.sendall(request)
+                held.append(s)
+                opened[0] += 1
+            except OSError:
+                s.close()
+            n += 1
+            while len(held) > 3000:
+                held.popleft().close()
+        time.sleep(0.002)
+    for s in held:
+        s.close()
+
+
+def silent(binary, newcomers=48, delay=0.15, rate=400, needed=45):
+    ok = True
+    for rooms in (1, 20):
+        for spread in (1, 40):
+            srv = Server(binary, ["--rooms=%d" % rooms])
+            assert srv.ready, "server did not start"
+            watch = Watcher(srv.port)
+            stop = threading.Event()
+            opened = [0]
+            sources = ["127.0.0.%d" % (2 + i) for i in range(spread)]
+            attack = threading.Thread(target=silent_attack, args=(srv.port, stop, rate, sources, opened), daemon=True)
+            attack.start()
+            time.sleep(2)
+            joined = [None] * newcomers
+
+            def newcomer(i):
+                start = time.time()
+                p = join(srv.port, 7000 + i, timeout=10, hello_delay=delay)
+                if p:
+                    joined[i] = time.time() - start
+                    p.close()  # a seat for the next one on a one-room server
+
+            threads = []
+            for i in range(newcomers):
+                threads.append(threading.Thread(target=newcomer, args=(i,)))
+                threads[-1].start()
+                time.sleep(0.2)
+            for t in threads:
+                t.join()
+            stop.set()
+            attack.join()
+            snapshots = watch.finish()
+            named = sum(1 for _, l in srv.err if l.startswith("ABUSE peer=%s " % LOOPBACK))
+            abuse = sum(1 for _, l in srv.err if l.startswith("ABUSE "))
+            srv.stop()
+            times = sorted(t for t in joined if t is not None)
+            got = len(times)
+            print("silent: --rooms=%d, %s opening %d silent connections a second (%d in all): %d of %d newcomers "
+                  "(hello %d ms after the upgrade) joined within 10 s, median %.2f s, slowest %.2f s; %d ABUSE lines "
+                  "name them (%d in all); placed players got %.1f snapshots a second" %
+                  (rooms, "1 address" if spread == 1 else "%d addresses" % spread, rate, opened[0], got, newcomers,
+                   delay * 1000, times[len(times) // 2] if times else 0, times[-1] if times else 0, named, abuse,
+                   snapshots))
+            ok = ok and got >= needed and named == 0 and snapshots >= SNAPSHOTS
+    return ok
+
+
+def own_address():
+    """This host's address on its way out (no packet is sent), or None when it has only its
+    loopback."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        try:
+            s.connect(("198.51.100.1", 9))
+            address = s.getsockname()[0]
+        except OSError:
+            return None
+    return None if address.startswith("127.") else address
+
+
+def career(binary, rooms=5, players=5):
+    ok = True
+    other = own_address()
+    for host, expect in ((LOOPBACK, rooms), (other, (rooms + 1) // 2)):
+        if host is None:
+            print("career: skipped for another address: this host has only its loopback")
+            continue
+        srv = Server(binary, ["--career", "--rooms=%d" % rooms], bind="0.0.0.0")
+        assert srv.ready, "server did not start"
+        placed = []
+        for i in range(players):
+            p = attempt(srv.port, 3000 + i, time.time() + 5, source=host, host=host)
+            if p:
+                placed.append(p)
+        refused = 0
+        for i in range(len(placed), players):
+            p = attempt(srv.port, 3100 + i, time.time() + 5, source=host, host=host)
+            refused += p is None
+        for p in placed:
+            p.close()
+        srv.stop()
+        print("career: --career --rooms=%d, %d players from %s: %d private worlds; a second hello of each of the "
+              "others refused %d of %d times" % (rooms, players, host, len(placed), refused, players - len(placed)))
+        ok = ok and len(placed) == expect
+    return ok
 
 
 def flood(binary, rates=(300, 400), seconds=8.0):
@@ -612,11 +890,11 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--binary", default=os.path.join(here, "..", "build", "korveth"))
-    ap.add_argument("scenario", nargs="*",
-                    default=["waves", "slowloris", "flood", "root", "webfront", "webfront_descriptors"])
-    args = ap.parse_args()
-    scenarios = {"waves": waves, "slowloris": slowloris, "flood": flood, "root": root, "webfront": webfront,
+    scenarios = {"waves": waves, "slowloris": slowloris, "slowloris300": slowloris300, "burst": burst,
+                 "silent": silent, "career": career, "flood": flood, "root": root, "webfront": webfront,
                  "webfront_descriptors": webfront_descriptors}
+    ap.add_argument("scenario", nargs="*", default=list(scenarios), choices=list(scenarios))
+    args = ap.parse_args()
     failed = [name for name in args.scenario if not scenarios[name](args.binary)]
     if failed:
         print("FAILED: " + " ".join(failed))

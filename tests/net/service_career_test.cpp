@@ -103,11 +103,19 @@ TEST(CareerHello, OneAddressHoldsAtMostItsShareOfThePrivateWorlds) {
     struct Case {
         std::vector<std::string> args;
         std::string peer;
-        int placed;  // of four hellos from the peer
+        int placed;  // of five hellos from the peer
     };
     const std::vector<Case> cases{
-        {{"--career", "--rooms=4"}, "127.0.0.1", 2},
-        {{"--career", "--rooms=1"}, "127.0.0.1", 1},
+        {{"--career", "--rooms=5"}, "10.0.0.9", 3},
+        {{"--career", "--rooms=4"}, "10.0.0.9", 2},
+        {{"--career", "--rooms=1"}, "10.0.0.9", 1},
+        // A career host's own page and the proxy in front of it connect from its loopback,
+        // every player of the host alike: only the capacity holds them.
+        {{"--career", "--rooms=5"}, "127.0.0.1", 5},
+        {{"--career", "--rooms=5"}, "127.0.0.2", 5},
+        {{"--career", "--rooms=5"}, "::1", 5},
+        {{"--career", "--rooms=5"}, "::ffff:127.0.0.1", 5},
+        {{"--career", "--rooms=4"}, "127.0.0.1", 4},
         // An account gateway's players all come through its own address.
         {{"--career", "--shared", "--account-gateway", "--rooms=4"}, "127.0.0.1", 4},
         {{"--career", "--shared", "--account-gateway", "--rooms=4"}, "10.0.0.9", 2},
@@ -117,12 +125,12 @@ TEST(CareerHello, OneAddressHoldsAtMostItsShareOfThePrivateWorlds) {
         Server s(c.args);
         std::vector<Client> players;
         int placed = 0;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             players.push_back(s.join("S" + token(500 + i), c.peer));
             placed += players.back().reply().has_value();
         }
         EXPECT_EQ(placed, c.placed);
-        EXPECT_EQ(players.back().ws->close_reason(), c.placed < 4 ? "Room limit" : "");
+        EXPECT_EQ(players.back().ws->close_reason(), c.placed < 5 ? "Room limit" : "");
         // Another address still finds a world while any is left.
         Client other = s.join("S" + token(600), "10.0.0.77");
         EXPECT_EQ(other.reply().has_value(), placed < s.service.capacity);

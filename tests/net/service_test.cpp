@@ -3,6 +3,13 @@
 
 #include "service_fixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <thread>
+
+#include "raw_client.h"
+
 namespace {
 
 // -- Hellos ------------------------------------------------------------------------------------
@@ -939,8 +946,9 @@ TEST(ServiceAbuse, HalfOpenLinksOfOnePeerLeaveRoomForNewPlayers) {
     EXPECT_EQ(s.service.rooms[0]->members.size(), 12u);
     int held = 0;
     for (const auto& link : s.service.clients) held += link->ws->peer_address() == "127.0.0.2";
-    EXPECT_EQ(held, Service::PEER_UNFINISHED);
-    EXPECT_TRUE(lines.err_has("ABUSE peer=127.0.0.2 reason=unfinished links"));
+    EXPECT_LE(held, s.service.unfinished_limit());
+    // Closed to make room, not for anything they did.
+    EXPECT_FALSE(lines.err_has("reason=unfinished links"));
 }
 
 TEST(ServiceAbuse, UnfinishedLinksTimeOutWithOneLinePerPeerAndInterval) {
@@ -966,31 +974,38 @@ TEST(ServiceAbuse, UnfinishedLinksTimeOutWithOneLinePerPeerAndInterval) {
     EXPECT_EQ(lines.err[1], "ABUSE peer=127.0.0.3 reason=no hello count=1");
 }
 
-TEST(ServiceAbuse, OnlyAnAccountGatewaysPeersMayHoldManyUnfinishedLinks) {
+TEST(ServiceAbuse, AnAccountGatewaysPeersNeverWeighAsTheAddressThatHoldsMost) {
     struct Case {
         std::vector<std::string> args;
-        std::string peer;
-        size_t kept;  // of ten silent links
+        bool gateway_kept;  // the many links of 127.0.0.1 all stay
     };
     const std::vector<Case> cases{
-        {{"--rooms=1"}, "127.0.0.1", Service::PEER_UNFINISHED},
-        {{"--career", "--shared", "--rooms=1"}, "127.0.0.1", Service::PEER_UNFINISHED},
-        {{"--career", "--shared", "--account-gateway", "--public-rooms=1"}, "127.0.0.1", 10},
-        {{"--career", "--shared", "--account-gateway", "--public-rooms=1", "--gateway-peers=0:0:0:0:0:0:0:1"}, "::1", 10},
-        {{"--career", "--shared", "--account-gateway", "--public-rooms=1"}, "10.0.0.5", Service::PEER_UNFINISHED},
+        {{"--career", "--shared", "--account-gateway", "--public-rooms=1"}, true},
+        {{"--career", "--shared", "--public-rooms=1"}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.peer + " " + c.args.back());
+        SCOPED_TRACE(c.gateway_kept ? "gateway" : "no gateway");
         Server s(c.args);
-        std::vector<Client> links;
-        for (int i = 0; i < 10; ++i) {
-            links.push_back(Client{s.listener->connect("/", c.peer), {}});
-            s.run(Service::FRESH_TICKS);
+        net::log::Capture lines;
+        // The share of unfinished links filled, by many of 127.0.0.1 and one of 10.0.0.5.
+        std::vector<Client> many;
+        for (int i = 0; i + 1 < s.service.unfinished_limit(); ++i) {
+            many.push_back(Client{s.listener->connect("/", "127.0.0.1"), {}});
+            if (i % 8 == 7) s.run(1);
         }
-        EXPECT_EQ(s.service.clients.size(), c.kept);
-        // The oldest went first.
-        EXPECT_EQ(links.back().ws->state(), LinkState::open);
-        EXPECT_EQ(links.front().ws->state(), c.kept == 10 ? LinkState::open : LinkState::closed);
+        Client one{s.listener->connect("/", "10.0.0.5"), {}};
+        s.run(1);
+        Client newcomer{s.listener->connect("/", "10.0.0.6"), {}};
+        s.service.poll();
+        EXPECT_EQ(newcomer.ws->state(), LinkState::open);
+        int kept = 0;
+        for (const auto& m : many) kept += m.ws->state() == LinkState::open;
+        EXPECT_EQ(kept, int(many.size()) - (c.gateway_kept ? 0 : 1));
+        EXPECT_EQ(one.ws->state(), c.gateway_kept ? LinkState::closed : LinkState::open);
+        if (!c.gateway_kept) {
+            EXPECT_EQ(many.front().ws->state(), LinkState::closed);
+        }
+        EXPECT_TRUE(lines.err.empty());
     }
 }
 
@@ -1027,14 +1042,16 @@ TEST(ServiceAbuse, AFullTableOfUnfinishedLinksClosesItsOldestForANewcomer) {
     std::vector<Client> silent;
     for (int i = 0; i < 7; ++i) {
         silent.push_back(Client{s.listener->connect("/", "10.0.2." + std::to_string(i)), {}});
-        s.run(Service::FRESH_TICKS);
+        s.run(2);
     }
     ASSERT_EQ(int(s.service.clients.size()), s.service.link_limit());
     Client newcomer = s.join(token(300), "10.0.3.1");
     EXPECT_TRUE(newcomer.reply());
     EXPECT_EQ(silent[0].ws->state(), LinkState::closed);
+    EXPECT_EQ(silent[0].ws->close_code(), Service::MAKE_ROOM_CLOSE);
     for (size_t i = 1; i < silent.size(); ++i) EXPECT_EQ(silent[i].ws->state(), LinkState::open) << i;
-    EXPECT_TRUE(lines.err_has("ABUSE peer=10.0.2.0 reason=unfinished links"));
+    // Making room is no abuse of the one that gave way.
+    EXPECT_TRUE(lines.err.empty());
     EXPECT_EQ(int(s.service.clients.size()), s.service.link_limit());
 }
 
@@ -1065,11 +1082,138 @@ TEST(ServiceAbuse, AReconnectingSlowlorisFromThePlayersOwnAddressKeepsNoOneOut) 
         players.push_back(std::move(c));
     }
     EXPECT_EQ(joined, 24);
-    // The attack got its lines, but one per interval.
+    // Links closed to make room get no line; those that time out in their upgrade one per
+    // interval.
     int abuse = 0;
     for (const auto& line : lines.err) abuse += line.rfind("ABUSE peer=127.0.0.1 ", 0) == 0;
-    EXPECT_GE(abuse, 1);
     EXPECT_LE(abuse, 1 + int(s.service.frame / Service::ABUSE_TICKS));
+    EXPECT_FALSE(lines.err_has("reason=unfinished links"));
+}
+
+TEST(ServiceAdmission, ABurstFromOneAddressIsKeptWhileTheShareHasRoom) {
+    // Every player behind one address (a proxy, a restart) at once, on a server that falls
+    // behind: the hellos come ticks after the upgrades.
+    struct Case {
+        int players;
+        int hello_after;  // ticks after the last upgrade
+    };
+    for (const Case c : {Case{100, 0}, Case{100, Service::HELLO_GRACE_TICKS / 2}, Case{120, 2}}) {
+        SCOPED_TRACE(std::to_string(c.players) + " players, hello after " + std::to_string(c.hello_after));
+        Server s({"--rooms=20"});  // 240 seats, 246 links, 123 of them for unfinished ones
+        net::log::Capture lines;
+        std::vector<Client> players;
+        for (int i = 0; i < c.players; ++i) {
+            players.push_back(Client{s.listener->connect("/", "127.0.0.1"), {}});
+            if (i % Service::MAX_ACCEPTS == Service::MAX_ACCEPTS - 1) s.run(1);
+        }
+        s.run(1 + c.hello_after);
+        for (int i = 0; i < c.players; ++i) players[size_t(i)].send(token(1000 + i));
+        s.run(1);
+        int placed = 0;
+        for (auto& p : players) placed += p.reply().has_value();
+        EXPECT_EQ(placed, c.players);
+        EXPECT_TRUE(lines.err.empty());
+    }
+}
+
+
+TEST(ServiceAdmission, AFloodOfSilentLinksLosesItsOwnLinksNotTheHonestNewcomers) {
+    // Silent links that finish their upgrade, 8 a tick (240 a second), from one address or
+    // spread over forty; newcomers say their hello 5 ticks (a 150 ms round trip) after theirs.
+    struct Case {
+        std::string rooms;
+        int addresses;
+    };
+    for (const Case& c : {Case{"--rooms=1", 1}, Case{"--rooms=1", 40}, Case{"--rooms=20", 1}, Case{"--rooms=20", 40}}) {
+        SCOPED_TRACE(c.rooms + ", " + std::to_string(c.addresses) + " addresses");
+        Server s({c.rooms});
+        net::log::Capture lines;
+        std::vector<Client> attack;
+        int next = 0;
+        const auto flood = [&](int ticks) {
+            for (int t = 0; t < ticks; ++t) {
+                for (int i = 0; i < 8; ++i, ++next)
+                    attack.push_back(Client{s.listener->connect("/", "127.0.0." + std::to_string(2 + next % c.addresses)), {}});
+                s.run(1);
+            }
+            std::erase_if(attack, [](const Client& a) { return a.ws->state() == LinkState::closed; });
+        };
+        flood(Service::HELLO_GRACE_TICKS * 2);
+        int joined = 0;
+        std::vector<Client> players;
+        for (int i = 0; i < 12; ++i) {
+            Client c2{s.listener->connect("/", "10.0.0.1"), {}};
+            flood(5);
+            c2.send(token(100 + i));
+            flood(1);
+            joined += c2.reply().has_value();
+            players.push_back(std::move(c2));
+        }
+        EXPECT_EQ(joined, 12);
+        EXPECT_FALSE(lines.err_has("peer=10.0.0.1"));
+        EXPECT_FALSE(lines.err_has("reason=unfinished links"));
+        // The flood holds no more than the share.
+        EXPECT_LE(int(attack.size()), s.service.unfinished_limit());
+    }
+}
+
+TEST(ServiceAdmission, SilentLinksThatNeverAnswerACloseKeepNoNewcomerOut) {
+    // Over real sockets: links that upgrade, say nothing and never answer a close, opened as
+    // fast as four threads can, against a one-room server.
+    net::testing::TempDir dir;
+    net::Profile::set_storage(dir.path());
+    TestService service;
+    uint16_t port = 0;
+    {
+        auto probe = net::make_beast_listener();  // a free port, let go again
+        std::string error;
+        ASSERT_TRUE(probe->listen("127.0.0.1", 0, error)) << error;
+        port = probe->port();
+    }
+    ASSERT_TRUE(service.listen({"--server", "--bind=127.0.0.1", "--port=" + std::to_string(port), "--rooms=1"}));
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    std::vector<std::thread> attackers;
+    for (int t = 0; t < 4; ++t)
+        attackers.emplace_back([&] {
+            std::deque<std::unique_ptr<net::testing::RawClient>> held;  // never read again
+            while (!stop) {
+                auto c = std::make_unique<net::testing::RawClient>(port, "127.0.0.2");
+                if (c->connected()) ++opened;
+                c->upgrade("/", 0.5);
+                held.push_back(std::move(c));
+                if (held.size() > 100) held.pop_front();
+            }
+        });
+    const auto frames = [&](double seconds, const std::function<bool()>& done) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::duration<double>(seconds);
+        for (int ticks = 0; std::chrono::steady_clock::now() < until && !done();) {
+            service.poll();
+            // 30 ticks a second, as the launcher's loop runs them.
+            for (; ticks < (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(33); ++ticks) service.tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    };
+    frames(1.0, [] { return false; });
+    // A newcomer's first try is placed while the attack goes on.
+    auto player = net::make_beast_client("127.0.0.1", port, "/");
+    bool said = false;
+    std::optional<std::string> reply;
+    frames(2.0, [&] {
+        player->poll();
+        if (!said && player->state() == LinkState::open) said = player->send_text(token(42));
+        net::Message m;
+        if (player->receive(m) && m.text) reply = std::string(m.data.begin(), m.data.end());
+        return reply.has_value() || player->state() == LinkState::closed;
+    });
+    stop = true;
+    for (auto& t : attackers) t.join();
+    EXPECT_GT(opened.load(), 10 * service.link_limit());
+    ASSERT_TRUE(reply) << "the newcomer was " << (said ? "closed before its reply" : "never let in");
+    EXPECT_NE(reply->find("\"room\""), std::string::npos);
+    player.reset();
+    service.shutdown();
 }
 
 }  // namespace

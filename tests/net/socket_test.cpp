@@ -265,6 +265,47 @@ TEST(BeastSocket, AClosingLinkWhosePeerNeverReadsIsCutWithinItsCloseTime) {
     EXPECT_GT(took, 1.0);
     EXPECT_LT(took, 2.0);
     EXPECT_TRUE(reader.closed_by_peer(2));
+
+    // A cut link waits for nothing: its socket goes at once, its close frame with it.
+    net::testing::RawClient mute(l->port(), "127.0.0.1", 4096);
+    server = take_upgraded(*l, mute);
+    ASSERT_TRUE(server);
+    ASSERT_EQ(l->open_links(), 1u);
+    server->cut(1013);
+    EXPECT_EQ(server->state(), LinkState::closed);
+    EXPECT_EQ(l->open_links(), 0u) << "a cut link holds no descriptor";
+    server.reset();
+    std::string got;
+    for (int i = 0; i < 10 && mute.read_some(got, 100);) ++i;  // until the server's end is gone
+    EXPECT_FALSE(mute.read_some(got, 0)) << "the connection is closed";
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got.substr(0, 4), (std::string{char(0x88), 2, char(1013 >> 8), char(1013 & 0xff)}));
+}
+
+TEST(BeastSocket, AFullWaitingQueueMakesRoomByAddress) {
+    auto l = listening();
+    ASSERT_TRUE(l);
+    l->set_waiting_limit(4);
+    // One address reconnecting fast fills the queue before another's connection comes.
+    std::vector<std::unique_ptr<net::testing::RawClient>> flood;
+    for (int i = 0; i < 8; ++i) flood.push_back(std::make_unique<net::testing::RawClient>(l->port(), "127.0.0.2"));
+    const auto settle = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (std::chrono::steady_clock::now() < until) {
+            l->poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    settle();
+    ASSERT_EQ(l->waiting(), 4u);
+    net::testing::RawClient other(l->port(), "127.0.0.3");
+    net::testing::RawClient second(l->port(), "127.0.0.3");
+    settle();
+    EXPECT_EQ(l->waiting(), 4u);
+    std::vector<std::string> peers;
+    while (l->waiting() > 0) peers.push_back(l->accept({})->peer_address());
+    // Each newcomer took the place of the flood's newest, until both hold as many.
+    EXPECT_EQ(peers, (std::vector<std::string>{"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3"}));
 }
 
 // A server that takes the upgrade, says `code` and `reason` in a close frame and then holds

@@ -295,6 +295,7 @@ public:
     }
 
     void start_server() requires(!TLS) {
+        server_ = true;
         configure(beast::role_type::server);
         parser_.emplace();
         parser_->header_limit(8192);
@@ -407,6 +408,20 @@ public:
     int close_code() const { return close_code_; }
     const std::string& close_reason() const { return close_reason_; }
     const std::string& abuse() const { return abuse_; }
+
+    // Closes at once. A server's close frame (unmasked: FIN and close, the length, the code) is
+    // written only when the socket takes it without waiting and nothing else is being written;
+    // then the socket is let go, whether the peer answers or not.
+    void cut(int code) {
+        if (state_ == LinkState::closed) return;
+        if (server_ && state_ == LinkState::open && !writing_ && !closing_requested_) {
+            const std::array<uint8_t, 4> frame{0x88, 2, uint8_t((code >> 8) & 0xff), uint8_t(code & 0xff)};
+            boost::system::error_code ec;
+            lowest().non_blocking(true, ec);
+            if (!ec) lowest().write_some(asio::buffer(frame), ec);
+        }
+        shutdown_socket();
+    }
 
     // The facade is gone: finish a close handshake on our own, or cut the socket.
     void abandon() {
@@ -569,6 +584,7 @@ private:
     OutQueue out_;
     size_t out_bytes_ = 0;
     bool reading_ = false, writing_ = false, closing_requested_ = false;
+    bool server_ = false;
     websocket::close_reason close_reason_out_;
     std::string path_ = "/", peer_, host_;
     HeaderLines headers_;  // extra lines of a client's handshake
@@ -601,6 +617,7 @@ public:
         return impl_->send_shared(std::move(shared), prefix, tail);
     }
     void close(int code, std::string_view reason) override { impl_->close(code, reason); }
+    void cut(int code) override { impl_->cut(code); }
     size_t queued_bytes() const override { return impl_->queued_bytes(); }
     std::string requested_path() const override { return impl_->path(); }
     std::string peer_address() const override { return impl_->peer(); }

@@ -75,6 +75,10 @@ public:
 
     // Starts the closing handshake with a close code and a reason.
     virtual void close(int code, std::string_view reason) = 0;
+    // Closes at once, with no handshake to wait out: the close frame is sent when it can go
+    // out without waiting, and the socket is let go now. For a link that never carried a game,
+    // so that one whose peer never answers the close holds no descriptor meanwhile.
+    virtual void cut(int code) { close(code, ""); }
 
     // Bytes queued for sending and not yet handed to the network.
     virtual size_t queued_bytes() const = 0;
@@ -112,10 +116,13 @@ public:
         error = "cannot serve files from " + folder + " on this listener";
         return false;
     }
-    // Connections kept waiting to be taken; more are closed at once.
+    // Connections kept waiting to be taken; beyond it a newcomer closes the newest waiting one
+    // of the address that has the most waiting, or is closed itself when that is its own.
     virtual void set_waiting_limit(size_t) {}
     // Connections waiting to be taken.
     virtual size_t waiting() const = 0;
+    // The peer address of the oldest waiting connection (empty when none or unknown).
+    virtual std::string waiting_peer() const { return {}; }
     // Sockets of the links it made that are not closed yet, those still finishing a close
     // after their owner let them go included: each holds a descriptor until then.
     virtual size_t open_links() const { return 0; }

@@ -4,6 +4,9 @@
 #include "net/io/beast_link.h"
 #include "net/io/http_files_beast.h"
 
+#include <map>
+#include <string_view>
+
 namespace net {
 namespace {
 
@@ -40,6 +43,7 @@ public:
     uint16_t port() const override { return port_; }
     void poll() override { ctx_->poll(); }
     size_t waiting() const override { return waiting_.size(); }
+    std::string waiting_peer() const override { return waiting_peers_.empty() ? std::string() : waiting_peers_.front(); }
     size_t open_links() const override { return tally_->open; }
     void set_waiting_limit(size_t n) override { waiting_limit_ = n; }
 
@@ -47,6 +51,7 @@ public:
         if (waiting_.empty()) return nullptr;
         auto impl = std::make_shared<LinkImpl<Socket>>(std::move(waiting_.front()), limits, tally_);
         waiting_.pop_front();
+        waiting_peers_.pop_front();
         if (files_)
             impl->plain_request = [files = files_](tcp::socket s, http::request<http::empty_body> r, beast::flat_buffer b,
                                                    beast::error_code refused) {
@@ -71,6 +76,7 @@ public:
         boost::system::error_code ec;
         waiting_.front().close(ec);
         waiting_.pop_front();
+        waiting_peers_.pop_front();
     }
 
     void stop() override {
@@ -79,6 +85,7 @@ public:
         retry_.cancel();
         for (auto& s : waiting_) s.close(ec);
         waiting_.clear();
+        waiting_peers_.clear();
     }
 
 private:
@@ -94,13 +101,38 @@ private:
                 });
                 return;
             }
-            if (waiting_.size() < waiting_limit_) waiting_.push_back(std::move(s));
-            else {
-                boost::system::error_code ignored;
-                s.close(ignored);
-            }
+            keep_waiting(std::move(s));
             accept_next();
         });
+    }
+
+    // A full queue makes room by address: the newest of the address with the most waiting goes
+    // when that is another's and it has at least two more than the newcomer's, else the
+    // newcomer, so that one address reconnecting fast cannot fill the queue ahead of others.
+    void keep_waiting(Socket s) {
+        boost::system::error_code ec;
+        const auto ep = s.remote_endpoint(ec);
+        std::string peer = ec ? std::string() : address_text(ep);
+        if (waiting_.size() >= waiting_limit_) {
+            std::map<std::string_view, size_t> count;
+            std::string_view heaviest;
+            for (const auto& p : waiting_peers_)
+                if (++count[p] > count[heaviest]) heaviest = p;
+            const size_t own = count.count(peer) ? count[peer] : 0;
+            if (waiting_.empty() || heaviest == peer || count[heaviest] <= own + 1) {
+                s.close(ec);
+                return;
+            }
+            for (size_t i = waiting_.size(); i-- > 0;)
+                if (waiting_peers_[i] == heaviest) {
+                    waiting_[i].close(ec);
+                    waiting_.erase(waiting_.begin() + std::ptrdiff_t(i));
+                    waiting_peers_.erase(waiting_peers_.begin() + std::ptrdiff_t(i));
+                    break;
+                }
+        }
+        waiting_.push_back(std::move(s));
+        waiting_peers_.push_back(std::move(peer));
     }
 
     std::shared_ptr<Context> ctx_;
@@ -109,6 +141,7 @@ private:
     asio::basic_socket_acceptor<tcp, asio::io_context::executor_type> acceptor_;
     asio::steady_timer retry_;
     std::deque<Socket> waiting_;
+    std::deque<std::string> waiting_peers_;  // the peer address of each of `waiting_`
     // Sockets beyond this many untaken ones are closed at once, so a burst cannot grow memory
     // without end; the server sets it to what it can take.
     size_t waiting_limit_ = 64;

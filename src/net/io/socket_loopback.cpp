@@ -112,6 +112,8 @@ std::unique_ptr<Link> LoopbackListener::accept(const LinkLimits& limits) {
     return std::make_unique<LoopbackLink>(p, 0);
 }
 
+std::string LoopbackListener::waiting_peer() const { return waiting_.empty() ? std::string() : waiting_.front()->peer; }
+
 void LoopbackListener::refuse() {
     if (waiting_.empty()) return;
     waiting_.front()->state = LinkState::closed;

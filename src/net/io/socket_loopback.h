@@ -18,6 +18,7 @@ public:
     uint16_t port() const override { return port_; }
     void poll() override {}
     size_t waiting() const override { return waiting_.size(); }
+    std::string waiting_peer() const override;
     size_t open_links() const override { return closing; }
     std::unique_ptr<Link> accept(const LinkLimits& limits) override;
     void refuse() override;

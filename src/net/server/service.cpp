@@ -72,6 +72,16 @@ std::optional<std::array<uint8_t, 16>> address_bytes(const std::string& text) {
     return std::nullopt;
 }
 
+// An address of this host's loopback (127.0.0.0/8, ::1), in whatever form it is written.
+bool loopback_address(const std::string& text) {
+    const auto bytes = address_bytes(text);
+    if (!bytes) return false;
+    static constexpr std::array<uint8_t, 16> LOOPBACK6{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    const bool mapped = std::all_of(bytes->begin(), bytes->begin() + 10, [](uint8_t b) { return b == 0; }) &&
+                        (*bytes)[10] == 0xff && (*bytes)[11] == 0xff;
+    return *bytes == LOOPBACK6 || (mapped && (*bytes)[12] == 127);
+}
+
 // 16 random bytes as 32 lower-case hex characters.
 std::optional<std::string> random_key() {
     auto bytes = entropy::bytes(16);
@@ -186,9 +196,15 @@ void Service::poll() {
     _accept();
     if (abuse_held_ > 0 || (!abuse_lines_.empty() && frame % ABUSE_TICKS == 0)) _flush_abuse_lines();
 
+    if (frame - lost_pruned_ >= LOST_HALF_TICKS) {
+        std::erase_if(lost_, [&](const auto& entry) { return _lost_of(entry.first) < 0.05; });
+        lost_pruned_ = frame;
+    }
+
     polled_.assign(clients.begin(), clients.end());  // dropping edits the list
     for (const auto& link : polled_) {
         if (link->detached) continue;
+        if (!link->upgraded && link->ws->state() == LinkState::open) link->upgraded = frame;
         _read(link);
         if (link->detached) continue;
         const LinkState state = link->ws->state();
@@ -213,18 +229,20 @@ void Service::_accept() {
     const size_t limit = size_t(link_limit());
     batch_start_ = serial_;
     for (int n = 0; n < MAX_ACCEPTS && listener_->waiting() > 0; ++n) {
-        // Sockets still closing hold descriptors as the live ones do. A full table of links
-        // that have not placed a player makes room by closing its oldest rather than keep a
-        // newcomer out, within a few descriptors over the limit for those still closing.
+        // Sockets still closing hold descriptors as the live ones do. A full table, or a full
+        // share of links that have not placed a player, makes room by closing one of those
+        // rather than keep a newcomer out, within a few descriptors over the limit for those
+        // still closing; a newcomer of the address that weighs most is closed instead.
+        const std::string peer = listener_->waiting_peer();
         const size_t sockets = std::max(clients.size(), listener_->open_links());
-        if (sockets >= limit &&
-            (sockets >= limit + size_t(MAX_ACCEPTS) || !_close_unfinished(nullptr, true))) {
+        const bool full = sockets >= limit || _unfinished_links() >= unfinished_limit();
+        if (sockets >= limit + size_t(MAX_ACCEPTS) || (full && !_make_room(peer))) {
+            _count_lost(peer);
             listener_->refuse();
             continue;
         }
         auto ws = listener_->accept(LinkLimits{4096, 16384, 32});
         if (!ws) break;
-        _limit_unfinished(ws->peer_address());
         auto link = std::make_shared<LinkRecord>();
         link->ws = std::move(ws);
         link->seen = frame;
@@ -245,41 +263,56 @@ bool unfinished(const Service::LinkRecord& link) {
 
 }  // namespace
 
-bool Service::_close_unfinished(const std::string* peer, bool fresh_too) {
-    // A link still in its upgrade goes before one that has finished it (a player's client is
-    // through it within a round trip; a slow attacker never), the oldest first: `clients` is
-    // in the order of acceptance. A fresh one goes only when asked and only while still in
-    // its upgrade, and never one taken in this frame's accepting: it has had no chance yet.
-    for (const bool fresh : {false, true})
-        for (const bool upgrading : {true, false}) {
-            if (fresh && (!fresh_too || !upgrading)) continue;
-            for (const auto& other : clients) {
-                if (!unfinished(*other)) continue;
-                if (fresh ? other->serial >= batch_start_ : frame - other->seen < FRESH_TICKS) continue;
-                if (upgrading && other->ws->state() != LinkState::connecting) continue;
-                if (peer && other->ws->peer_address() != *peer) continue;
-                const auto victim = other;  // dropping edits `clients`
-                _drop_abuse(victim, "unfinished links");
-                return true;
-            }
-        }
-    return false;
+int Service::_unfinished_links() const {
+    return int(std::count_if(clients.begin(), clients.end(), [](const auto& l) { return unfinished(*l); }));
 }
 
-void Service::_limit_unfinished(const std::string& peer) {
-    // The newest connections are kept: they may be a player's real one, or a plain request.
-    // One taken in the last few ticks goes for the peer's limit only while still in its
-    // upgrade, and for the share of the table not at all; one that stays unfinished goes with
-    // the next connection.
-    int of_peer = 0, all = 0;
-    for (const auto& other : clients) {
-        if (!unfinished(*other)) continue;
-        ++all;
-        if (other->ws->peer_address() == peer) ++of_peer;
+double Service::_lost_of(const std::string& peer) const {
+    const auto it = lost_.find(peer);
+    if (it == lost_.end()) return 0;
+    return it->second.weight * std::exp2(-double(frame - it->second.tick) / LOST_HALF_TICKS);
+}
+
+void Service::_count_lost(const std::string& peer) {
+    // The gateway's peers stand for every player behind it: they are never the heavy address.
+    if (peer.empty() || !_limited_peer(peer)) return;
+    const double weight = _lost_of(peer) + 1;
+    lost_[peer] = {weight, frame};
+}
+
+bool Service::_make_room(const std::string& peer) {
+    std::map<std::string, int> held;
+    for (const auto& link : clients)
+        if (unfinished(*link)) ++held[link->ws->peer_address()];
+    const auto weight = [&](const std::string& address) {
+        if (!_limited_peer(address)) return 0.0;
+        const auto it = held.find(address);
+        return (it == held.end() ? 0 : it->second) + _lost_of(address);
+    };
+    const double own = weight(peer);
+    std::shared_ptr<LinkRecord> victim;
+    double victim_weight = 0;
+    int victim_rank = 0;
+    for (const auto& link : clients) {
+        // One taken in this frame's accepting has had no chance yet.
+        if (!unfinished(*link) || link->serial >= batch_start_) continue;
+        const double w = weight(link->ws->peer_address());
+        // In its upgrade (a player's client is through it within a round trip, a slow attacker
+        // never), past its grace for the hello, or within it.
+        const bool in_grace = !link->upgraded || frame - *link->upgraded < HELLO_GRACE_TICKS;
+        const int rank = link->ws->state() == LinkState::connecting ? 0 : in_grace ? 2 : 1;
+        if (w < own || (w == own && rank == 2)) continue;
+        // `clients` is in the order of acceptance: the first of a kind is the oldest.
+        if (!victim || w > victim_weight || (w == victim_weight && rank < victim_rank)) {
+            victim = link;
+            victim_weight = w;
+            victim_rank = rank;
+        }
     }
-    if (_limited_peer(peer))
-        for (; of_peer > PEER_UNFINISHED - 1 && _close_unfinished(&peer, true); --of_peer) --all;
-    for (; all > unfinished_limit() - 1 && _close_unfinished(nullptr, false); --all) {}
+    if (!victim) return false;
+    _count_lost(victim->ws->peer_address());
+    _drop(victim, MAKE_ROOM_CLOSE);
+    return true;
 }
 
 int64_t Service::_clock_us() const {
@@ -345,8 +378,8 @@ void Service::_read(const std::shared_ptr<LinkRecord>& link) {
 void Service::_drop_abuse(const std::shared_ptr<LinkRecord>& link, std::string_view reason) {
     if (link->detached) return;
     _abuse_line(link->ws->peer_address(), reason);
-    link->ws->close(FLOOD_CLOSE, "");
-    _drop(link);
+    if (!link->room) _count_lost(link->ws->peer_address());
+    _drop(link, FLOOD_CLOSE);
 }
 
 void Service::_abuse_line(const std::string& peer, std::string_view reason) {
@@ -520,8 +553,11 @@ bool Service::_place(const std::shared_ptr<LinkRecord>& link, std::string key, b
     // The room; a full server refuses with a close the client waits out, and so does one
     // where this address holds its share of the private worlds already.
     Match match = _match(key, is_public);
-    if (career && !is_public && match.create && _limited_peer(link->ws->peer_address()) &&
-        _private_worlds_of(link->ws->peer_address()) >= peer_worlds())
+    // A career host's own page, and the proxy in front of a secure one, connect from its
+    // loopback: there every player of the host shares the address, held by `capacity` alone.
+    const std::string& peer = link->ws->peer_address();
+    if (career && !is_public && match.create && _limited_peer(peer) && !loopback_address(peer) &&
+        _private_worlds_of(peer) >= peer_worlds())
         match = Match{nullptr, false, 0, true};
     if (match.full) {
         // A refused hello leaves the kept world where it was.
@@ -799,9 +835,10 @@ void Service::_remove_room(RoomEntry* entry) {
 
 // -- Dropping ----------------------------------------------------------------------------------
 
-void Service::_drop(const std::shared_ptr<LinkRecord>& link) {
+void Service::_drop(const std::shared_ptr<LinkRecord>& link, int code) {
     if (link->detached) return;
     link->detached = true;
+    const bool placed = link->room != nullptr;
     if (RoomEntry* entry = link->room) {
         const bool running = career && entry->world->started();
         if (running && link->profile) _checkpoint(*link);
@@ -834,7 +871,10 @@ void Service::_drop(const std::shared_ptr<LinkRecord>& link) {
         link->room = nullptr;
         _say("LEAVE room=" + std::to_string(id) + " humans=" + std::to_string(humans));
     }
-    link->ws->close(1000, "");
+    // One that never carried a game has nothing to finish: waiting out its peer's answer
+    // would only hold its descriptor (and a place under the limits) meanwhile.
+    if (placed) link->ws->close(code, "");
+    else link->ws->cut(code);
     std::erase(clients, link);
 }
 

@@ -72,13 +72,16 @@ public:
     static constexpr int STALL_RATE = 60;
     // A connection must finish its WebSocket upgrade within this many ticks.
     static constexpr int UPGRADE_TICKS = 2 * sim::TICK_RATE;
-    // Links one peer address may hold before its hello (the gateway peers of an account
-    // gateway excepted); a further one closes its oldest. No more than the link limit leaves
-    // over the seats, so that one address cannot keep a player out.
-    static constexpr int PEER_UNFINISHED = 6;
-    // A new link is this many ticks safe from the limits on unfinished links, so that a
-    // burst of connections from its address cannot close it before it could say its hello.
-    static constexpr int FRESH_TICKS = 2;
+    // A link that has finished its upgrade has this long for its hello (a slow honest round
+    // trip) before links of its own address, or of one holding as many, may close it for room.
+    static constexpr int HELLO_GRACE_TICKS = sim::TICK_RATE;
+    // Links of an address closed before they placed a player (made room for, refused, cut
+    // for abuse) weigh on it as though it still held them, half as much after each this many
+    // ticks: an address whose links never come to a hello loses its links before one whose
+    // links do, however few each holds at a time.
+    static constexpr int LOST_HALF_TICKS = 2 * sim::TICK_RATE;
+    // A link closed to make room was no abuse: its client may try again soon.
+    static constexpr int MAKE_ROOM_CLOSE = 1013;
     // At most one ABUSE line per peer address in this many ticks; the rest are counted.
     static constexpr int ABUSE_TICKS = 10 * sim::TICK_RATE;
     static constexpr int FLOOD_CLOSE = 1008;
@@ -125,6 +128,7 @@ public:
         // Unusable messages of the current window of ticks.
         int64_t window_start = 0;
         int64_t serial = 0;  // order of acceptance
+        std::optional<int64_t> upgraded;  // tick its WebSocket upgrade was seen finished
         int window_garbage = 0;
         // Messages the link may still send before it counts as a flood, and the tick when
         // that was reckoned.
@@ -224,9 +228,10 @@ public:
     int link_limit() const;
     // The most links that have not placed a player yet: the rest of the table is kept for
     // those that have.
-    int unfinished_limit() const { return std::max(PEER_UNFINISHED, link_limit() / 2); }
-    // The most private worlds one peer address may hold (the gateway peers of an account
-    // gateway excepted), so that one address cannot take every world.
+    int unfinished_limit() const { return link_limit() / 2; }
+    // The most private worlds one peer address may hold (loopback peers, a career host's own
+    // page or its proxy, and the gateway peers of an account gateway excepted), so that one
+    // address cannot take every world.
     int peer_worlds() const { return std::max(1, (capacity + 1) / 2); }
     // Whether an address is one of `gateway_peers`, in whatever form either is written.
     bool gateway_peer(const std::string& address) const;
@@ -250,17 +255,22 @@ protected:
     void _message(LinkRecord& link, const Message& m, bool& changed);
     void _input(LinkRecord& link, std::span<const uint8_t> bytes);
     bool _garage(LinkRecord& link, std::span<const uint8_t> bytes);
-    void _drop(const std::shared_ptr<LinkRecord>& link);
+    // A link that never placed a player is cut at once (see Link::cut); a player's closes.
+    void _drop(const std::shared_ptr<LinkRecord>& link, int code = 1000);
     // Drops a link for abuse, with one line on standard error that names the peer.
     void _drop_abuse(const std::shared_ptr<LinkRecord>& link, std::string_view reason);
     // Counts one message; false, with the reason, once the link floods.
     bool _traffic(LinkRecord& link, bool garbage, std::string_view& reason);
-    // Makes room for a new link of this peer among its unplaced ones, and keeps the unplaced
-    // links within their share of the table.
-    void _limit_unfinished(const std::string& peer);
-    // Closes the oldest unplaced link (of `peer` when given) that has had its time, or with
-    // `fresh_too` any taken before this frame's accepting; false when there is none.
-    bool _close_unfinished(const std::string* peer, bool fresh_too);
+    // Closes one unplaced link so that a newcomer of this peer can be taken: one of the
+    // address that weighs most (links held now and lost lately), those still in their upgrade
+    // first, then those past their grace for the hello, then the rest, the oldest first; never
+    // one of a lighter address, nor one taken in this frame's accepting, nor one within its
+    // grace for the newcomer of an address as heavy as its own. False when there is none.
+    bool _make_room(const std::string& peer);
+    int _unfinished_links() const;
+    // What an address's lost links weigh now, and one more lost.
+    double _lost_of(const std::string& peer) const;
+    void _count_lost(const std::string& peer);
     // Whether the per-address limits apply to this peer.
     bool _limited_peer(const std::string& peer) const { return !(gateway && gateway_peer(peer)); }
     // One ABUSE line, or a count for the next one when this peer had a line lately.
@@ -335,6 +345,13 @@ private:
         std::string reason;
     };
     std::map<std::string, AbuseLines> abuse_lines_;
+    // Per peer address: its lost links' weight as of a tick (see LOST_HALF_TICKS).
+    struct Lost {
+        double weight = 0;
+        int64_t tick = 0;
+    };
+    std::map<std::string, Lost> lost_;
+    int64_t lost_pruned_ = 0;
     int abuse_held_ = 0;
     int64_t serial_ = 0;        // of the next accepted link
     int64_t batch_start_ = 0;   // of the first link this frame's accepting took
