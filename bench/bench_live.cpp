@@ -220,8 +220,8 @@ struct Players {
         };
         int now_joined = 0;
         while (phase.load() != Shared::done && phase.load() != Shared::failed) {
-            // One player of a thread on its way in at a time: the server keeps only a few of one
-            // address's links unfinished, and a burst of connections is not what is measured.
+            // One player of a thread on its way in at a time: a burst of connections is not what
+            // is measured.
             if (int(links.size()) < count && int(links.size()) == now_joined) {
                 links.push_back(connect(links.size()));
                 said.push_back(false);

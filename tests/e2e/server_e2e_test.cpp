@@ -269,7 +269,8 @@ TEST_F(ServerE2E, UnderAttackAndAfterAStopEveryPlayerKeepsPlaying) {
     server->read();
     EXPECT_EQ(server->out().find("LEAVE"), std::string::npos) << server->out();
     EXPECT_NE(server->err().find("ABUSE peer=127.0.0.2 reason=control frames"), std::string::npos) << server->err();
-    EXPECT_NE(server->err().find("ABUSE peer=127.0.0.3 reason="), std::string::npos) << server->err();
+    // The holder's links, the heaviest address's, are closed to make room before their upgrade
+    // time runs out: making room is no abuse, so they need no line.
     EXPECT_NE(server->err().find("ABUSE peer=127.0.0.4 reason=no hello"), std::string::npos) << server->err();
     EXPECT_EQ(server->err().find("ABUSE peer=127.0.0.1"), std::string::npos) << server->err();
     const std::regex token_text("[0-9a-f]{32}");

@@ -68,6 +68,35 @@ TEST_F(WebServingE2E, ServesThePageBesideThePlayersAndAPageLoadIsNoAbuse) {
     EXPECT_EQ(server->err().find("ABUSE"), std::string::npos) << server->err();
 }
 
+TEST_F(WebServingE2E, ReadersThatNeverReadThePageKeepNoPlayerOut) {
+    const std::string web = data / "web";
+    fs::create_directories(web);
+    std::ofstream(web + "/big.data", std::ios::binary) << std::string(8 << 20, 'b');
+    start({"--web=" + web, "--rooms=1"});
+
+    // More readers than the room has seats hold answers under way, never reading them.
+    std::vector<std::unique_ptr<net::testing::RawClient>> readers;
+    int started = 0;
+    for (int i = 0; i < 30; ++i) {
+        readers.push_back(std::make_unique<net::testing::RawClient>(port, "127.0.0.8", 4096));
+        readers.back()->send_raw("GET /big.data HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        std::string head;
+        readers.back()->read_some(head, 2000);
+        started += head.rfind("HTTP/1.1 200 OK", 0) == 0;
+    }
+    EXPECT_EQ(started, 30);
+
+    // A full room of players still gets in.
+    std::vector<std::unique_ptr<Player>> players;
+    for (int i = 0; i < 12; ++i) {
+        players.push_back(std::make_unique<Player>(port));
+        ASSERT_TRUE(players.back()->open()) << i;
+        players.back()->ws->send_text(token(300 + i));
+        EXPECT_TRUE(players.back()->reply()) << i;
+    }
+    EXPECT_EQ(server->err().find("ABUSE"), std::string::npos) << server->err();
+}
+
 TEST_F(WebServingE2E, AWebFolderThatCannotBeServedStopsTheStart) {
     Process p({"--server", "--port=" + std::to_string(port), "--data=" + data.path, "--web=" + data / "missing"});
     const auto code = p.wait(10);

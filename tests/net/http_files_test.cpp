@@ -321,20 +321,22 @@ TEST_F(HttpServe, IdleKeptConnectionsGiveWayToNewRequests) {
     EXPECT_FALSE(closed(*many[0], 0.1));
 }
 
-TEST_F(HttpServe, AnswersUnderWayCountWithTheLinksSockets) {
-    // An answer under way holds its descriptor as a link does, until it closes; a kept
-    // connection between requests, which gives way to any request, is not counted.
+TEST_F(HttpServe, AnswersUnderWayCountAsHeldDescriptors) {
+    // An answer under way holds its descriptor until it closes, and counts apart from the
+    // links' sockets; a kept connection between requests, which gives way to any request, is
+    // not counted.
     write_big_file();
     auto reader = ask("127.0.0.1", "GET /big.data HTTP/1.1\r\nHost: x\r\n\r\n", 4096);
     ASSERT_EQ(first_status(*reader), OK);
-    EXPECT_EQ(listener->open_links(), 1u);
+    EXPECT_EQ(listener->open_files(), 1u);
+    EXPECT_EQ(listener->open_links(), 0u);
     auto kept = ask("127.0.0.2", KEPT);
     ASSERT_EQ(first_status(*kept), OK);
-    EXPECT_EQ(listener->open_links(), 1u);
+    EXPECT_EQ(listener->open_files(), 1u);
     reader.reset();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (listener->open_links() != 0 && std::chrono::steady_clock::now() < until) poll();
-    EXPECT_EQ(listener->open_links(), 0u);
+    while (listener->open_files() != 0 && std::chrono::steady_clock::now() < until) poll();
+    EXPECT_EQ(listener->open_files(), 0u);
 }
 
 TEST_F(HttpServe, SlowReadersAndRefusalsOfOneHostLeaveTheOthersServed) {
@@ -363,8 +365,9 @@ TEST_F(HttpServe, SlowReadersAndRefusalsOfOneHostLeaveTheOthersServed) {
             turned_away += got == "HTTP/1.1 503 Service Unavailable";
         }
         EXPECT_EQ(answered + turned_away, crowd_size) << c.what;
-        // A reader holds its share of the answers under way; a refusal being read out none.
-        EXPECT_EQ(answered, c.receive_buffer ? limits.share : crowd_size) << c.what;
+        // Readers of one host (a proxy's crowd, say) take every answer but those kept for the
+        // other hosts; a refusal being read out takes none.
+        EXPECT_EQ(answered, c.receive_buffer ? limits.sessions - limits.share : crowd_size) << c.what;
         auto other = ask("127.0.0.2", "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         EXPECT_EQ(first_status(*other), OK) << c.what;
     }

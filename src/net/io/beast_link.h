@@ -228,9 +228,11 @@ private:
 };
 
 // The sockets of a listener's links that are not closed yet, those whose owner has let go
-// and that still finish their close included: every one holds a descriptor.
+// and that still finish their close included, and those of its file server that cannot be
+// given up (an answer under way, a 503 going out): every one holds a descriptor.
 struct SocketTally {
     size_t open = 0;
+    size_t files = 0;
 };
 
 inline std::string address_text(const tcp::endpoint& ep) {

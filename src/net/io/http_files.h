@@ -19,7 +19,11 @@ struct Limits {
     // after a refusal) included: each holds a descriptor. A request that finds them all held
     // closes a waiting one; with none waiting it gets 503.
     int connections = 96;
-    int share = 16;  // of the sessions and of the connections, what one peer address may hold
+    // Of the sessions, what one peer address can never take: it is kept for the others. A proxy
+    // in front of the port (every browser of a secure host comes through one) may take the
+    // rest, so a crowd behind it still loads its pages. Past this many connections of its own,
+    // an address gives up its oldest waiting one for a new request.
+    int share = 16;
 };
 
 // The longest request target taken, in bytes.

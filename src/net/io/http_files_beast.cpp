@@ -232,7 +232,7 @@ int FileServer::sessions() const {
 }
 
 void FileServer::count(int change) {
-    if (tally_) tally_->open = size_t(ptrdiff_t(tally_->open) + change);
+    if (tally_) tally_->files = size_t(ptrdiff_t(tally_->files) + change);
 }
 
 void FileServer::hold(FileSession& session) {
@@ -254,14 +254,16 @@ bool FileServer::may_answer(const std::string& peer) const {
         ++all;
         if (s->peer() == peer) ++of_peer;
     }
-    return all < limits_.sessions && of_peer < limits_.share;
+    // One address may take every session but the share kept for the others.
+    return all < limits_.sessions && of_peer < limits_.sessions - limits_.share;
 }
 
 bool FileServer::make_room(const std::string& peer) {
-    // An address at its share gives up one of its own; a full server one of the address that
-    // holds the most, so that a host keeping many idle cannot keep the others out.
+    // An address past its share gives up one of its own waiting connections, should it have
+    // one; a full server one of the address that holds the most, so that a host keeping many
+    // idle cannot keep the others out.
     const auto of_peer = std::count_if(held_.begin(), held_.end(), [&](const FileSession* s) { return s->peer() == peer; });
-    if (of_peer >= limits_.share) return close_waiting(&peer);
+    if (of_peer >= limits_.share) close_waiting(&peer);
     if (held_.size() >= size_t(limits_.connections)) return close_waiting(nullptr);
     return true;
 }

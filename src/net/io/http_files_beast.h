@@ -16,8 +16,8 @@ class FileSession;
 
 class FileServer : public std::enable_shared_from_this<FileServer> {
 public:
-    // `tally` counts the listener's sockets: those held here are counted with them while they
-    // cannot be given up (an answer under way, a 503 going out).
+    // `tally` counts the listener's sockets: those held here are counted in its `files` while
+    // they cannot be given up (an answer under way, a 503 going out).
     FileServer(std::string root_real, const http_files::Limits& limits, std::shared_ptr<SocketTally> tally = nullptr)
         : root_(std::move(root_real)), limits_(limits), tally_(std::move(tally)) {}
 

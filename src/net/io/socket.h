@@ -126,6 +126,10 @@ public:
     // Sockets of the links it made that are not closed yet, those still finishing a close
     // after their owner let them go included: each holds a descriptor until then.
     virtual size_t open_links() const { return 0; }
+    // Sockets of the file server (see serve_files) that cannot be given up: an answer under
+    // way or a 503 going out. Each holds a descriptor; those waiting between requests go
+    // whenever a request needs room, and are not counted.
+    virtual size_t open_files() const { return 0; }
     // Takes the oldest waiting connection and starts its WebSocket handshake with the given
     // limits; nullptr when none waits.
     virtual std::unique_ptr<Link> accept(const LinkLimits& limits) = 0;

@@ -45,6 +45,7 @@ public:
     size_t waiting() const override { return waiting_.size(); }
     std::string waiting_peer() const override { return waiting_peers_.empty() ? std::string() : waiting_peers_.front(); }
     size_t open_links() const override { return tally_->open; }
+    size_t open_files() const override { return tally_->files; }
     void set_waiting_limit(size_t n) override { waiting_limit_ = n; }
 
     std::unique_ptr<Link> accept(const LinkLimits& limits) override {

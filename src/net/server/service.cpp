@@ -16,6 +16,7 @@
 #include "net/career_checkpoint.h"
 #include "net/digest.h"
 #include "net/entropy.h"
+#include "net/io/http_files.h"
 #include "net/log.h"
 #include "net/wire.h"
 #include "sim/math.h"
@@ -232,11 +233,17 @@ void Service::_accept() {
         // Sockets still closing hold descriptors as the live ones do. A full table, or a full
         // share of links that have not placed a player, makes room by closing one of those
         // rather than keep a newcomer out, within a few descriptors over the limit for those
-        // still closing; a newcomer of the address that weighs most is closed instead.
+        // still closing; a newcomer of the address that weighs most is closed instead. The web
+        // front's answers under way hold descriptors too, within its own bound: they count in
+        // the descriptors' budget, never against the table, so slow readers of the page keep
+        // no player out.
         const std::string peer = listener_->waiting_peer();
         const size_t sockets = std::max(clients.size(), listener_->open_links());
+        const size_t descriptors = sockets + listener_->open_files();
         const bool full = sockets >= limit || _unfinished_links() >= unfinished_limit();
-        if (sockets >= limit + size_t(MAX_ACCEPTS) || (full && !_make_room(peer))) {
+        if (sockets >= limit + size_t(MAX_ACCEPTS) ||
+            descriptors >= limit + size_t(MAX_ACCEPTS) + size_t(http_files::Limits{}.sessions) ||
+            (full && !_make_room(peer))) {
             _count_lost(peer);
             listener_->refuse();
             continue;
