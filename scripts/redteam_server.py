@@ -893,8 +893,12 @@ def main():
     scenarios = {"waves": waves, "slowloris": slowloris, "slowloris300": slowloris300, "burst": burst,
                  "silent": silent, "career": career, "flood": flood, "root": root, "webfront": webfront,
                  "webfront_descriptors": webfront_descriptors}
-    ap.add_argument("scenario", nargs="*", default=list(scenarios), choices=list(scenarios))
+    ap.add_argument("scenario", nargs="*", help="of: " + " ".join(scenarios) + " (default: all)")
     args = ap.parse_args()
+    unknown = [name for name in args.scenario if name not in scenarios]
+    if unknown:
+        ap.error("no scenario " + ", ".join(unknown) + "; there are " + " ".join(scenarios))
+    args.scenario = args.scenario or list(scenarios)
     failed = [name for name in args.scenario if not scenarios[name](args.binary)]
     if failed:
         print("FAILED: " + " ".join(failed))
