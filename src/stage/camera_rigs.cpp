@@ -329,7 +329,7 @@ double CameraRigs::drawn_top(const sim::Site& h) {
     if (it == tops.end()) {
         sim::Site one;
         one.kind = h.kind;
-        const engine::Aabb& box = art::Block().make(one)->aabb();
+        const engine::Aabb box = art::Block().make(one)->aabb();  // a copy: the mesh goes now
         it = tops.emplace(h.kind, box.empty ? 0.0 : double(box.max.y)).first;
     }
     return it->second + (h.upper ? sim::section::WALL_HEIGHT : 0.0);
