@@ -256,8 +256,9 @@ class Watcher:
     """Placed players that read everything and send an input packet five times a second:
     the fewest snapshots a second any of them got while it watched."""
 
-    def __init__(self, port, count=2, first=90000, players=None):
-        self.players = players if players is not None else [join(port, first + i) for i in range(count)]
+    def __init__(self, port, count=2, first=90000, players=None, source=None):
+        self.players = players if players is not None else [join(port, first + i, source=source)
+                                                            for i in range(count)]
         self.counts = [0] * len(self.players)
         self.stop = threading.Event()
         self.t0 = time.time()
@@ -681,45 +682,6 @@ def page_status(port, source=WEB_HOST, timeout=5.0):
         return 0
 
 
-class Players:
-    """Placed players that keep sending input and count the snapshots they get."""
-
-    def __init__(self, port, count=2, source="127.0.0.4"):
-        self.peers = [p for p in (join(port, 7000 + i, source=source) for i in range(count)) if p]
-        self.snapshots = [0] * len(self.peers)
-        self.stop = threading.Event()
-        self.threads = [threading.Thread(target=self._play, args=(i,), daemon=True) for i in range(len(self.peers))]
-        self.t0 = time.time()
-        for t in self.threads:
-            t.start()
-
-    def _play(self, i):
-        p = self.peers[i]
-        last = 0.0
-        while not self.stop.is_set():
-            try:
-                if time.time() - last >= 0.1:
-                    p.send(input_packet())
-                    last = time.time()
-                f = p.frame(0.05)
-            except OSError:
-                return
-            if f is not None and f[0] == 0x2:
-                self.snapshots[i] += 1
-            if f is not None and f[0] == 0x8:
-                return
-
-    def rate(self):
-        """Stops them; the fewest snapshots a second any of them got, 0 when none was placed."""
-        self.stop.set()
-        for t in self.threads:
-            t.join()
-        lasted = time.time() - self.t0
-        for p in self.peers:
-            p.close()
-        return min(self.snapshots) / lasted if self.peers else 0.0
-
-
 class Crowd:
     """Hostile connections from 127.0.0.1 on one epoll in a process of their own (so that this
     one's descriptors stay few), each opened again when the server closes it. kind: "idle" (a
@@ -826,7 +788,7 @@ def webfront(binary, cases=(("idle", 64), ("reader", 70), ("trickle", 300)), tri
         for kind, count in cases:
             srv = Server(binary, ["--web=" + folder])
             assert srv.ready, "server did not start"
-            players = Players(srv.port)
+            players = Watcher(srv.port, 2, 7000, source="127.0.0.4")
             crowd = Crowd(srv.port, kind, count)
             time.sleep(3)
             answers = []
@@ -834,7 +796,7 @@ def webfront(binary, cases=(("idle", 64), ("reader", 70), ("trickle", 300)), tri
                 answers.append(page_status(srv.port))
                 time.sleep(0.5)
             opened = crowd.end()
-            rate = players.rate()
+            rate = players.finish()
             srv.stop()
             served = answers.count(200)
             print("webfront: %d %s connections from %s (%d opened): GET / from %s answered 200 in %d of %d "
@@ -854,7 +816,7 @@ def webfront_descriptors(binary, count=1500, descriptors=1024, newcomers=10):
     srv = Server(binary, ["--web=" + folder])
     assert srv.ready, "server did not start"
     resource.prlimit(srv.proc.pid, resource.RLIMIT_NOFILE, (descriptors, descriptors))
-    players = Players(srv.port)
+    players = Watcher(srv.port, 2, 7000, source="127.0.0.4")
     peak = [srv.descriptors()]
     stop = threading.Event()
 
@@ -874,7 +836,7 @@ def webfront_descriptors(binary, count=1500, descriptors=1024, newcomers=10):
             p.send(input_packet())
     opened = crowd.end()
     stop.set()
-    rate = players.rate()
+    rate = players.finish()
     srv.stop()
     for p in joined:
         p.close()

@@ -226,11 +226,6 @@ private:
     size_t drained_ = 0;
 };
 
-int FileServer::sessions() const {
-    return int(std::count_if(held_.begin(), held_.end(),
-                             [](const FileSession* s) { return s->phase() == FileSession::Phase::answering; }));
-}
-
 void FileServer::count(int change) {
     if (tally_) tally_->files = size_t(ptrdiff_t(tally_->files) + change);
 }

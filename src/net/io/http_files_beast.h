@@ -28,8 +28,6 @@ public:
                beast::error_code refused = {});
 
     const http_files::Limits& limits() const { return limits_; }
-    // Responses under way.
-    int sessions() const;
 
 private:
     friend class FileSession;
